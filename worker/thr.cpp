@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMutexLocker>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
