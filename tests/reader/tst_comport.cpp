@@ -49,7 +49,8 @@ struct Pty
     }
 };
 
-int waiting(const ComPort &port)
+// Bytes waiting in the device, not yet taken in by QSerialPort.
+qint64 waiting(const ComPort &port)
 {
     int n = -1;
     ioctl(int(port.handle->handle()), FIONREAD, &n);
@@ -246,7 +247,8 @@ void TstComPort::purgeDiscardsInput()
     QVERIFY(pty.send("12345"));
     QCOMPARE(port.read(buf, 2, 1000), 2); // the other 3 now wait inside QSerialPort
     QVERIFY(pty.send("6789"));
-    QTRY_COMPARE(waiting(port), 4);
+    // Wait until all of it is in; QTRY's event processing may let QSerialPort take some in itself.
+    QTRY_COMPARE(waiting(port) + port.handle->bytesAvailable(), 7);
     QCOMPARE(port.purge(), 0);
     QCOMPARE(port.read(buf, sizeof buf, 50), 0);
     QVERIFY(pty.send("A"));
