@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QSerialPort>
+#include <QThread>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -75,6 +76,7 @@ private slots:
     void purgeDiscardsInput();
     void farEndClosing();
     void farEndClosingDuringRead();
+    void usedFromWorkerThread();
     void closedPort();
 };
 
@@ -293,6 +295,33 @@ void TstComPort::farEndClosingDuringRead()
     closer.join();
     QCOMPARE(n, -2);
     QVERIFY2(elapsed < 10000, QByteArray::number(elapsed));
+}
+
+// The worker opens, uses and closes the port in its own thread; that must work without a warning.
+void TstComPort::usedFromWorkerThread()
+{
+    QTest::failOnWarning(QRegularExpression(".*"));
+    Pty pty;
+    ComPort port;
+    int opened = 1, speed = 0, written = 0, got = 0, closed = 1;
+    char buf[64] = {};
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        opened = port.open(pty.slave);
+        speed = port.setSpeed(19200);
+        written = port.write("VER\r\n", 5, 1000);
+        got = port.read(buf, sizeof buf, 10000);
+        closed = port.close();
+    }));
+    worker->start();
+    QCOMPARE(pty.receive(10000), QByteArray("VER\r\n"));
+    QVERIFY(pty.send("V1\x1a"));
+    QVERIFY(worker->wait(20000));
+    QCOMPARE(opened, 0);
+    QCOMPARE(speed, 9600);
+    QCOMPARE(written, 5);
+    QCOMPARE(got, 3);
+    QCOMPARE(QByteArray(buf), QByteArray("V1\x1a"));
+    QCOMPARE(closed, 0);
 }
 
 void TstComPort::closedPort()
