@@ -383,8 +383,9 @@ QImage greyed(const QImage &src)
         QRgb *line = reinterpret_cast<QRgb *>(img.scanLine(y));
         for (int x = 0; x < img.width(); ++x) {
             const QRgb c = line[x];
-            const int g = 110 + qGray(c) * 120 / 255;
-            line[x] = qRgba(g, g, g, qAlpha(c) * 6 / 10);
+            const int a = (qAlpha(c) * 6 + 9) / 10; // what is visible stays visible
+            const int g = a ? 110 + qGray(c) * 120 / 255 : 0;
+            line[x] = qRgba(g, g, g, a);
         }
     }
     return img;
