@@ -49,7 +49,8 @@ public:
     // Pure: a subclass re-applies its texts and calls this body last.
     void retranslate() override = 0;
 
-    SQCmbLog *log() const { return cmbLog; }
+    // The log box, for code outside the class chain (tests, event handlers of helpers).
+    SQCmbLog *logBox() const { return cmbLog; }
 
 public slots:
     // Shows the application's About dialog; called by Help > About.
@@ -68,7 +69,9 @@ protected:
     const int menuHeight;
     QVBoxLayout *vblMain = nullptr; // top level: hblHdr, [subclass content], stretch, hblFtr
     QHBoxLayout *hblHdr = nullptr;  // header row: mbMnu, then the subclass's widgets
-    QMenuBar *mbMnu = nullptr;      // fixed size: its titles' width x menuHeight
+    // Fixed size: its titles' width x menuHeight, refitted by retranslate(). A Qt 6 menu bar has no
+    // frame of its own; a raised look belongs to the subclass's widgets beside it.
+    QMenuBar *mbMnu = nullptr;
     QMenu *popFile = nullptr;       // separator, "Exit" (id 0)
     QMenu *popLang = nullptr;       // filled by getLangs()
     QMenu *popHelp = nullptr;       // "About" (id 0)
@@ -76,7 +79,9 @@ protected:
     SQCmbLog *cmbLog = nullptr;     // the log box, 1000 lines
     QSizeGrip *sizeGrip = nullptr;
 
-    // Where the translation files are listed and loaded from: the program's directory.
+    // Where the translation files are listed and loaded from: the program's directory
+    // (QCoreApplication::applicationDirPath()), so that the menu offers exactly what can be loaded
+    // wherever the program was started from. Tests point it at a directory of their own.
     QString langDir;
 
 private:

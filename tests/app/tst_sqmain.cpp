@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(w.sizeGrip->objectName(), QStringLiteral("sizeGrip"));
         QCOMPARE(w.cmbLog->maxLines, 1000);
         QCOMPARE(w.cmbLog->toolTip(), QStringLiteral("log (click to open)"));
-        QCOMPARE(w.log(), w.cmbLog);
+        QCOMPARE(w.logBox(), w.cmbLog);
         QCOMPARE(w.retranslations, 0);
     }
 
