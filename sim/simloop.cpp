@@ -162,11 +162,15 @@ bool SimLoop::loadCards(QList<SimCard> *cards)
 void SimLoop::queue(const QList<SimReader::Output> &outputs, qint64 now)
 {
     for (const SimReader::Output &out : outputs) {
+        // Stray bytes go out with the SUB in one write, so that they are there before the program's
+        // next purge: they come between exchanges, never into the next answer.
         int from = 0;
         for (int i = 0; i <= out.cuts.size(); ++i) {
-            const int to = i < out.cuts.size() ? out.cuts[i] : int(out.bytes.size());
+            const bool last = i == out.cuts.size();
+            const int to = last ? int(out.bytes.size()) : out.cuts[i];
             Chunk chunk;
             chunk.bytes = out.bytes.mid(from, to - from);
+            chunk.tail = last ? out.stray : 0;
             if (i == 0)
                 chunk.readyUs = now + out.delayMs * 1000LL;
             else
@@ -180,18 +184,22 @@ void SimLoop::queue(const QList<SimReader::Output> &outputs, qint64 now)
 qint64 SimLoop::sendDue(qint64 now, bool *blocked)
 {
     *blocked = false;
-    const qint64 perByte = byteUs();
     while (!outgoing.isEmpty()) {
         Chunk &c = outgoing.first();
+        const qint64 perByte = byteUs();
         if (c.startUs < 0) {
             const qint64 start = qMax(c.readyUs, lastTxUs + c.gapUs);
             if (now < start)
                 return start;
             c.startUs = start;
         }
+        const int paced = int(c.bytes.size()) - c.tail;
         int target = int(c.bytes.size());
-        if (perByte > 0)
-            target = int(qMin<qint64>(target, (now - c.startUs) / perByte));
+        if (perByte > 0) {
+            target = int(qMin<qint64>(paced, (now - c.startUs) / perByte));
+            if (target == paced)
+                target = int(c.bytes.size());
+        }
         if (target > c.sent) {
             const ssize_t n = ::write(master, c.bytes.constData() + c.sent, size_t(target - c.sent));
             if (n < 0) {
@@ -205,7 +213,7 @@ qint64 SimLoop::sendDue(qint64 now, bool *blocked)
             }
             c.sent += int(n);
         }
-        lastTxUs = perByte > 0 ? c.startUs + c.sent * perByte : now;
+        lastTxUs = perByte > 0 ? c.startUs + qMin(c.sent, paced) * perByte : now;
         if (c.sent < c.bytes.size()) {
             if (c.sent < target) {
                 *blocked = true;

@@ -30,6 +30,7 @@ private:
         qint64 gapUs = 0;    // idle time after the previous chunk's last byte
         qint64 startUs = -1;
         int sent = 0;
+        int tail = 0;  // stray bytes at the end, written in the same write as the byte before them
     };
 
     bool openTerminal();

@@ -229,18 +229,20 @@ SimReader::Output SimReader::answer(const QByteArray &text, int delayMs)
     }
     log("< " + printable(sent));
     out.bytes = sent + "\r\n" + Sub;
+    const int framed = int(out.bytes.size());
     if (options.noise && chance(0.5)) {
         const int n = 1 + below(8);
         for (int i = 0; i < n; ++i)
             out.bytes += char(0x21 + below(0x5E));
+        out.stray = n;
         log("! noise " + QByteArray::number(n));
     }
-    if (options.split && out.bytes.size() >= 2) {
+    if (options.split) {
         const int pieces = 2 + below(2);
         QByteArray where;
         int last = 0;
         for (int i = 1; i < pieces; ++i) {
-            const int room = int(out.bytes.size()) - last - 1;
+            const int room = framed - last - 1;
             if (room < 1)
                 break;
             const int cut = last + 1 + below(room);
@@ -277,6 +279,7 @@ QList<SimReader::Output> SimReader::receive(const QByteArray &bytes, qint64 nowM
                 const int n = 1 + below(8);
                 for (int i = 0; i < n; ++i)
                     out.bytes += char(0x21 + below(0x5E));
+                out.stray = n;
                 log("! noise " + QByteArray::number(n));
             }
             outputs.append(out);

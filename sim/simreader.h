@@ -29,13 +29,15 @@ class SimReader
 {
 public:
     // What to send for one answer: the bytes (SUB and any stray bytes included), a wait before the
-    // first byte (radio time), and with --split the offsets where sending pauses and for how long.
+    // first byte (radio time), and with --split the offsets where sending pauses and for how long; the
+    // SUB always travels in the last piece, together with the stray bytes that follow it.
     struct Output
     {
         QByteArray bytes;
         int delayMs = 0;
         QList<int> cuts;
         QList<int> pausesMs;
+        int stray = 0;  // the last bytes are noise, sent in one burst right after the SUB
     };
 
     enum Mode { NoMode = 0, ReadMode = 0x100, HitagSMode = 0x101, Hitag2Mode = 0x102 };

@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include "reader/comport.h"
+#include "reader/proto.h"
 #include "sim/simcard.h"
 #include "sim/simoptions.h"
 #include "sim/simreader.h"
@@ -477,10 +479,11 @@ private slots:
                 continue;
             }
             QVERIFY(!out.bytes.mid(sub + 1).contains('\x1a'));  // stray bytes never end an answer
-            QVERIFY(out.bytes.mid(sub + 1).size() <= 8);
+            QCOMPARE(out.bytes.size() - sub - 1, qsizetype(out.stray));
+            QVERIFY(out.stray <= 8);
             int last = 0;
             for (qsizetype k = 0; k < out.cuts.size(); ++k) {
-                QVERIFY(out.cuts[k] > last && out.cuts[k] < out.bytes.size());
+                QVERIFY(out.cuts[k] > last && out.cuts[k] <= sub);  // SUB comes in the last piece
                 QVERIFY(out.pausesMs[k] > 0 && out.pausesMs[k] < 100);
                 last = out.cuts[k];
             }
@@ -626,6 +629,62 @@ private slots:
         QVERIFY(commands.contains("CWRITE 3,C97B34C3"));
         QCOMPARE(sim.answers().first(), QByteArray("<SUB>"));
         QVERIFY(sim.output().contains("laid hitag2 20000002"));
+    }
+
+    // The program's own serial classes over the terminal: Proto on ComPort agrees with the simulator on
+    // framing, also when answers come in pieces, with stray bytes after them, or paced at 19200 baud.
+    void protoOverPseudoTerminal_data()
+    {
+        QTest::addColumn<QStringList>("faults");
+        QTest::newRow("plain") << QStringList();
+        QTest::newRow("split, noise") << QStringList({"--split", "--noise", "--seed", "5"});
+        QTest::newRow("19200 baud") << QStringList({"--baud", "19200"});
+    }
+    void protoOverPseudoTerminal()
+    {
+        QFETCH(QStringList, faults);
+        SimProcess sim;
+        QVERIFY(sim.start(QStringList({"--cards", "hitag2:3", "--feed", "--pause", "50"}) + faults));
+        ComPort port;
+        QCOMPARE(port.open(sim.path()), 0);
+        QVERIFY(port.setSpeed(19200) >= 0);
+        Proto proto(port);
+        char answer[1024];
+        auto cmd = [&](const char *command) {
+            const int n = proto.cmd(command, answer, sizeof answer);
+            return n > 0 ? QByteArray(answer, n) : QByteArray("<" + QByteArray::number(n) + ">");
+        };
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(proto.esc(), 1);
+        QCOMPARE(cmd("VER"), QByteArray("VER 1.00 readersim 1.0\r\n"));
+        QCOMPARE(cmd("CLINK 0x100"), QByteArray("00,00,01\r\n"));
+        QCOMPARE(cmd("CREAD h"), QByteArray("00,00,02\r\n"));
+        // One card written as the worker writes it, then the next one laid by the feed.
+        for (quint64 number : {quint64(12345), quint64(999999999999ULL)}) {
+            const EmCode code(number);
+            QCOMPARE(cmd("CLINK 0x0101"), QByteArray("00,00,01\r\n"));
+            QCOMPARE(cmd("CATR"), QByteArray("00,00,02\r\n"));
+            QCOMPARE(cmd("CLINK 0x0102"), QByteArray("00,00,01\r\n"));
+            QTRY_VERIFY_WITH_TIMEOUT(cmd("CSELECT 5E21A7C3").startsWith("99,06,41,2000000"), 10000);
+            QCOMPARE(cmd(("CWRITE 4," + code.pageHex(0)).constData()), QByteArray("00,00,01\r\n"));
+            QCOMPARE(cmd("CREAD 4"), "99,04,41,04," + code.pageHex(0) + "\r\n");
+            QCOMPARE(cmd(("CWRITE 5," + code.pageHex(1)).constData()), QByteArray("00,00,01\r\n"));
+            QCOMPARE(cmd("CREAD 5"), "99,04,41,05," + code.pageHex(1) + "\r\n");
+            QCOMPARE(cmd("CWRITE 3,944A82C3"), QByteArray("00,00,01\r\n"));
+            QCOMPARE(cmd("CREAD 3"), QByteArray("99,04,41,03,944A82C3\r\n"));
+            QCOMPARE(cmd("SOUND 4000, 5"), QByteArray("00,00,01\r\n"));
+        }
+        QCOMPARE(proto.esc(), 1);
+        QCOMPARE(port.close(), 0);
+        QCOMPARE(sim.stop(), 0);
+        const QList<SimProcess::Card> cards = sim.dump();
+        QCOMPARE(cards.size(), 3);
+        uint64_t id = 0;
+        QVERIFY(EmCode::decodePages(cards[0].pages[4], cards[0].pages[5], &id));
+        QCOMPARE(id, uint64_t(12345));
+        QVERIFY(EmCode::decodePages(cards[1].pages[4], cards[1].pages[5], &id));
+        QCOMPARE(id, uint64_t(999999999999ULL));
+        QCOMPARE(cards[2].pages[4], 0u);
     }
 
     // The simulator leaves the line settings to the program: a client that does not set raw mode gets
