@@ -303,6 +303,10 @@ int SimLoop::run()
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // Started in the background of an interactive shell: reading the console then fails instead of
+    // stopping the simulator.
+    signal(SIGTTIN, SIG_IGN);
+    signal(SIGTTOU, SIG_IGN);
 
     printOut(slavePath + '\n');
     reader.onNotice = [](const QByteArray &line) { printOut(line + '\n'); };

@@ -765,6 +765,44 @@ private slots:
         }
     }
 
+    // --load lays cards with their pages (the --dump form); a locked card stays as it was.
+    void loadFile()
+    {
+        QTemporaryDir dir;
+        const QString cards = dir.filePath("cards.txt");
+        QFile file(cards);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("# a locked card first, then a blank one\n"
+                   "hitag2 0000BEEF 0000BEEF 5E21A7C3 00000000 C97B34C3 FF800000 00601A52 00000000 00000000\n"
+                   "\n"
+                   "hitags 5A5A0001 5A5A0001 8A0800AA 00000000 00000000 00000000 00000000 00000000 00000000\n");
+        file.close();
+        SimProcess sim;
+        QVERIFY(sim.start({"--load", cards, "--cards", "em4100:1"}));
+        PtyClient client;
+        QVERIFY(client.open(sim.path()));
+        QCOMPARE(client.command("CLINK 0x100"), QByteArray("00,00,01"));
+        QCOMPARE(client.command("CREAD h"), QByteArray("99,00,41,0000003039"));
+        QCOMPARE(client.command("CLINK 0x0102"), QByteArray("00,00,01"));
+        QCOMPARE(client.command("CSELECT 5E21A7C3"), QByteArray("99,06,41,0000BEEF"));
+        QCOMPARE(client.command("CWRITE 4,FF800000"), QByteArray("00,00,03"));
+        QCOMPARE(sim.stop(), 0);
+        const QList<SimProcess::Card> dumped = sim.dump();
+        QCOMPARE(dumped.size(), 3);
+        QCOMPARE(dumped[0].pages, QList<quint32>({0xBEEF, 0x5E21A7C3, 0, 0xC97B34C3, 0xFF800000, 0x00601A52, 0, 0}));
+        QCOMPARE(dumped[1].type, QByteArray("hitags"));
+        QCOMPARE(dumped[2].type, QByteArray("em4100"));
+
+        // A file that is not a card list is a bad option.
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("hitag2 0000BEEF\n");
+        file.close();
+        SimProcess bad;
+        QVERIFY(!bad.start({"--load", cards}, 5000));
+        QCOMPARE(bad.wait(), 2);
+        QVERIFY(bad.errors().contains("line 1: not a card"));
+    }
+
     // The same seed over the terminal gives the same transcript.
     void seedOverPseudoTerminal()
     {
