@@ -310,7 +310,7 @@ int SimLoop::run()
 
     printOut(slavePath + '\n');
     reader.onNotice = [](const QByteArray &line) { printOut(line + '\n'); };
-    reader.setup(loaded, nowUs() / 1000);
+    reader.setup(loaded);
 
     bool stop = false;
     while (!stop && !reader.quit) {

@@ -101,9 +101,8 @@ SimReader::SimReader(const SimOptions &options)
 {
 }
 
-void SimReader::setup(const QList<SimCard> &loaded, qint64 nowMs)
+void SimReader::setup(const QList<SimCard> &loaded)
 {
-    Q_UNUSED(nowMs);
     for (const SimCard &card : loaded)
         addCard(card);
     // Listed serials are taken first, so that generated ones never repeat them.

@@ -49,7 +49,7 @@ public:
     explicit SimReader(const SimOptions &options = SimOptions());
 
     // Adds the loaded cards and the --cards pile and lays the first card of the pile.
-    void setup(const QList<SimCard> &loaded, qint64 nowMs);
+    void setup(const QList<SimCard> &loaded);
 
     QList<Output> receive(const QByteArray &bytes, qint64 nowMs);
     // One command line (without CR LF) against the reader state; the answer text (tears included, no

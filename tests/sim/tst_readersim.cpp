@@ -39,7 +39,7 @@ struct Rig
         }
         reader = new SimReader(options);
         reader->onTranscript = [this](const QByteArray &line) { transcript.append(line); };
-        reader->setup(loaded, now);
+        reader->setup(loaded);
     }
     ~Rig() { delete reader; }
 
