@@ -1,0 +1,97 @@
+#include "writer/lvw.h"
+
+#include "images/images.h"
+#include "writer/cardcelldelegate.h"
+#include "writer/cardformat.h"
+#include "writer/carditem.h"
+
+#include <QHeaderView>
+
+LvW::LvW(QWidget *parent, const char *name)
+    : QTreeWidget(parent), icon(findPixmap(QStringLiteral("CardRF_16x16.png")))
+{
+    if (name)
+        setObjectName(QString::fromLatin1(name));
+    setColumnCount(2);
+    QTreeWidgetItem *head = headerItem();
+    head->setIcon(0, QIcon(findPixmap(QStringLiteral("CardRF_16x16.png"))));
+    head->setIcon(1, QIcon(findPixmap(QStringLiteral("If_16x16.png"))));
+    // A column clicked for the first time sorts ascending; a second click reverses.
+    head->setData(0, Qt::InitialSortOrderRole, int(Qt::AscendingOrder));
+    head->setData(1, Qt::InitialSortOrderRole, int(Qt::AscendingOrder));
+    retranslate();
+    setColumnWidth(0, 150);
+    header()->setStretchLastSection(true);
+
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    sortByColumn(0, Qt::AscendingOrder);
+    setSortingEnabled(true);
+
+    delegate = new CardCellDelegate(this);
+    setItemDelegate(delegate);
+    connect(header(), &QHeaderView::sectionResized, this, &LvW::headerSizeChange);
+}
+
+LvW::~LvW()
+{
+    // Items that are deleted after this list must not report back to it.
+    for (CardItem *item : std::as_const(cards))
+        item->owner = nullptr;
+    cards.clear();
+    clear();
+    setItemDelegate(nullptr);
+    delete delegate;
+    delegate = nullptr;
+}
+
+void LvW::retranslate()
+{
+    headerItem()->setText(0, tr("Card"));
+    headerItem()->setText(1, tr("Status"));
+}
+
+void LvW::addCards(const QList<CardTexts> &list)
+{
+    if (list.isEmpty())
+        return;
+    QList<QTreeWidgetItem *> items;
+    items.reserve(list.size());
+    for (const CardTexts &t : list)
+        items.append(new CardItem(this, t));
+    // With sorting on, the view would insert the rows one at a time; off, it takes them in one block,
+    // and switching it on again sorts the list once.
+    setSortingEnabled(false);
+    insertTopLevelItems(topLevelItemCount(), items);
+    setSortingEnabled(true);
+}
+
+CardItem *LvW::cardAt(const QModelIndex &index) const
+{
+    QTreeWidgetItem *item = itemFromIndex(index);
+    return item && item->type() == CardItem::Type ? static_cast<CardItem *>(item) : nullptr;
+}
+
+int LvW::compareTexts(const LvW *list, const QString &a, const QString &b)
+{
+    return list ? list->collator.compare(a, b) : QString::localeAwareCompare(a, b);
+}
+
+void LvW::headerSizeChange(int, int, int)
+{
+    viewport()->update();
+}
+
+void LvW::enter(CardItem *item)
+{
+    cards.insert(item->handle(), item);
+}
+
+void LvW::forget(quint64 handle)
+{
+    cards.remove(handle);
+}
