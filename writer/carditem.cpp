@@ -53,14 +53,15 @@ CardItem::~CardItem()
 void CardItem::setPieces(const QString &pre, const QString &fld1, const QString &mid, const QString &fld2,
                          const QString &post)
 {
-    num.reserve(pre.size() + fld1.size() + mid.size() + fld2.size() + post.size());
-    num.clear();
+    QString n;
+    n.reserve(pre.size() + fld1.size() + mid.size() + fld2.size() + post.size());
     const QString *parts[4] = {&pre, &fld1, &mid, &fld2};
     for (int i = 0; i < 4; ++i) {
-        num += *parts[i];
-        ends[i] = quint32(num.size());
+        n += *parts[i];
+        ends[i] = quint32(n.size());
     }
-    num += post;
+    n += post;
+    num = std::move(n);
     digitsOnly = asciiDigits(num);
 }
 
@@ -116,7 +117,10 @@ void CardItem::setData(int column, int role, const QVariant &value)
 
 bool CardItem::operator<(const QTreeWidgetItem &other) const
 {
-    const QTreeWidget *view = treeWidget();
+    if (owner && owner->keepOrder)
+        return false;
+    // An item that is about to join its list sorts by the list's column already.
+    const QTreeWidget *view = treeWidget() ? treeWidget() : owner;
     const int column = view ? view->sortColumn() : 0;
     if (column == 0 && other.type() == Type) {
         const CardItem &o = static_cast<const CardItem &>(other);

@@ -59,15 +59,32 @@ void LvW::addCards(const QList<CardTexts> &list)
 {
     if (list.isEmpty())
         return;
+    cards.reserve(cards.size() + list.size());
     QList<QTreeWidgetItem *> items;
     items.reserve(list.size());
     for (const CardTexts &t : list)
         items.append(new CardItem(this, t));
-    // With sorting on, the view would insert the rows one at a time; off, it takes them in one block,
-    // and switching it on again sorts the list once.
+
+    // Generate mostly appends numbers that already follow the list's order. Then the new rows only
+    // need appending, and the full sort that comes with switching sorting back on is skipped.
+    const int before = topLevelItemCount();
+    const QTreeWidgetItem *prev = before > 0 ? topLevelItem(before - 1) : nullptr; // runs a pending sort
+    const bool ascending = header()->sortIndicatorOrder() == Qt::AscendingOrder;
+    bool inOrder = true;
+    for (const QTreeWidgetItem *item : std::as_const(items)) {
+        if (prev && (ascending ? *item < *prev : *prev < *item)) {
+            inOrder = false;
+            break;
+        }
+        prev = item;
+    }
+
+    // With sorting on, the view would insert the rows one at a time; off, it takes them in one block.
     setSortingEnabled(false);
-    insertTopLevelItems(topLevelItemCount(), items);
-    setSortingEnabled(true);
+    insertTopLevelItems(before, items);
+    keepOrder = inOrder;
+    setSortingEnabled(true);    // sorts the list, or with keepOrder leaves it as it is
+    keepOrder = false;
 }
 
 CardItem *LvW::cardAt(const QModelIndex &index) const

@@ -54,5 +54,7 @@ private:
     QHash<quint64, CardItem *> cards;
     QIcon icon;
     QCollator collator;
+    // While set, every item compares equal, so a (stable) sort leaves the order as it is.
+    bool keepOrder = false;
     CardCellDelegate *delegate = nullptr;
 };

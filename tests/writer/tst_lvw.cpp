@@ -155,7 +155,11 @@ void TstLvw::sortOrder()
     // 98..101 as text: "100" and "101" sort before "98".
     lv.addCards(generateCards(QStringLiteral("ZZ"), 98, 101, 1, 0).cards);
     new CardItem(&lv, QString(), QString(), QString(), QStringLiteral("99"), QStringLiteral("5"));
-    const QStringList ascending{"100", "101", "98", "99", "995"};
+    // A batch in order that belongs after the list is appended; one in order that belongs before
+    // its end is sorted in.
+    lv.addCards(generateCards(QStringLiteral("ZZZ"), 996, 997, 1, 0).cards);
+    lv.addCards(generateCards(QStringLiteral("ZZ"), 5, 6, 1, 0).cards);
+    const QStringList ascending{"05", "06", "100", "101", "98", "99", "995", "996", "997"};
     QCOMPARE(column(lv, 0), ascending);
 
     clickHeader(lv, 0);
@@ -167,11 +171,11 @@ void TstLvw::sortOrder()
     // Items generated into a descending list take their places in it; the same range twice gives
     // every number twice.
     lv.addCards(generateCards(QStringLiteral("ZZ"), 98, 99, 1, 0).cards);
-    QCOMPARE(column(lv, 0), (QStringList{"995", "99", "99", "98", "98", "101", "100"}));
+    QCOMPARE(column(lv, 0), (QStringList{"997", "996", "995", "99", "99", "98", "98", "101", "100", "06", "05"}));
 
     clickHeader(lv, 0);
     QCOMPARE(lv.header()->sortIndicatorOrder(), Qt::AscendingOrder);
-    QCOMPARE(column(lv, 0), (QStringList{"100", "101", "98", "98", "99", "99", "995"}));
+    QCOMPARE(column(lv, 0), (QStringList{"05", "06", "100", "101", "98", "98", "99", "99", "995", "996", "997"}));
 }
 
 void TstLvw::statusSortIsLocaleAware()
