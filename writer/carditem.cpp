@@ -41,7 +41,8 @@ CardItem::CardItem(LvW *owner, const CardTexts &t)
     : QTreeWidgetItem(Type), h(nextHandle()), owner(owner)
 {
     setPieces(t.pre, t.fld1, t.mid, t.fld2, t.post);
-    owner->enter(this);
+    if (owner)
+        owner->enter(this);
 }
 
 CardItem::~CardItem()
@@ -87,6 +88,15 @@ QString CardItem::richText() const
     s += QLatin1String("</b> ");
     s += piece(Post);
     return s;
+}
+
+QTreeWidgetItem *CardItem::clone() const
+{
+    // The base class would make a plain item that claims to be a CardItem.
+    auto *copy = new CardItem(owner, CardTexts{pre(), fld1(), mid(), fld2(), post()});
+    copy->setText(1, text(1));
+    copy->setIcon(1, icon(1));
+    return copy;
 }
 
 QVariant CardItem::data(int column, int role) const

@@ -38,6 +38,9 @@ public:
     // the same from the pieces without building a rich-text document per cell.
     QString richText() const;
 
+    // A copy with the same pieces, status text and status icon, and a handle of its own; it is not in
+    // any list yet.
+    QTreeWidgetItem *clone() const override;
     QVariant data(int column, int role) const override;
     void setData(int column, int role, const QVariant &value) override;
     // Column texts compared by the rules of the current locale.

@@ -284,10 +284,20 @@ void TstLvw::handles()
     QVERIFY(next->handle() > highest);
     QCOMPARE(lv->card(next->handle()), next);
 
-    // An item taken out of the list and deleted after the list is gone must not reach back to it.
+    // A copy is a card item of its own.
+    next->setText(1, QStringLiteral("written"));
+    QTreeWidgetItem *copy = next->clone();
+    QCOMPARE(copy->type(), int(CardItem::Type));
+    QVERIFY(static_cast<CardItem *>(copy)->handle() > next->handle());
+    QCOMPARE(copy->text(0), QStringLiteral("78"));
+    QCOMPARE(copy->text(1), QStringLiteral("written"));
+
+    // Items outside the list (taken out, or copies) deleted after the list is gone must not reach
+    // back to it.
     QTreeWidgetItem *taken = lv->takeTopLevelItem(0);
     delete lv;
     delete taken;
+    delete copy;
 }
 
 QTEST_MAIN(TstLvw)
