@@ -1,12 +1,7 @@
-#include <QApplication>
+#include "app/startup.h"
 #include "writer/main.h"
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    Main *w = new Main;
-    w->show();
-    int rc = app.exec();
-    delete w;
-    return rc;
+    return startup(argc, argv, []() -> QWidget * { return new Main; });
 }

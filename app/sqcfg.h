@@ -8,6 +8,7 @@
 class SQCfgNode
 {
 public:
+    // A node without value when `value` is null. A node with a parent is appended to its children.
     SQCfgNode(const QByteArray &name, const char *value, SQCfgNode *parent);
     ~SQCfgNode();
     SQCfgNode(const SQCfgNode &) = delete;

@@ -1,0 +1,86 @@
+#include "reader/proto.h"
+
+#include <cstring>
+
+namespace {
+constexpr char ESC = 0x1B;
+constexpr char SUB = 0x1A;
+}
+
+Proto::Proto(Port &p) : port(p)
+{
+}
+
+int Proto::esc()
+{
+    // Drop whatever is still waiting, so the byte after our ESC really is the reader's reply to it.
+    for (;;) {
+        const int n = port.read(work, sizeof work, 10);
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+    }
+    if (port.write(&ESC, 1, sendTimeout) != 1)
+        return -2;
+    const int n = port.read(work, sizeof work, answerTimeout);
+    if (n < 0)
+        return -3;
+    if (n == 0)
+        return 0;
+    return work[0] == SUB ? 1 : 0;
+}
+
+int Proto::cmd(const char *command, char *answer, int capacity)
+{
+    if (!command)
+        return -1;
+    if (!answer)
+        return -2;
+    // A negative capacity is as unusable as 0: nothing may be stored.
+    if (capacity <= 0)
+        return -3;
+
+    // Late bytes of an earlier exchange must not be taken for this answer.
+    if (port.purge() != 0)
+        return -4;
+
+    std::memset(work, 0, sizeof work);
+    const size_t commandLength = std::strlen(command);
+    // The line with CR LF must fit the work buffer; a longer command cannot be sent whole.
+    if (commandLength + 2 >= sizeof work)
+        return -5;
+    std::memcpy(work, command, commandLength);
+    work[commandLength] = '\r';
+    work[commandLength + 1] = '\n';
+    const int lineLength = int(commandLength + 2);
+    if (port.write(work, lineLength, sendTimeout) < lineLength)
+        return -5;
+
+    // Join the pieces of the answer until SUB. An answer longer than the caller's buffer is cut at
+    // capacity - 1 characters (room for the terminating NUL), but we keep reading up to its SUB so
+    // that its tail is not taken for the start of the next answer.
+    int length = 0;
+    for (;;) {
+        std::memset(work, 0, sizeof work);
+        const int n = port.read(work, sizeof work, answerTimeout);
+        if (n < 0) {
+            answer[0] = 0;
+            return -6;
+        }
+        if (n == 0) {
+            // A pause as long as the answer time-out ends the exchange; a half answer is dropped.
+            answer[0] = 0;
+            return 0;
+        }
+        for (int i = 0; i < n; ++i) {
+            if (work[i] == SUB) {
+                // Bytes after SUB in the same piece belong to no answer of ours.
+                answer[length] = 0;
+                return length;
+            }
+            if (length < capacity - 1)
+                answer[length++] = work[i];
+        }
+    }
+}

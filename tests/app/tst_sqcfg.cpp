@@ -1,0 +1,243 @@
+#include <QtTest>
+
+#include "app/sqcfg.h"
+
+#include <csignal>
+#include <sys/resource.h>
+
+// The tree as one line: name=value per node, a group's children in braces, a level joined by "|".
+static QByteArray dump(const SQCfgNode *first)
+{
+    QByteArray out;
+    for (const SQCfgNode *n = first; n; n = n->next) {
+        if (!out.isEmpty())
+            out += '|';
+        out += n->name;
+        if (n->hasValue)
+            out += '=' + n->value;
+        if (n->firstChild)
+            out += '{' + dump(n->firstChild) + '}';
+    }
+    return out;
+}
+
+class TstSQCfg : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+
+    QString writeFile(const QByteArray &content, const QString &name = QStringLiteral("in.cfg"))
+    {
+        const QString path = tmp.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(content) != content.size())
+            return QString();
+        return path;
+    }
+
+    static QByteArray fileContent(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(tmp.isValid()); }
+
+    void read_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("tree");
+
+        const QByteArray four = "SQMain.width=812|SQMain.height=517|lang=deutsch|port=COM2";
+        QTest::newRow("LF") << QByteArray("SQMain.width=812\nSQMain.height=517\nlang=deutsch\nport=COM2\n") << four;
+        QTest::newRow("CR LF") << QByteArray("SQMain.width=812\r\nSQMain.height=517\r\nlang=deutsch\r\nport=COM2\r\n") << four;
+        QTest::newRow("CR") << QByteArray("SQMain.width=812\rSQMain.height=517\rlang=deutsch\rport=COM2\r") << four;
+        QTest::newRow("empty file") << QByteArray() << QByteArray();
+        QTest::newRow("blanks around =") << QByteArray("width = 5\n") << QByteArray("= 5");
+        QTest::newRow("blanks and tabs before a name") << QByteArray("  \t a=1\n") << QByteArray("a=1");
+        QTest::newRow("value keeps = { } blanks tabs") << QByteArray("port=COM1 {x}\nv=a=b\tc }\n")
+                                                       << QByteArray("port=COM1 {x}|v=a=b\tc }");
+        QTest::newRow("groups and nesting")
+            << QByteArray("extra{\n\ta=1\n\tinner{\n\t\tb=2\n\t}\n}\nc=3\n")
+            << QByteArray("extra=0{a=1|inner=0{b=2}}|c=3");
+        QTest::newRow("blank before { opens no group") << QByteArray("g{\nx {\n\ta=1\n}\nb=2\n")
+                                                       << QByteArray("g=0{a=1}|b=2");
+        QTest::newRow("unmatched } at top level") << QByteArray("}\na=1\n}}\nb=2\n") << QByteArray("a=1|b=2");
+        QTest::newRow("unclosed group") << QByteArray("g{\na=1\n") << QByteArray("g=0{a=1}");
+        QTest::newRow("empty group") << QByteArray("extra{\n}\n") << QByteArray("extra=0");
+        QTest::newRow("duplicates: last wins, first place kept") << QByteArray("a=1\nb=2\na=3\n")
+                                                                 << QByteArray("a=3|b=2");
+        QTest::newRow("same name on two levels") << QByteArray("a=1\ng{\na=2\n}\n") << QByteArray("a=1|g=0{a=2}");
+        QTest::newRow("key reopened as group") << QByteArray("a=5\na{\n\tb=1\n}\n") << QByteArray("a=0{b=1}");
+        QTest::newRow("word without = dropped") << QByteArray("junk\na=1\n") << QByteArray("a=1");
+        QTest::newRow("no final line end") << QByteArray("a=1\nb=2") << QByteArray("a=1");
+        QTest::newRow("empty value keeps the next line")
+            << QByteArray("port=\nSQMain.width=600\n") << QByteArray("port=|SQMain.width=600");
+        QTest::newRow("empty value, CR LF") << QByteArray("port=\r\nSQMain.width=600\r\n")
+                                            << QByteArray("port=|SQMain.width=600");
+        QTest::newRow("8-bit and control bytes") << QByteArray("n\xe4m\x01=v\xff\x02\n")
+                                                 << QByteArray("n\xe4m\x01=v\xff\x02");
+
+        // Sizes no fixed buffer holds, and a key across the 8192-byte read boundary.
+        const QByteArray longName(5000, 'n');
+        const QByteArray longValue(100000, 'v');
+        QTest::newRow("long name and value") << longName + '=' + longValue + '\n' << longName + '=' + longValue;
+        const QByteArray pad = "p=" + QByteArray(8185, 'x') + '\n';
+        QTest::newRow("key across read boundary") << pad + "key=value\n" << pad.chopped(1) + "|key=value";
+        QByteArray deep, deepTree;
+        for (int i = 0; i < 2000; ++i) {
+            deep += "g{\n";
+            deepTree += "g=0{";
+        }
+        deep += "k=v\n" + QByteArray(2000, '}') + "\ntop=1\n";
+        deepTree += "k=v" + QByteArray(2000, '}') + "|top=1";
+        QTest::newRow("2000 levels deep") << deep << deepTree;
+    }
+
+    void read()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QByteArray, tree);
+        const QString path = writeFile(content);
+        QVERIFY(!path.isEmpty());
+        SQCfg c;
+        QCOMPARE(c.read(path), 0);
+        QCOMPARE(c.path, path);
+        QCOMPARE(dump(c.root->firstChild), tree);
+        QCOMPARE(c.root->name, QByteArray("root"));
+    }
+
+    // Look-ups: exact, case-sensitive names on one level; the default comes back unchanged.
+    void getSetFind()
+    {
+        SQCfg c;
+        const char *def = "600";
+        QCOMPARE(c.get("SQMain.width", def), def);
+        SQCfgNode *w = c.setInt("SQMain.width", -812);
+        QCOMPARE(QByteArray(c.get("SQMain.width", def)), QByteArray("-812"));
+        QCOMPARE(c.get("sqmain.width", def), def);
+        QCOMPARE(c.set("SQMain.width", "700"), w);
+        QCOMPARE(c.find("SQMain.width", nullptr), w);
+
+        SQCfgNode *g = c.set("g", "0");
+        c.set("k", "inner", g);
+        QCOMPARE(QByteArray(c.get("k", "-", g)), QByteArray("inner"));
+        QCOMPARE(QByteArray(c.get("k", "-")), QByteArray("-"));
+        QCOMPARE(c.find("k", g)->parent, g);
+        QCOMPARE(dump(c.root->firstChild), QByteArray("SQMain.width=700|g=0{k=inner}"));
+    }
+
+    // read() adds to the tree and never clears it; a missing file changes nothing but the path, and
+    // the first write creates it.
+    void readMergesAndMissingFile()
+    {
+        SQCfg c;
+        c.set("keep", "1");
+        c.set("a", "old");
+        QCOMPARE(c.read(writeFile("a=new\nb=2\n", QStringLiteral("merge.cfg"))), 0);
+        QCOMPARE(dump(c.root->firstChild), QByteArray("keep=1|a=new|b=2"));
+
+        const QString missing = tmp.filePath(QStringLiteral("missing.cfg"));
+        QCOMPARE(c.read(missing), 1);
+        QCOMPARE(c.path, missing);
+        QCOMPARE(dump(c.root->firstChild), QByteArray("keep=1|a=new|b=2"));
+        QCOMPARE(c.write(), 0);
+        QCOMPARE(fileContent(missing), QByteArray("keep=1\na=new\nb=2\n"));
+    }
+
+    // The written form: tab-indented groups, keys in first-creation order.
+    void writeFormat()
+    {
+        SQCfg c;
+        c.set("lang", "deutsch");
+        c.set("port", "COM2");
+        c.setInt("SQMain.width", 812);
+        c.setInt("SQMain.height", 517);
+        c.set("lang", "english");
+        SQCfgNode *extra = c.set("extra", "0");
+        c.set("a", "1", extra);
+        SQCfgNode *inner = c.set("inner", "0", extra);
+        c.set("b", "2", inner);
+        SQCfgNode *last = c.set("last", "0", extra);
+        c.set("c", "3", last);
+        c.set("after", "x");
+        const QString path = tmp.filePath(QStringLiteral("format.cfg"));
+        QCOMPARE(c.write(path), 0);
+        QCOMPARE(fileContent(path), QByteArray("lang=english\nport=COM2\nSQMain.width=812\nSQMain.height=517\n"
+                                               "extra{\n\ta=1\n\tinner{\n\t\tb=2\n\t}\n\tlast{\n\t\tc=3\n\t}\n}\n"
+                                               "after=x\n"));
+        SQCfg empty;
+        QCOMPARE(empty.write(path), 0);
+        QCOMPARE(fileContent(path), QByteArray());
+        QCOMPARE(empty.write(), 1); // no path given, none remembered
+    }
+
+    // write -> read gives back the same tree (a group's own value comes back as "0").
+    void roundTrip()
+    {
+        SQCfg c;
+        c.set("plain", "COM1");
+        c.set("odd", " a = {b} \tc=");
+        c.set("empty", "");
+        c.set("next", "1");
+        c.set("n\xe4me", "v\xe4lue");
+        c.set(QByteArray(3000, 'k').constData(), QByteArray(50000, 'w').constData());
+        SQCfgNode *g = c.set("grp", "7");
+        for (int depth = 0; depth < 12; ++depth) { // deeper than nine tabs
+            c.set("x", QByteArray::number(depth).constData(), g);
+            g = c.set("level", "0", g);
+        }
+        c.set("leaf", "z", g);
+        c.set("tail", "end");
+        const QString path = tmp.filePath(QStringLiteral("round.cfg"));
+        QCOMPARE(c.write(path), 0);
+
+        SQCfg back;
+        QCOMPARE(back.read(path), 0);
+        QByteArray want = dump(c.root->firstChild);
+        want.replace("grp=7{", "grp=0{");
+        QCOMPARE(dump(back.root->firstChild), want);
+        // Written again, the file does not change.
+        const QString again = tmp.filePath(QStringLiteral("round2.cfg"));
+        QCOMPARE(back.write(again), 0);
+        QCOMPARE(fileContent(again), fileContent(path));
+    }
+
+    // A write that fails half-way (the file size limit stands in for a full disk) returns 1 and
+    // leaves the previous file as it was; so do targets that cannot be written at all.
+    void failedWriteKeepsOldFile()
+    {
+        const QByteArray old = "old=1\n";
+        const QString path = writeFile(old, QStringLiteral("atomic.cfg"));
+        SQCfg c;
+        QCOMPARE(c.read(path), 0);
+        c.set("big", QByteArray(200000, 'b').constData());
+
+        struct rlimit saved;
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 4096;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const int rc = c.write();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+
+        QCOMPARE(rc, 1);
+        QCOMPARE(fileContent(path), old);
+        QCOMPARE(QDir(tmp.path()).entryList({QStringLiteral("atomic.cfg*")}, QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("atomic.cfg")});
+        QCOMPARE(c.write(), 0); // and it works once there is room again
+        QVERIFY(fileContent(path).startsWith("old=1\nbig=bbb"));
+
+        QCOMPARE(c.write(tmp.filePath(QStringLiteral("no/such/dir/x.cfg"))), 1);
+        QVERIFY(QDir().mkpath(tmp.filePath(QStringLiteral("adir"))));
+        QCOMPARE(c.write(tmp.filePath(QStringLiteral("adir"))), 1);
+        QVERIFY(QFileInfo(tmp.filePath(QStringLiteral("adir"))).isDir());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstSQCfg)
+#include "tst_sqcfg.moc"

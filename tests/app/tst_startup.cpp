@@ -1,0 +1,166 @@
+#include <QtTest>
+
+#include "app/sqapp.h"
+#include "app/sqcfg.h"
+#include "app/startup.h"
+#include "writer/main.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+// The start-up sequence owns the application object, so it runs in a child process of this test:
+// the test program started again with this argument.
+static const char kChildArg[] = "--startup-child";
+
+// The child: runs the real start-up with the real window and reports what it sees once the event
+// loop runs, then closes the window as a user would.
+static int startupChild(int argc, char **argv)
+{
+    const int rc = startup(argc, argv, []() -> QWidget * {
+        auto *w = new Main;
+        QTimer::singleShot(0, w, [w]() {
+            auto *app = qobject_cast<SQApp *>(QCoreApplication::instance());
+            const bool tr = app && app->translator;
+            std::printf("cfg=%s\n", qPrintable(cfg.path));
+            std::printf("lang=%s\n", cfg.get("lang", "-"));
+            std::printf("translator=%s %s\n", tr ? "yes" : "no", tr ? qPrintable(app->translator->filePath()) : "");
+            std::printf("installed=%d\n", tr && app->translator->objectName() == QLatin1String("translator"));
+            std::printf("visible=%d toplevels=%d\n", int(w->isVisible()), int(QApplication::topLevelWidgets().size()));
+            std::fflush(stdout);
+            w->close();
+        });
+        return w;
+    });
+    std::printf("exit=%d\n", rc);
+    return rc;
+}
+
+class TstStartup : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(tmp.isValid());
+    }
+
+    // The settings name rule, with the per-user location for a program whose directory is not
+    // writable. Paths are relative to a scratch directory; "USER/" stands for the per-user location.
+    void settingsName_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QStringList>("dirs");  // made before the look-up
+        QTest::addColumn<QStringList>("files"); // made before the look-up
+
+        QTest::newRow(".exe") << "prog.exe" << "prog.cfg" << QStringList() << QStringList();
+        QTest::newRow(".exe everywhere") << "tools.exe.d/prog.exe" << "tools.cfg.d/prog.cfg"
+                                         << QStringList{"tools.exe.d", "tools.cfg.d"} << QStringList();
+        QTest::newRow("no .exe") << "kestodesk" << "kestodesk.cfg" << QStringList() << QStringList();
+        QTest::newRow("upper-case .EXE") << "prog.EXE" << "prog.EXE.cfg" << QStringList() << QStringList();
+        QTest::newRow("non-Latin-1 path") << QString::fromUtf8("Ζ/прог") << QString::fromUtf8("Ζ/прог.cfg")
+                                          << QStringList{QString::fromUtf8("Ζ")} << QStringList();
+        QTest::newRow("directory missing: per user") << "missing/kestodesk" << "USER/kestodesk.cfg"
+                                                     << QStringList() << QStringList();
+        QTest::newRow(".exe directory has no .cfg twin: per user") << "gone.exe.d/prog.exe" << "USER/prog.cfg"
+                                                                   << QStringList{"gone.exe.d"} << QStringList();
+        if (geteuid() != 0) { // permissions do not bind the superuser
+            QTest::newRow("read-only dir: per user") << "ro/kestodesk" << "USER/kestodesk.cfg"
+                                                     << QStringList{"ro"} << QStringList();
+            QTest::newRow("read-only dir, file there") << "rof/kestodesk" << "rof/kestodesk.cfg"
+                                                       << QStringList{"rof"} << QStringList{"rof/kestodesk.cfg"};
+        }
+    }
+
+    void settingsName()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, expected);
+        QFETCH(QStringList, dirs);
+        QFETCH(QStringList, files);
+        QTemporaryDir scratch(tmp.filePath(QStringLiteral("XXXXXX")));
+        QVERIFY(scratch.isValid());
+        const QString base = scratch.path() + QLatin1Char('/');
+        for (const QString &d : dirs)
+            QVERIFY(QDir().mkpath(base + d));
+        for (const QString &f : files) {
+            QFile file(base + f);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const auto restore = qScopeGuard([&] {
+            for (const QString &d : dirs)
+                QFile::setPermissions(base + d, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        for (const QString &d : dirs)
+            if (d.startsWith(QLatin1String("ro")))
+                QVERIFY(QFile::setPermissions(base + d, QFile::ReadOwner | QFile::ExeOwner));
+
+        const QString user = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+        const bool perUser = expected.startsWith(QLatin1String("USER/"));
+        QCOMPARE(settingsPath(base + program), perUser ? user + expected.mid(4) : base + expected);
+        if (perUser)
+            QVERIFY(QFileInfo(user).isDir());
+    }
+
+    // The whole start-up: settings read from beside the program, the translation of "lang" loaded
+    // from the program directory, the window shown as the only top-level window, the loop ended by
+    // closing it, exit code 0.
+    void startupSequence()
+    {
+        const QString dir = QCoreApplication::applicationDirPath();
+        const QString cfgPath = QCoreApplication::applicationFilePath() + QStringLiteral(".cfg");
+        const QString qmPath = dir + QStringLiteral("/kesto_test_lang.qm");
+        const auto cleanup = qScopeGuard([&] {
+            QFile::remove(cfgPath);
+            QFile::remove(qmPath);
+        });
+        {
+            QFile f(cfgPath);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("lang=kesto_test_lang\n");
+        }
+        {
+            // The smallest translation file: its magic number and no messages.
+            static const unsigned char magic[16] = {0x3c, 0xb8, 0x64, 0x18, 0xca, 0xef, 0x9c, 0x95,
+                                                    0xcd, 0x21, 0x1c, 0xbf, 0x60, 0xa1, 0xbd, 0xdd};
+            QFile f(qmPath);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(reinterpret_cast<const char *>(magic), sizeof magic);
+        }
+
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kChildArg)});
+        QVERIFY(child.waitForStarted());
+        QVERIFY2(child.waitForFinished(120000), "start-up did not end when its window was closed");
+        const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+
+        const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList expected = {
+            QStringLiteral("cfg=") + cfgPath,
+            QStringLiteral("lang=kesto_test_lang"),
+            QStringLiteral("translator=yes ") + qmPath,
+            QStringLiteral("installed=1"),
+            QStringLiteral("visible=1 toplevels=1"),
+            QStringLiteral("exit=0"),
+        };
+        QCOMPARE(lines, expected);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[argc - 1], kChildArg) == 0)
+        return startupChild(argc, argv);
+    QApplication app(argc, argv);
+    TstStartup t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_startup.moc"
