@@ -4,6 +4,7 @@
 #include <QTextDocument>
 #include <QTranslator>
 
+#include "images/images.h"
 #include "writer/cardcelldelegate.h"
 #include "writer/cardformat.h"
 #include "writer/carditem.h"
@@ -17,6 +18,14 @@ QStringList column(const QTreeWidget &lv, int col)
     for (int i = 0; i < lv.topLevelItemCount(); ++i)
         texts << lv.topLevelItem(i)->text(col);
     return texts;
+}
+
+bool showsPicture(const QIcon &icon, const char *name)
+{
+    const QImage want = findImage(QString::fromLatin1(name));
+    return !want.isNull() && !icon.isNull()
+        && icon.pixmap(want.size()).toImage().convertToFormat(QImage::Format_ARGB32)
+        == want.convertToFormat(QImage::Format_ARGB32);
 }
 
 void clickHeader(LvW &lv, int section)
@@ -71,6 +80,8 @@ void TstLvw::construction()
     QCOMPARE(lv.columnCount(), 2);
     QCOMPARE(lv.headerItem()->text(0), QStringLiteral("Card"));
     QCOMPARE(lv.headerItem()->text(1), QStringLiteral("Status"));
+    QVERIFY(showsPicture(lv.headerItem()->icon(0), "CardRF_16x16.png"));
+    QVERIFY(showsPicture(lv.headerItem()->icon(1), "If_16x16.png"));
     QCOMPARE(lv.columnWidth(0), 150);
     QVERIFY(lv.header()->stretchLastSection());
     QCOMPARE(lv.selectionMode(), QAbstractItemView::ExtendedSelection);
@@ -117,6 +128,8 @@ void TstLvw::cardTexts()
     QCOMPARE(item->number(), number);
     QCOMPARE((QStringList{item->pre(), item->fld1(), item->mid(), item->fld2(), item->post()}), pieces);
     QCOMPARE(item->text(1), QString());
+    QVERIFY(showsPicture(item->icon(0), "CardRF_16x16.png"));
+    QVERIFY(item->icon(1).isNull());
     QCOMPARE(item->richText(), markup);
 
     // What the delegate paints is what the markup renders to: the same visible text, fld1 bold blue,
@@ -223,9 +236,12 @@ void TstLvw::selectedCellPainting()
 
     const QImage img = lv.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const auto inspect = [&](QTreeWidgetItem *item, int col, int *red, int *blue, QRgb *corner) {
+        // Only the text part of the cell: the icon's own colours would prove nothing.
+        const QList<QSize> iconSizes = item->icon(col).availableSizes();
+        const int iconWidth = iconSizes.isEmpty() ? 0 : iconSizes.first().width();
         const QRect r = lv.visualItemRect(item).intersected(
             QRect(lv.header()->sectionViewportPosition(col), 0, lv.header()->sectionSize(col), img.height()))
-                            .adjusted(2, 2, -2, -2);
+                            .adjusted(iconWidth + 2, 2, -2, -2);
         *red = *blue = 0;
         *corner = img.pixel(r.right(), r.bottom());
         for (int y = r.top(); y <= r.bottom(); ++y) {
