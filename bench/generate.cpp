@@ -158,8 +158,11 @@ int main(int argc, char **argv)
                 againstMs / plainMs);
     std::printf("resident per item, plain      %8.0f bytes (heap %.0f)\n", plainRss / n, plainHeap / n);
     std::printf("resident per item, LvW        %8.0f bytes (heap %.0f)\n", cardRss / n, cardHeap / n);
-    std::printf("scroll plain, %5d pages     %8.1f ms\n", plainPages, plainScrollMs);
-    std::printf("scroll LvW,   %5d pages     %8.1f ms  (ratio %.2f)\n", cardPages, cardScrollMs,
-                cardScrollMs / plainScrollMs);
+    // The card rows carry a 16-pixel picture and are taller, so the card list has more pages.
+    std::printf("scroll plain, %5d pages     %8.1f ms  (%.2f ms a page)\n", plainPages, plainScrollMs,
+                plainScrollMs / plainPages);
+    std::printf("scroll LvW,   %5d pages     %8.1f ms  (%.2f ms a page; ratio %.2f, a page %.2f)\n",
+                cardPages, cardScrollMs, cardScrollMs / cardPages, cardScrollMs / plainScrollMs,
+                (cardScrollMs / cardPages) / (plainScrollMs / plainPages));
     return 0;
 }
