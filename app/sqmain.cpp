@@ -1,0 +1,230 @@
+#include "app/sqmain.h"
+#include "app/sqapp.h"
+#include "app/sqcfg.h"
+#include "images/images.h"
+#include "widgets/sqcmblog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDebug>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSizeGrip>
+#include <QTranslator>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+
+namespace {
+
+// The menu item whose id (the action's data) is id, or null.
+QAction *itemById(QMenu *menu, int id)
+{
+    const auto actions = menu->actions();
+    for (QAction *a : actions) {
+        bool ok = false;
+        if (a->data().isValid() && a->data().toInt(&ok) == id && ok)
+            return a;
+    }
+    return nullptr;
+}
+
+// Replaces the application's translation by the file at path. An SQApp does this itself; for any
+// other application object a translator named "translator" is kept as the application's child.
+void installTranslation(const QString &path)
+{
+    if (auto *app = qobject_cast<SQApp *>(QCoreApplication::instance())) {
+        app->loadTranslator(path);
+        return;
+    }
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    if (auto *old = app->findChild<QTranslator *>(QStringLiteral("translator"), Qt::FindDirectChildrenOnly)) {
+        QCoreApplication::removeTranslator(old);
+        delete old;
+    }
+    auto *t = new QTranslator(app);
+    t->setObjectName(QStringLiteral("translator"));
+    // A file that does not load is installed all the same: it translates nothing.
+    (void)t->load(path);
+    QCoreApplication::installTranslator(t);
+}
+
+} // namespace
+
+SQMain::SQMain(int menuHeight) : QWidget(nullptr, Qt::Window), menuHeight(menuHeight)
+{
+    setObjectName(QStringLiteral("SQMain"));
+    langDir = QCoreApplication::applicationDirPath();
+
+    // Client size from the settings; a value that is no number counts as 0, and the minimum size
+    // then lifts it to 100.
+    const int h = std::atoi(cfg.get("SQMain.height", "400"));
+    const int w = std::atoi(cfg.get("SQMain.width", "600"));
+    resize(w, h);
+    setMinimumSize(100, 100);
+
+    popFile = new QMenu(this);
+    popFile->setObjectName(QStringLiteral("popFile"));
+    popFile->addSeparator();
+    QAction *a = popFile->addAction(QIcon(findPixmap(QStringLiteral("Power_16x16.png"))), tr("Exit"));
+    a->setData(0);
+    connect(a, &QAction::triggered, this, &QApplication::closeAllWindows);
+
+    popLang = new QMenu(this);
+    popLang->setObjectName(QStringLiteral("popLang"));
+    connect(popLang, &QMenu::aboutToShow, this, &SQMain::getLangs);
+
+    popHelp = new QMenu(this);
+    popHelp->setObjectName(QStringLiteral("popHelp"));
+    a = popHelp->addAction(QIcon(findPixmap(QStringLiteral("Info_16x16.png"))), tr("About"));
+    a->setData(0);
+    connect(a, &QAction::triggered, this, &SQMain::about);
+
+    mbMnu = new QMenuBar(this);
+    mbMnu->setObjectName(QStringLiteral("mbMnu"));
+    {
+        // The menu bar shares the window's background (colour and any texture).
+        QPalette pal = mbMnu->palette();
+        pal.setBrush(QPalette::Window, palette().brush(backgroundRole()));
+        mbMnu->setPalette(pal);
+    }
+    setMenuTitles();
+    mbMnu->show();
+
+    hblHdr = new QHBoxLayout();
+    hblHdr->setSpacing(0);
+    hblHdr->setObjectName(QStringLiteral("hblHdr"));
+    hblHdr->addWidget(mbMnu, 0, Qt::AlignLeft | Qt::AlignTop);
+
+    cmbLog = new SQCmbLog(this, tr("log (click to open)"), 1000);
+    cmbLog->show();
+
+    sizeGrip = new QSizeGrip(this);
+    sizeGrip->setObjectName(QStringLiteral("sizeGrip"));
+    sizeGrip->show();
+
+    hblFtr = new QHBoxLayout();
+    hblFtr->setSpacing(0);
+    hblFtr->setObjectName(QStringLiteral("hblFtr"));
+    hblFtr->addWidget(cmbLog, 1);
+    hblFtr->addWidget(sizeGrip, 0, Qt::AlignRight | Qt::AlignBottom);
+
+    vblMain = new QVBoxLayout(this);
+    vblMain->setContentsMargins(0, 0, 0, 0);
+    vblMain->setSpacing(0);
+    vblMain->setObjectName(QStringLiteral("vblMain"));
+    vblMain->addLayout(hblHdr);
+    vblMain->addStretch(0);
+    vblMain->addLayout(hblFtr);
+}
+
+SQMain::~SQMain()
+{
+    qDebug("SQMain::~SQMain()");
+    delete popFile;
+    popFile = nullptr;
+    delete popLang;
+    popLang = nullptr;
+    delete popHelp;
+    popHelp = nullptr;
+    delete mbMnu;
+    mbMnu = nullptr;
+    delete hblHdr;
+    hblHdr = nullptr;
+    delete cmbLog;
+    cmbLog = nullptr;
+    delete sizeGrip;
+    sizeGrip = nullptr;
+    delete hblFtr;
+    hblFtr = nullptr;
+    delete vblMain;
+    vblMain = nullptr;
+}
+
+// (Re)fills the menu bar with the translated titles and fixes its size to fit them.
+void SQMain::setMenuTitles()
+{
+    mbMnu->clear();
+    popFile->setTitle(tr("File"));
+    popLang->setTitle(tr("Language"));
+    popHelp->setTitle(tr("Help"));
+    mbMnu->addMenu(popFile);
+    mbMnu->addMenu(popLang);
+    mbMnu->addMenu(popHelp);
+    mbMnu->setFixedSize(mbMnu->sizeHint().width(), menuHeight);
+}
+
+void SQMain::retranslate()
+{
+    if (popFile)
+        if (QAction *a = itemById(popFile, 0))
+            a->setText(tr("Exit"));
+    if (popHelp)
+        if (QAction *a = itemById(popHelp, 0))
+            a->setText(tr("About"));
+    if (!mbMnu)
+        return;
+    setMenuTitles();
+}
+
+void SQMain::getLangs()
+{
+    qDebug("SQMain::getLangs()");
+    popLang->clear();
+
+    auto addItem = [this](const QString &text, int id) {
+        QAction *a = popLang->addAction(text);
+        a->setData(id);
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, id] { popLang_activated(id); });
+        return a;
+    };
+    addItem(QStringLiteral("english"), 0);
+
+    const QByteArray cur = cfg.get("lang", "english");
+    const QStringList files = QDir(langDir).entryList({QStringLiteral("*.qm")}, QDir::Files,
+                                                      QDir::Name | QDir::IgnoreCase);
+    for (int i = 0; i < files.size(); ++i) {
+        const QString name = files.at(i).chopped(3);
+        QAction *a = addItem(name, i + 1);
+        if (name.toLatin1() == cur)
+            a->setChecked(true);
+    }
+}
+
+void SQMain::popLang_activated(int id)
+{
+    QAction *chosen = itemById(popLang, id);
+    if (!chosen)
+        return;
+    cfg.set("lang", chosen->text().toLatin1().constData());
+    cfg.write();
+
+    const auto actions = popLang->actions();
+    for (QAction *a : actions)
+        a->setChecked(a->data().toInt() == id);
+
+    installTranslation(langDir + QLatin1Char('/') + QString::fromLatin1(cfg.get("lang", "en"))
+                       + QStringLiteral(".qm"));
+    retranslate();
+}
+
+void SQMain::closeEvent(QCloseEvent *e)
+{
+    // A maximized window says nothing about the size the user wants: nothing is saved then.
+    if (!isMaximized()) {
+        const int w = std::atoi(cfg.get("SQMain.width", "600"));
+        const int h = std::atoi(cfg.get("SQMain.height", "400"));
+        if (w != width() || h != height()) {
+            cfg.setInt("SQMain.width", width());
+            cfg.setInt("SQMain.height", height());
+        }
+        cfg.write();
+    }
+    QWidget::closeEvent(e);
+}

@@ -1,0 +1,40 @@
+#pragma once
+#include <QComboBox>
+#include <QMenu>
+#include <QString>
+
+class QAction;
+
+// A combo box for choosing or typing a value. It starts with presets (texts and pictures given as
+// ";"-separated lists), grows by every value the user confirms with Return or Enter, and offers a
+// right-click menu that deletes the current entry (id 1) or all entries (id 2). The tool tip shows only
+// while the pointer rests on the 20 x 20 pixels at the top-left corner.
+class SQCmb : public QComboBox
+{
+    Q_OBJECT
+public:
+    // rw: the box is editable (the user may type values).
+    SQCmb(QWidget *parent, QString texts, QString icons, QString tip, bool rw);
+    ~SQCmb() override;
+
+    // Replaces all entries by the presets: section i of texts (";"-separated) with the picture named by
+    // section i of icons. The first missing or empty text section ends the list; a missing, empty or
+    // unknown picture name gives a text-only entry. tip becomes the corner tool tip.
+    void setItems(QString texts, QString icons, QString tip);
+
+    // The area of the widget that shows the tool tip.
+    static QRect tipRect() { return QRect(0, 0, 20, 20); }
+
+    // The right-click menu, object name "SQCmb::pop"; each entry's id is its action's data().
+    QMenu pop;
+
+public slots:
+    // Removes the current entry; nothing on an empty list.
+    void delCurrent();
+
+protected:
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
+};

@@ -1,0 +1,63 @@
+#include "widgets/sqcmblog.h"
+#include "images/images.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+
+SQCmbLog::SQCmbLog(QWidget *parent, QString tip, int maxLines)
+    : QComboBox(parent), maxLines(maxLines), pop(this)
+{
+    setObjectName(QStringLiteral("SQCmbLog"));
+    setEditable(false);
+    pop.setObjectName(QStringLiteral("SQCmbLog::pop"));
+    setToolTip(tip);
+    if (parent) {
+        // Blend in with the window: the parent's background colour, taken once now.
+        const QBrush bg = parent->palette().brush(parent->backgroundRole());
+        QPalette pal = palette();
+        pal.setBrush(QPalette::Window, bg);
+        pal.setBrush(QPalette::Button, bg);
+        setPalette(pal);
+    }
+    setFocusPolicy(Qt::NoFocus);
+
+    QAction *a = pop.addAction(QIcon(findPixmap(QStringLiteral("Minus_16x16.png"))), tr("Clear"));
+    a->setData(1);
+    connect(a, &QAction::triggered, this, &QComboBox::clear);
+}
+
+SQCmbLog::~SQCmbLog() = default;
+
+QString SQCmbLog::timeStamp(const QTime &t)
+{
+    return t.toString(QStringLiteral("hh:mm.ss "));
+}
+
+void SQCmbLog::addLine(QString text, const char *icon, bool replace)
+{
+    // A replacing add keeps the newest entry even with maxLines 0, or the message would be lost.
+    const int keep = replace ? qMax(maxLines, 1) : maxLines;
+    while (count() > keep)
+        removeItem(0);
+
+    const QString line = timeStamp(clock()) + text;
+    const QPixmap pm = icon ? findPixmap(QString::fromLatin1(icon)) : QPixmap();
+
+    if (replace) {
+        if (count() == 0)
+            return;
+        setItemText(count() - 1, line);
+        if (!pm.isNull())
+            setItemIcon(count() - 1, QIcon(pm));
+    } else if (pm.isNull()) {
+        addItem(line);
+    } else {
+        addItem(QIcon(pm), line);
+    }
+    setCurrentIndex(count() - 1);
+}
+
+void SQCmbLog::contextMenuEvent(QContextMenuEvent *e)
+{
+    pop.exec(e->globalPos(), pop.actions().value(0));
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include <QComboBox>
+#include <QMenu>
+#include <QString>
+#include <QTime>
+
+// A read-only combo box used as a compact, time-stamped log. Every message becomes one entry
+// "hh:mm.ss <message>"; the newest entry is at the end and is always the current one, so the closed
+// box shows it. A right-click menu offers "Clear" (id 1). The box never takes the keyboard focus.
+class SQCmbLog : public QComboBox
+{
+    Q_OBJECT
+public:
+    // parent must not be null: the box takes over its background colour.
+    SQCmbLog(QWidget *parent, QString tip, int maxLines);
+    ~SQCmbLog() override;
+
+    // Adds a line stamped with the current time of day, with the picture named icon (may be null).
+    // Before that, the oldest entries are removed while there are more than maxLines, so an appending
+    // add leaves at most maxLines + 1 entries. With replace set, the newest entry is rewritten instead
+    // (nothing happens on an empty log); the trim never removes the entry that is to be rewritten.
+    void addLine(QString text, const char *icon = nullptr, bool replace = false);
+
+    // The time-stamp prefix of an entry: "hh:mm.ss " (full stop between minutes and seconds).
+    static QString timeStamp(const QTime &t);
+
+    const int maxLines;
+    // The right-click menu, object name "SQCmbLog::pop".
+    QMenu pop;
+    // Source of the time of day; tests replace it to get fixed stamps.
+    QTime (*clock)() = &QTime::currentTime;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *e) override;
+};

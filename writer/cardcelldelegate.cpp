@@ -1,0 +1,110 @@
+#include "writer/cardcelldelegate.h"
+
+#include "writer/carditem.h"
+#include "writer/lvw.h"
+
+#include <QIcon>
+#include <QPainter>
+#include <QTextCharFormat>
+
+namespace {
+
+const QTextCharFormat &boldFormat()
+{
+    static const QTextCharFormat f = [] {
+        QTextCharFormat c;
+        c.setFontWeight(QFont::Bold);
+        return c;
+    }();
+    return f;
+}
+
+const QTextCharFormat &boldBlueFormat()
+{
+    static const QTextCharFormat f = [] {
+        QTextCharFormat c;
+        c.setFontWeight(QFont::Bold);
+        c.setForeground(QColor(0x00, 0x00, 0xFF));
+        return c;
+    }();
+    return f;
+}
+
+} // namespace
+
+CardCellDelegate::CardCellDelegate(LvW *list) : QStyledItemDelegate(list), list(list)
+{
+}
+
+CardCellDelegate::~CardCellDelegate() = default;
+
+QString CardCellDelegate::cardLine(const CardItem &item, QList<QTextLayout::FormatRange> *formats)
+{
+    QString line;
+    line.reserve(item.number().size() + 4);
+    for (int p = CardItem::Pre; p <= CardItem::Post; ++p) {
+        const QStringView s = item.piece(CardItem::Piece(p));
+        if (s.isEmpty())
+            continue;
+        if (!line.isEmpty())
+            line += u' ';
+        if (formats && (p == CardItem::Fld1 || p == CardItem::Fld2))
+            formats->append({int(line.size()), int(s.size()), p == CardItem::Fld1 ? boldBlueFormat() : boldFormat()});
+        line += s;
+    }
+    return line;
+}
+
+void CardCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (!painter)
+        return;
+    const QPalette::ColorGroup cg = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+        : (option.state & QStyle::State_Active)                            ? QPalette::Active
+                                                                           : QPalette::Inactive;
+    const bool selected = option.state & QStyle::State_Selected;
+    const QRect r = option.rect;
+
+    painter->save();
+    painter->setClipRect(r);
+    painter->fillRect(r, option.palette.color(cg, selected ? QPalette::Highlight : QPalette::Base));
+
+    // The icon, unscaled, at the cell's top left.
+    int iconWidth = 0;
+    const QIcon icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
+    if (!icon.isNull()) {
+        const QList<QSize> sizes = icon.availableSizes();
+        const QPixmap pm = icon.pixmap(sizes.isEmpty() ? option.decorationSize : sizes.first());
+        if (!pm.isNull()) {
+            painter->drawPixmap(r.topLeft(), pm);
+            iconWidth = int(pm.deviceIndependentSize().width());
+        }
+    }
+
+    QList<QTextLayout::FormatRange> formats;
+    const CardItem *card = index.column() == 0 ? list->cardAt(index) : nullptr;
+    const QString text = card ? cardLine(*card, &formats) : index.data(Qt::DisplayRole).toString();
+    if (!text.isEmpty()) {
+        QTextLayout layout(text, option.font, painter->device());
+        QTextOption to(card ? Qt::AlignHCenter : Qt::AlignLeft | Qt::AlignTop);
+        to.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(to);
+        layout.setFormats(formats);
+        const qreal width = qMax(0, r.width() - iconWidth);
+        qreal y = 0;
+        layout.beginLayout();
+        // Lines below the cell are never seen; stop laying out there.
+        while (y < r.height()) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+        painter->setPen(option.palette.color(cg, QPalette::Text));
+        layout.draw(painter, QPointF(r.x() + iconWidth, r.y()));
+    }
+    painter->restore();
+}
