@@ -10,6 +10,10 @@
 #include <QToolButton>
 #include <QTranslator>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include "app/sqabout.h"
 #include "app/sqcfg.h"
 #include "images/images.h"
@@ -283,7 +287,9 @@ private slots:
         QCOMPARE(w.lv.headerItem()->text(0), QStringLiteral("Karte"));
         QCOMPARE(w.lv.headerItem()->text(1), QStringLiteral("Status"));
         // The frame's texts follow too.
-        QVERIFY(w.findChild<QMenuBar *>(QStringLiteral("mbMnu")));
+        auto *bar = w.findChild<QMenuBar *>(QStringLiteral("mbMnu"));
+        QVERIFY(bar);
+        QCOMPARE(bar->actions().value(2)->text(), QStringLiteral("Hilfe"));
         // Buttons and tool tips keep the language they were made in.
         QCOMPARE(w.btnRun.text(), QStringLiteral("Start"));
         QCOMPARE(w.btnDel.text(), QStringLiteral("Delete"));
@@ -455,6 +461,38 @@ private slots:
         QTRY_VERIFY(!w.btnPort.isChecked());
         QVERIFY(w.cmbPort.isEnabled());
         QVERIFY(!w.btnRun.isChecked());
+    }
+
+    // A reader that never answers: disconnecting while writing is requested keeps it requested (no
+    // pass was under way); the window goes while the worker still runs.
+    void offlineReader()
+    {
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(master >= 0);
+        QVERIFY(grantpt(master) == 0 && unlockpt(master) == 0);
+        const QString slave = QString::fromLatin1(ptsname(master));
+        {
+            Main w;
+            w.cmbPort.setEditText(slave);
+            ::generate(w, 1, 2);
+            w.btnRun.click();
+            QTRY_VERIFY(logLines(w).contains(QStringLiteral("waiting for device...")));
+            QVERIFY(w.thr.isRunning());
+
+            w.btnPort.click();
+            QVERIFY(!w.btnPort.isChecked());
+            QVERIFY(!w.thr.isRunning());
+            QVERIFY(w.cmbPort.isEnabled());
+            QVERIFY(w.btnRun.isChecked());
+            QCOMPARE(w.btnRun.text(), QStringLiteral("Stop"));
+            QVERIFY(w.thr.writing);
+            QVERIFY(!logLines(w).contains(QStringLiteral("skipped")));
+
+            w.btnPort.click();
+            QVERIFY(w.thr.isRunning());
+            QCOMPARE(w.thr.portName(), slave);
+        }
+        ::close(master);
     }
 
     void stopByHand()
