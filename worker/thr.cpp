@@ -521,9 +521,11 @@ void Thr::run()
                 writeCard(pass.at(i));
             }
             proto.cmd("LED 4C", scratch, int(sizeof scratch));
-            post(new QEvent(eventType(evtListDone)));
+            // Writing is switched off before the window hears of the end: a Start that the window
+            // takes after handling evtListDone must find it off and set it again, not be undone here.
             writing = false;
             needLink = true;
+            post(new QEvent(eventType(evtListDone)));
         }
         return false;
     };
