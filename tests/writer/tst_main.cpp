@@ -775,6 +775,12 @@ private slots:
         deliver(w, new CardEvent(cardDone, far->handle()));
         QCOMPARE(logLines(w).last(), QStringLiteral("writing card    0400 ... done"));
         QCOMPARE(logLines(w).size(), 1);
+
+        // The window goes with the keyboard focus in the format field: the field's last focus-out
+        // must not reach spin boxes that are already gone.
+        w.activateWindow();
+        w.ledFormat.setFocus();
+        QTRY_VERIFY(w.ledFormat.hasFocus());
     }
 };
 
