@@ -68,7 +68,7 @@ bool hexAfter(const QByteArray &answer, const char *prefix, int digits, bool exa
 bool cardNumber(const QString &text, quint64 *number)
 {
     constexpr quint64 maxNumber = 0xFFFFFFFFFFull; // 1099511627775
-    if (text.isEmpty() || text.size() > 20)
+    if (text.isEmpty())
         return false;
     quint64 v = 0;
     for (QChar c : text) {

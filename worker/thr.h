@@ -17,6 +17,8 @@
 //    on both count as on).
 //  - stop() (also called by the destructor) blocks until the run has ended; the worker checks `running`
 //    at least once per command exchange and every sleep returns at once when `running` is cleared.
+//    Stop the worker before the receiver is destroyed (a window that owns its Thr as a member does so
+//    by construction: the member is destroyed before the window's QObject part).
 // Events name card list items by handle: evtCard and evtSkip carry the handle given in the snapshot.
 //
 // For tests, the worker can run over any Port given to the constructor instead of its own ComPort, and

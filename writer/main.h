@@ -8,6 +8,9 @@
 // Object names (for finding the widgets): frBtn, cmbPort, btnPort, ledFormat, lblFormat, spbStart,
 // lblStart, spbStop, lblWStop, chkLock, chkRpt, spbStep, lblStep, spbVers, lblVers, btnDel, btnAdd,
 // btnRun, btnSkip, lv; the layouts hblTool, gl, hblChk, hblBtn. lblPort and valFormat have none.
+// The questions are modal QMessageBoxes with this window as parent: "msgLock" (Start with Lock Cards
+// checked: "Yes" default, "No" on Escape) and "msgGenerate" (Generate of more than
+// generateConfirmCount numbers, same buttons); QApplication::activeModalWidget() finds them.
 //
 // What the worker needs is handed over, never read from the widgets by the worker thread:
 //  - the port combo's current text when connecting (before the worker starts);

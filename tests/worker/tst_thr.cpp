@@ -427,7 +427,8 @@ void TstThr::addWriting()
         const char *number, *p4, *p5;
     };
     for (const Code &c : {Code{"0", "FF800000", "00000000"}, Code{"999999999999", "FFF63B4D", "140F7BDE"},
-                          Code{"000000012345", "FF800000", "00601A52"}}) {
+                          Code{"000000012345", "FF800000", "00601A52"},
+                          Code{"0000000000000000000000000012345", "FF800000", "00601A52"}}) {
         addRun(qPrintable(QStringLiteral("code of %1").arg(c.number)),
                [c](SP &p) {
                    passStart(p);
@@ -846,9 +847,11 @@ void TstThr::stopIsPrompt()
     QCOMPARE(rig.events.lines.mid(rig.events.lines.size() - tail.size()), tail);
     if (QTest::currentDataTag() == QLatin1String("waiting for VER"))
         QCOMPARE(rig.events.starting("DevOnline"), QStringList());
+    // The worker may end its run before or after stop() says it waits.
     const QStringList lines = rig.debug.lines();
-    QCOMPARE(lines.mid(lines.size() - 3),
-             (QStringList{"Thr::stop(-1, 0) wait()...", "Thr::run() end", "Thr::stop() OK"}));
+    QCOMPARE(lines.last(), QStringLiteral("Thr::stop() OK"));
+    QCOMPARE(lines.count("Thr::stop(-1, 0) wait()..."), 1);
+    QCOMPARE(lines.count("Thr::run() end"), 1);
 }
 
 void TstThr::startStopsTheRunningOne()

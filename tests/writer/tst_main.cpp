@@ -77,7 +77,8 @@ struct Asked
 
 // Waits (in the event loop of the box) for the next modal message box and answers it: a click on
 // the button with that text, or Escape when `button` is empty.
-void answerNextBox(Asked *asked, const QString &button)
+// `before` runs while the box is open, just before the answer.
+void answerNextBox(Asked *asked, const QString &button, const std::function<void()> &before = {})
 {
     auto *timer = new QTimer;
     timer->setInterval(5);
@@ -94,6 +95,8 @@ void answerNextBox(Asked *asked, const QString &button)
         asked->icon = box->icon();
         asked->defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
         asked->escapeButton = box->escapeButton() ? box->escapeButton()->text() : QString();
+        if (before)
+            before();
         if (button.isEmpty()) {
             QTest::keyClick(box, Qt::Key_Escape);
             return;
@@ -564,6 +567,25 @@ private slots:
         QTRY_VERIFY(!w.btnPort.isChecked());
     }
 
+    // The end of the previous pass arrives while the lock question is open: it switches writing off,
+    // and a Yes given afterwards starts nothing.
+    void passEndsWhileAsking()
+    {
+        Main w;
+        w.cmbPort.setEditText(QString::fromLatin1(noSuchPort));
+        ::generate(w, 1, 2);
+        w.chkLock.setChecked(true);
+        Asked asked;
+        answerNextBox(&asked, QStringLiteral("Yes"), [&w] { deliver(w, new QEvent(eventType(evtListDone))); });
+        w.btnRun.click();
+        QVERIFY(asked.seen);
+        QVERIFY(!w.btnRun.isChecked());
+        QCOMPARE(w.btnRun.text(), QStringLiteral("Start"));
+        QVERIFY(!w.thr.writing);
+        QVERIFY(!w.btnPort.isChecked());
+        QVERIFY(w.ledFormat.isEnabled() && w.btnAdd.isEnabled() && !w.btnSkip.isEnabled());
+    }
+
     void antiRepeatFollowsTheBox()
     {
         Main w;
@@ -775,6 +797,12 @@ private slots:
         deliver(w, new CardEvent(cardDone, far->handle()));
         QCOMPARE(logLines(w).last(), QStringLiteral("writing card    0400 ... done"));
         QCOMPARE(logLines(w).size(), 1);
+
+        // The window goes with the keyboard focus in the format field: the field's last focus-out
+        // must not reach spin boxes that are already gone.
+        w.activateWindow();
+        w.ledFormat.setFocus();
+        QTRY_VERIFY(w.ledFormat.hasFocus());
     }
 };
 
