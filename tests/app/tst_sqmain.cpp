@@ -5,6 +5,7 @@
 #include <QSizeGrip>
 #include <QTranslator>
 
+#include "tests/support/guitest.h"
 #include "app/sqapp.h"
 #include "app/sqcfg.h"
 #include "app/sqmain.h"
@@ -82,39 +83,6 @@ void touch(const QString &path)
     QVERIFY(f.open(QIODevice::WriteOnly));
 }
 
-// Builds dir/<lang>.qm with lrelease from a few translations of the frame's texts.
-bool makeQm(const QString &dir, const QString &lang, const QList<QPair<QString, QString>> &msgs)
-{
-    QString ts = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n"
-                                "<TS version=\"2.1\" language=\"%1\"><context><name>SQMain</name>\n").arg(lang);
-    for (const auto &m : msgs)
-        ts += QStringLiteral("<message><source>%1</source><translation>%2</translation></message>\n")
-                  .arg(m.first, m.second);
-    ts += QStringLiteral("</context></TS>\n");
-    const QString tsPath = dir + "/" + lang + ".ts";
-    QFile f(tsPath);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(ts.toUtf8());
-    f.close();
-    QString lrelease = QLibraryInfo::path(QLibraryInfo::BinariesPath) + "/lrelease";
-    if (!QFileInfo(lrelease).isExecutable())
-        lrelease = QStandardPaths::findExecutable("lrelease");
-    if (lrelease.isEmpty())
-        return false;
-    QProcess p;
-    p.start(lrelease, {"-silent", tsPath, "-qm", dir + "/" + lang + ".qm"});
-    const bool ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    QFile::remove(tsPath);
-    return ok && QFileInfo::exists(dir + "/" + lang + ".qm");
-}
-
-QByteArray fileText(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TstSQMain : public QObject
@@ -127,11 +95,8 @@ private slots:
     // Every test starts with empty settings kept in a fresh file path.
     void init()
     {
-        delete cfg.root;
-        cfg.root = new SQCfgNode("root", nullptr, nullptr);
         cfgPath = tmp.filePath(QStringLiteral("%1.cfg").arg(QTest::currentTestFunction()));
-        QFile::remove(cfgPath);
-        cfg.path = cfgPath;
+        freshSettings(cfgPath);
     }
 
     void frame()
@@ -258,8 +223,9 @@ private slots:
     void chooseLanguage()
     {
         QTemporaryDir prog;
-        QVERIFY(makeQm(prog.path(), "de", {{"File", "Datei und Dokumente"}, {"Language", "Sprache"},
-                                           {"Help", "Hilfe"}, {"Exit", "Beenden"}, {"About", "Info"}}));
+        QVERIFY(makeQm(prog.path(), "de",
+                       {{"SQMain", "File", "Datei und Dokumente"}, {"SQMain", "Language", "Sprache"},
+                        {"SQMain", "Help", "Hilfe"}, {"SQMain", "Exit", "Beenden"}, {"SQMain", "About", "Info"}}));
         touch(prog.filePath("aa.qm"));
         TMain w(prog.path());
         const int englishWidth = w.mbMnu->width();

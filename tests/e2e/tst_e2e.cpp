@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "tests/support/guitest.h"
 #include "app/sqcfg.h"
 #include "images/images.h"
 #include "sim/simcard.h"
@@ -228,63 +229,6 @@ bool configured(const SimProcess::Card *card, bool locked)
     return card->pages.at(1) == ((SimCard::HitagSBlankConfig & 0xFF0000FFu) | (locked ? 0x00268000u : 0x00240000u));
 }
 
-// Answers the next modal message box by clicking the button with that text; records what it asked.
-struct Question
-{
-    bool seen = false;
-    QString caption, text;
-};
-
-void answerNextQuestion(Question *q, const QString &button)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [=] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        q->seen = true;
-        q->caption = box->windowTitle();
-        q->text = box->text();
-        for (QAbstractButton *b : box->buttons())
-            if (b->text() == button)
-                QTest::mouseClick(b, Qt::LeftButton);
-    });
-    timer->start();
-}
-
-// Builds dir/<name>.qm from (context, source, translation) entries with lrelease.
-bool makeQm(const QString &dir, const QString &name, const QList<QStringList> &msgs)
-{
-    QMap<QString, QString> contexts;
-    for (const QStringList &m : msgs)
-        contexts[m[0]] += QStringLiteral("<message><source>%1</source><translation>%2</translation></message>\n")
-                              .arg(m[1].toHtmlEscaped(), m[2].toHtmlEscaped());
-    QString ts = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n"
-                                "<TS version=\"2.1\" language=\"de\">\n");
-    for (auto it = contexts.cbegin(); it != contexts.cend(); ++it)
-        ts += QStringLiteral("<context><name>%1</name>\n%2</context>\n").arg(it.key(), it.value());
-    ts += QStringLiteral("</TS>\n");
-    const QString tsPath = dir + QStringLiteral("/") + name + QStringLiteral(".ts");
-    QFile f(tsPath);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(ts.toUtf8());
-    f.close();
-    QString lrelease = QLibraryInfo::path(QLibraryInfo::BinariesPath) + QStringLiteral("/lrelease");
-    if (!QFileInfo(lrelease).isExecutable())
-        lrelease = QStandardPaths::findExecutable(QStringLiteral("lrelease"));
-    if (lrelease.isEmpty())
-        return false;
-    const QString qm = dir + QStringLiteral("/") + name + QStringLiteral(".qm");
-    QProcess p;
-    p.start(lrelease, {QStringLiteral("-silent"), tsPath, QStringLiteral("-qm"), qm});
-    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0
-           && QFileInfo::exists(qm);
-}
-
 // Chooses a language from the window's Language menu, as a person would open it and pick an entry.
 bool chooseLanguage(QWidget &w, const QString &name)
 {
@@ -312,10 +256,7 @@ private slots:
     // Every case starts with empty settings in a file of its own.
     void init()
     {
-        delete cfg.root;
-        cfg.root = new SQCfgNode("root", nullptr, nullptr);
-        cfg.path = tmp.filePath(QStringLiteral("%1.cfg").arg(QTest::currentTestFunction()));
-        QFile::remove(cfg.path);
+        freshSettings(tmp.filePath(QStringLiteral("%1.cfg").arg(QTest::currentTestFunction())));
     }
 
     // Five numbers onto five cards (HITAG 2 and HITAG S) laid one after the other: Start connects
@@ -408,8 +349,8 @@ private slots:
         QVERIFY(ui.lock->isChecked());
         const int logBefore = ui.log->count();
 
-        Question no;
-        answerNextQuestion(&no, QStringLiteral("No"));
+        Asked no;
+        answerNextBox(&no, QStringLiteral("No"));
         click(ui.run);
         QVERIFY(no.seen);
         QCOMPARE(no.caption, QStringLiteral("Warning"));
@@ -421,8 +362,8 @@ private slots:
         QCOMPARE(ui.log->count(), logBefore);
         QVERIFY(first.commands().isEmpty());
 
-        Question yes;
-        answerNextQuestion(&yes, QStringLiteral("Yes"));
+        Asked yes;
+        answerNextBox(&yes, QStringLiteral("Yes"));
         click(ui.run);
         QVERIFY(yes.seen);
         QVERIFY(ui.connect->isChecked());

@@ -21,6 +21,7 @@
 #include "writer/carditem.h"
 #include "writer/lvw.h"
 #include "writer/main.h"
+#include "tests/support/guitest.h"
 
 namespace {
 
@@ -67,83 +68,6 @@ void deliver(Main &w, QEvent *e)
     QCoreApplication::processEvents();
 }
 
-// What a message box showed and how it was answered.
-struct Asked
-{
-    bool seen = false;
-    QString name, caption, text, defaultButton, escapeButton;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-};
-
-// Waits (in the event loop of the box) for the next modal message box and answers it: a click on
-// the button with that text, or Escape when `button` is empty.
-// `before` runs while the box is open, just before the answer.
-void answerNextBox(Asked *asked, const QString &button, const std::function<void()> &before = {})
-{
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [=] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        asked->seen = true;
-        asked->name = box->objectName();
-        asked->caption = box->windowTitle();
-        asked->text = box->text();
-        asked->icon = box->icon();
-        asked->defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
-        asked->escapeButton = box->escapeButton() ? box->escapeButton()->text() : QString();
-        if (before)
-            before();
-        if (button.isEmpty()) {
-            QTest::keyClick(box, Qt::Key_Escape);
-            return;
-        }
-        const auto buttons = box->buttons();
-        for (QAbstractButton *b : buttons)
-            if (b->text() == button)
-                b->click();
-    });
-    timer->start();
-}
-
-// Builds dir/<name>.qm with lrelease from (context, source, translation) entries.
-bool makeQm(const QString &dir, const QString &name, const QList<QStringList> &msgs)
-{
-    QMap<QString, QString> contexts;
-    for (const QStringList &m : msgs)
-        contexts[m[0]] += QStringLiteral("<message><source>%1</source><translation>%2</translation></message>\n")
-                              .arg(m[1].toHtmlEscaped(), m[2].toHtmlEscaped());
-    QString ts = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n"
-                                "<TS version=\"2.1\" language=\"de\">\n");
-    for (auto it = contexts.cbegin(); it != contexts.cend(); ++it)
-        ts += QStringLiteral("<context><name>%1</name>\n%2</context>\n").arg(it.key(), it.value());
-    ts += QStringLiteral("</TS>\n");
-    const QString tsPath = dir + "/" + name + ".ts";
-    QFile f(tsPath);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(ts.toUtf8());
-    f.close();
-    QString lrelease = QLibraryInfo::path(QLibraryInfo::BinariesPath) + "/lrelease";
-    if (!QFileInfo(lrelease).isExecutable())
-        lrelease = QStandardPaths::findExecutable("lrelease");
-    if (lrelease.isEmpty())
-        return false;
-    QProcess p;
-    p.start(lrelease, {"-silent", tsPath, "-qm", dir + "/" + name + ".qm"});
-    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0
-        && QFileInfo::exists(dir + "/" + name + ".qm");
-}
-
-QByteArray fileText(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TstMain : public QObject
@@ -156,11 +80,8 @@ private slots:
     // Every test starts with empty settings kept in a fresh file path.
     void init()
     {
-        delete cfg.root;
-        cfg.root = new SQCfgNode("root", nullptr, nullptr);
         cfgPath = tmp.filePath(QStringLiteral("%1.cfg").arg(QTest::currentTestFunction()));
-        QFile::remove(cfgPath);
-        cfg.path = cfgPath;
+        freshSettings(cfgPath);
     }
 
     void initialState()

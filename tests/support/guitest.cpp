@@ -1,0 +1,92 @@
+#include "tests/support/guitest.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPushButton>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+#include "app/sqcfg.h"
+
+void freshSettings(const QString &path)
+{
+    delete cfg.root;
+    cfg.root = new SQCfgNode("root", nullptr, nullptr);
+    QFile::remove(path);
+    cfg.path = path;
+}
+
+QByteArray fileText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool makeQm(const QString &dir, const QString &name, const QList<QStringList> &messages)
+{
+    QMap<QString, QString> contexts;
+    for (const QStringList &m : messages)
+        contexts[m.value(0)] += QStringLiteral("<message><source>%1</source><translation>%2</translation></message>\n")
+                                    .arg(m.value(1).toHtmlEscaped(), m.value(2).toHtmlEscaped());
+    QString ts = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n"
+                                "<TS version=\"2.1\">\n");
+    for (auto it = contexts.cbegin(); it != contexts.cend(); ++it)
+        ts += QStringLiteral("<context><name>%1</name>\n%2</context>\n").arg(it.key(), it.value());
+    ts += QStringLiteral("</TS>\n");
+
+    const QString tsPath = dir + QStringLiteral("/") + name + QStringLiteral(".ts");
+    const QString qmPath = dir + QStringLiteral("/") + name + QStringLiteral(".qm");
+    QFile f(tsPath);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(ts.toUtf8());
+    f.close();
+
+    QString lrelease = QLibraryInfo::path(QLibraryInfo::BinariesPath) + QStringLiteral("/lrelease");
+    if (!QFileInfo(lrelease).isExecutable())
+        lrelease = QStandardPaths::findExecutable(QStringLiteral("lrelease"));
+    if (lrelease.isEmpty())
+        return false;
+    QProcess p;
+    p.start(lrelease, {QStringLiteral("-silent"), tsPath, QStringLiteral("-qm"), qmPath});
+    const bool ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    QFile::remove(tsPath);
+    return ok && QFileInfo::exists(qmPath);
+}
+
+void answerNextBox(Asked *asked, const QString &button, const std::function<void()> &before)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        asked->seen = true;
+        asked->name = box->objectName();
+        asked->caption = box->windowTitle();
+        asked->text = box->text();
+        asked->icon = box->icon();
+        asked->defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        asked->escapeButton = box->escapeButton() ? box->escapeButton()->text() : QString();
+        if (before)
+            before();
+        if (button.isEmpty()) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            return;
+        }
+        const auto buttons = box->buttons();
+        for (QAbstractButton *b : buttons)
+            if (b->text() == button)
+                QTest::mouseClick(b, Qt::LeftButton);
+    });
+    timer->start();
+}
