@@ -84,7 +84,7 @@
     </message>
     <message>
         <source>format needs a Z block</source>
-        <translation>das Format braucht einen Z-Block</translation>
+        <translation>Format benötigt einen Z-Block</translation>
     </message>
     <message>
         <source>disconnect</source>
@@ -124,7 +124,7 @@
     </message>
     <message>
         <source>waiting for device...</source>
-        <translation>warte auf das Lesegerät...</translation>
+        <translation>warte auf Lesegerät...</translation>
     </message>
     <message>
         <source>skipped</source>

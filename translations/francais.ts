@@ -112,7 +112,7 @@
     </message>
     <message>
         <source>port error</source>
-        <translation>erreur du port</translation>
+        <translation>erreur de port</translation>
     </message>
     <message>
         <source>port open error</source>
@@ -166,7 +166,7 @@
     <name>SQCmb</name>
     <message>
         <source>Delete current</source>
-        <translation>Supprimer l'entrée courante</translation>
+        <translation>Supprimer l'entrée actuelle</translation>
     </message>
     <message>
         <source>Delete all</source>
