@@ -83,6 +83,10 @@
         <translation>aktuelle Karte überspringen / weiter zur nächsten</translation>
     </message>
     <message>
+        <source>Add %1 card numbers to the list?</source>
+        <translation>%1 Kartennummern zur Liste hinzufügen?</translation>
+    </message>
+    <message>
         <source>format needs a Z block</source>
         <translation>Format benötigt einen Z-Block</translation>
     </message>

@@ -83,6 +83,10 @@
         <translation>passer la carte en cours / aller à la suivante</translation>
     </message>
     <message>
+        <source>Add %1 card numbers to the list?</source>
+        <translation>Ajouter %1 numéros de carte à la liste ?</translation>
+    </message>
+    <message>
         <source>format needs a Z block</source>
         <translation>le format doit contenir un bloc Z</translation>
     </message>
