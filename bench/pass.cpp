@@ -1,0 +1,151 @@
+// Writing pass benchmark: the worker writes a pile of cards (HITAG 2 and HITAG S alternating) against
+// readersim, once with the line paced at 19200 baud plus radio time, once with an immediate simulator.
+//
+// The floor of the paced pass is what the line and the loop itself demand: every byte exchanged during
+// the pass (both directions, 10 bits a byte at 19200 baud), the simulator's radio time for each answered
+// card command, and the 300 ms pauses that the card loop prescribes (one per "SOUND 1000, 1" and per
+// change-card wait). The ratio measured / floor shows what the worker adds.
+//
+//   bench_pass [--cards N] [--pause MS]     (defaults: 200 cards, the simulator's own card pause)
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+
+#include "tests/support/eventrecorder.h"
+#include "tests/support/simpass.h"
+#include "tests/support/simprocess.h"
+#include "tests/support/testthr.h"
+
+namespace {
+
+constexpr int baud = 19200;
+constexpr int rfMs = 5;
+
+struct Figures
+{
+    bool ok = false;
+    int cards = 0;
+    double measuredS = 0;
+    double lineS = 0;
+    double radioS = 0;
+    double pauseS = 0;
+    long long bytes = 0;
+    int pauses = 0;
+};
+
+bool isCardCommand(const QByteArray &command)
+{
+    return command.startsWith("CATR") || command.startsWith("CSELECT") || command.startsWith("CREAD")
+           || command.startsWith("CWRITE");
+}
+
+Figures runPass(int count, const QStringList &simOptions)
+{
+    Figures f;
+    QStringList pile;
+    for (int i = 0; i < count; ++i)
+        pile.append(i % 2 ? QStringLiteral("hitags:1") : QStringLiteral("hitag2:1"));
+
+    SimProcess sim;
+    if (!sim.start(QStringList{"--cards", pile.join(','), "--feed"} + simOptions)) {
+        fprintf(stderr, "readersim did not start\n");
+        return f;
+    }
+    QList<Thr::Card> cards;
+    for (int i = 0; i < count; ++i)
+        cards.append({quint64(i + 1), QString::asprintf("%012llu", 100000000000ull + quint64(i) * 7919ull)});
+
+    EventRecorder events;
+    TestThr thr(&events);
+    thr.realPauses = true;
+    const SimPassResult result = runSimPass(thr, events, sim, cards, count * 20000 + 60000);
+    thr.stop();
+    sim.stop();
+    if (!result.ok) {
+        fprintf(stderr, "pass failed: %s\n", qPrintable(result.error));
+        return f;
+    }
+    f.cards = int(events.starting(QStringLiteral("Card 2 ")).size());
+    f.ok = f.cards == count && result.removals == 0;
+    f.measuredS = double(result.passNs) / 1e9;
+    for (unsigned ms : thr.pauses()) {
+        if (ms == 300)
+            ++f.pauses;
+    }
+
+    // The bytes of the pass: from the command that starts it to the one that ends it.
+    bool inPass = false;
+    QByteArray lastCommand;
+    int radio = 0;
+    for (const SimProcess::Line &line : sim.transcript()) {
+        if (line.kind == '>') {
+            if (line.text == "LED 3C4S")
+                inPass = true;
+            else if (line.text == "LED 4C")
+                inPass = false;
+            lastCommand = line.text;
+            if (!inPass || line.text == "LED 3C4S")
+                continue;
+            f.bytes += line.text == "<ESC>" ? 1 : line.text.size() + 2; // the command and CR LF
+        } else if (line.kind == '<' && inPass && lastCommand != "LED 3C4S") {
+            f.bytes += line.text == "<SUB>" ? 1 : line.text.size() + 3; // the answer, CR LF and SUB
+            if (isCardCommand(lastCommand))
+                ++radio;
+        }
+    }
+    f.lineS = double(f.bytes) * 10.0 / baud;
+    f.radioS = simOptions.contains("--rf-ms") ? radio * rfMs / 1000.0 : 0.0;
+    f.pauseS = f.pauses * 0.3;
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        if (type != QtDebugMsg)
+            fprintf(stderr, "%s\n", qPrintable(message));
+    });
+
+    int count = 200;
+    QStringList extra;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == "--cards")
+            count = args[i + 1].toInt();
+        else if (args[i] == "--pause")
+            extra << "--pause" << args[i + 1];
+    }
+    if (count < 1) {
+        fprintf(stderr, "usage: bench_pass [--cards N] [--pause MS]\n");
+        return 2;
+    }
+
+    const Figures paced =
+        runPass(count, QStringList{"--baud", QString::number(baud), "--rf-ms", QString::number(rfMs)} + extra);
+    if (!paced.ok) {
+        fprintf(stderr, "paced pass: %d of %d cards written\n", paced.cards, count);
+        return 1;
+    }
+    const double floorS = paced.lineS + paced.radioS + paced.pauseS;
+    printf("writing pass, %d cards, readersim --feed --baud %d --rf-ms %d%s%s\n", count, baud, rfMs,
+           extra.isEmpty() ? "" : " ", qPrintable(extra.join(' ')));
+    printf("  bytes on the line %lld (%.1f ms/card), radio %.1f ms/card, loop pauses %d (%.1f ms/card)\n",
+           paced.bytes, paced.lineS * 1000 / count, paced.radioS * 1000 / count, paced.pauses,
+           paced.pauseS * 1000 / count);
+    printf("  measured %.1f ms/card, floor %.1f ms/card, ratio %.3f\n", paced.measuredS * 1000 / count,
+           floorS * 1000 / count, paced.measuredS / floorS);
+
+    const Figures fast = runPass(count, extra);
+    if (!fast.ok) {
+        fprintf(stderr, "immediate pass: %d of %d cards written\n", fast.cards, count);
+        return 1;
+    }
+    printf("immediate simulator (no pacing): %.1f ms/card, of which loop pauses %.1f ms/card, the rest %.1f ms/card\n",
+           fast.measuredS * 1000 / count, fast.pauseS * 1000 / count, (fast.measuredS - fast.pauseS) * 1000 / count);
+    return 0;
+}

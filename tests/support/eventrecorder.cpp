@@ -1,0 +1,63 @@
+#include "tests/support/eventrecorder.h"
+
+#include "worker/events.h"
+
+EventRecorder::EventRecorder(QObject *parent) : QObject(parent)
+{
+}
+
+QStringList EventRecorder::starting(const QString &prefix) const
+{
+    QStringList out;
+    for (const QString &line : lines) {
+        if (line.startsWith(prefix))
+            out.append(line);
+    }
+    return out;
+}
+
+QString EventRecorder::describe(const QEvent *e)
+{
+    switch (int(e->type())) {
+    case evtEnd:
+        return QStringLiteral("End");
+    case evtListDone:
+        return QStringLiteral("ListDone");
+    case evtMsg: {
+        auto m = static_cast<const MsgEvent *>(e);
+        return QStringLiteral("Msg %1 %2").arg(m->code).arg(m->text);
+    }
+    case evtCardRead:
+        return QStringLiteral("Read ") + QString::number(static_cast<const ReadEvent *>(e)->number, 16).toUpper();
+    case evtPortErr:
+        return QStringLiteral("PortErr");
+    case evtPortOpenErr:
+        return QStringLiteral("PortOpenErr");
+    case evtPortSpeedErr:
+        return QStringLiteral("PortSpeedErr");
+    case evtDevWait:
+        return QStringLiteral("DevWait");
+    case evtDevOnline:
+        return QStringLiteral("DevOnline %1").arg(static_cast<const ValEvent *>(e)->text);
+    case evtCard: {
+        auto c = static_cast<const CardEvent *>(e);
+        QString s = QStringLiteral("Card %1 #%2").arg(c->status).arg(c->item);
+        if (c->page)
+            s += QStringLiteral(" p%1").arg(c->page);
+        return s;
+    }
+    case evtSkip:
+        return QStringLiteral("Skip #%1").arg(static_cast<const ValEvent *>(e)->item);
+    default:
+        return QString();
+    }
+}
+
+bool EventRecorder::event(QEvent *e)
+{
+    const QString s = describe(e);
+    if (s.isEmpty())
+        return QObject::event(e);
+    lines.append(s);
+    return true;
+}

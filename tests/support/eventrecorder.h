@@ -1,0 +1,27 @@
+#pragma once
+// A receiver for the worker's events: keeps each one as a short line, in the order delivered, e.g.
+// "DevWait", "Msg 0 TIMEOUT", "Read A1B2C3", "DevOnline 2.1", "Card 5 #7", "Card 8 #7 p4", "Skip #7",
+// "ListDone", "End" (#n: the item's handle; numbers in hex for Read).
+
+#include <QObject>
+#include <QStringList>
+
+class EventRecorder : public QObject
+{
+public:
+    explicit EventRecorder(QObject *parent = nullptr);
+
+    QStringList lines;
+
+    // How many lines equal `line`.
+    int count(const QString &line) const { return int(lines.count(line)); }
+    // The lines that start with `prefix`.
+    QStringList starting(const QString &prefix) const;
+    bool ended() const { return !lines.isEmpty() && lines.last() == QLatin1String("End"); }
+
+    // The text of one worker event as recorded; empty for other events.
+    static QString describe(const QEvent *event);
+
+protected:
+    bool event(QEvent *event) override;
+};

@@ -1,0 +1,898 @@
+// The card worker over a scripted reader: each row is a transcript of the reader's side (the script
+// fails the row on any command out of order), the events the window gets, the exact debug lines and the
+// pauses the worker takes.
+
+#include <QtTest>
+
+#include <functional>
+
+#include "tests/support/debugcollector.h"
+#include "tests/support/eventrecorder.h"
+#include "tests/support/scriptedport.h"
+#include "tests/support/testthr.h"
+#include "worker/thr.h"
+
+using SP = ScriptedPort;
+using Script = std::function<void(SP &)>;
+// Runs in the worker thread at each pause (ms, index of the pause in the run).
+using Hook = std::function<void(Thr &, unsigned, int)>;
+using Cards = QList<Thr::Card>;
+using Pauses = QList<unsigned>;
+Q_DECLARE_METATYPE(Script)
+Q_DECLARE_METATYPE(Hook)
+Q_DECLARE_METATYPE(Cards)
+Q_DECLARE_METATYPE(Pauses)
+
+namespace {
+
+const QByteArray OK = "00,00,01";
+const QByteArray NOCARD = "00,00,02";
+const char *VERSION = "VER 1.00 readersim 1.0";
+
+void cmd(SP &p, const QByteArray &command, const QByteArray &answer)
+{
+    p.expectCmd(command).answer(answer + "\r\n\x1a");
+}
+
+void quiet(SP &p, const QByteArray &command)
+{
+    p.expectCmd(command).silence();
+}
+
+void online(SP &p)
+{
+    for (int i = 0; i < 3; ++i)
+        p.expectEsc().answerSub();
+    cmd(p, "VER", VERSION);
+    cmd(p, "LED 3C4C5C6S", OK);
+}
+
+// One online cycle up to the card read.
+void cycle(SP &p, bool link, const QByteArray &read)
+{
+    p.expectEsc().answerSub();
+    cmd(p, "LED 3S4C5C", OK);
+    if (link)
+        cmd(p, "CLINK 0x100", OK);
+    cmd(p, "CREAD h", read);
+}
+
+// The port fails at the next ESC: the run ends.
+void portEnd(SP &p)
+{
+    p.expectEsc().writeReturns(-2);
+    cmd(p, "LED 3C4C5C6S", OK);
+}
+
+void page(SP &p, int n, const QByteArray &value)
+{
+    cmd(p, "CWRITE " + QByteArray::number(n) + "," + value, OK);
+    cmd(p, "CREAD " + QByteArray::number(n), "99,04,41,0" + QByteArray::number(n) + "," + value);
+}
+
+void hitagS(SP &p, const QByteArray &uid)
+{
+    cmd(p, "CLINK 0x0101", OK);
+    cmd(p, "CATR", "99,06,41," + uid);
+    cmd(p, "CSELECT " + uid, "99,06,41," + uid);
+}
+
+void hitag2(SP &p, const QByteArray &uid)
+{
+    cmd(p, "CLINK 0x0102", OK);
+    cmd(p, "CSELECT 5E21A7C3", "99,06,41," + uid);
+}
+
+void pageOne(SP &p, const QByteArray &old, const QByteArray &value)
+{
+    cmd(p, "CREAD 1", "99,04,41,01," + old);
+    cmd(p, "CWRITE 1," + value, OK);
+    cmd(p, "CREAD 1", "99,04,41,01," + value);
+}
+
+void done(SP &p)
+{
+    cmd(p, "SOUND 4000, 5", OK);
+}
+
+void noCardS(SP &p)
+{
+    cmd(p, "CLINK 0x0101", OK);
+    cmd(p, "CATR", NOCARD);
+    cmd(p, "SOUND 1000, 1", OK);
+}
+
+void noCard2(SP &p)
+{
+    cmd(p, "CLINK 0x0102", OK);
+    cmd(p, "CSELECT 5E21A7C3", NOCARD);
+    cmd(p, "SOUND 1000, 1", OK);
+}
+
+// Number 12345 as code pages.
+const QByteArray P4 = "FF800000";
+const QByteArray P5 = "00601A52";
+
+// A HITAG S card written completely with number 12345, page 1 read as 12345678.
+void writeS(SP &p, const QByteArray &uid, bool lock = false)
+{
+    hitagS(p, uid);
+    page(p, 4, P4);
+    page(p, 5, P5);
+    pageOne(p, "12345678", lock ? "12268078" : "12240078");
+    done(p);
+}
+
+// A HITAG 2 card written completely with number 12345 (found in mode 1).
+void write2(SP &p, const QByteArray &uid, bool lock = false)
+{
+    hitag2(p, uid);
+    page(p, 4, P4);
+    page(p, 5, P5);
+    page(p, 3, lock ? "C97B34C3" : "944A82C3");
+    done(p);
+}
+
+void passStart(SP &p)
+{
+    online(p);
+    cycle(p, true, NOCARD);
+    cmd(p, "LED 3C4S", OK);
+}
+
+void passEnd(SP &p)
+{
+    cmd(p, "LED 4C", OK);
+    portEnd(p);
+}
+
+const QStringList evStart = {"DevWait", "DevOnline readersim 1.0"};
+const QStringList evEnd = {"ListDone", "PortErr", "End"};
+const QStringList dbgStart = {"Thr::run()", "Thr::run() on=1 (+)", "Thr::run() on=2 (+)",
+                              "Thr::run() device online"};
+const QStringList dbgEnd = {"Thr::run() ERR proto.esc()", "Thr::run() end"};
+
+QStringList card(const QString &number, int handle)
+{
+    return {QStringLiteral("Msg 0 %1...").arg(number), QStringLiteral("Card 1 #%1").arg(handle)};
+}
+
+Cards one(const QString &number = QStringLiteral("12345"))
+{
+    return {{11, number}};
+}
+
+Pauses times(unsigned ms, int n)
+{
+    return Pauses(n, ms);
+}
+
+// Keeps the worker alive until the test is done with it.
+struct Rig
+{
+    DebugCollector debug;
+    SP port;
+    EventRecorder events;
+    TestThr thr{&events, &port};
+};
+
+} // namespace
+
+class TstThr : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void run_data();
+    void run();
+    void stopIsPrompt_data();
+    void stopIsPrompt();
+    void startStopsTheRunningOne();
+    void stopWithoutRun();
+
+private:
+    void addRun(const char *name, Script script, QStringList events, QStringList debug, Pauses pauses,
+                Cards cards = {}, bool writing = false, bool lock = false, bool antiRepeat = false,
+                Hook hook = {});
+    void addReading();
+    void addWriting();
+};
+
+void TstThr::addRun(const char *name, Script script, QStringList events, QStringList debug, Pauses pauses,
+                    Cards cards, bool writing, bool lock, bool antiRepeat, Hook hook)
+{
+    QTest::newRow(name) << script << events << debug << pauses << cards << writing << lock << antiRepeat
+                        << hook;
+}
+
+void TstThr::run_data()
+{
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QStringList>("debug");
+    QTest::addColumn<Pauses>("pauses");
+    QTest::addColumn<Cards>("cards");
+    QTest::addColumn<bool>("writing");
+    QTest::addColumn<bool>("lock");
+    QTest::addColumn<bool>("antiRepeat");
+    QTest::addColumn<Hook>("hook");
+
+    // Opening the port and finding the reader.
+    addRun("port open fails",
+           [](SP &p) {
+               p.failNext(SP::Open, -2);
+               cmd(p, "LED 3C4C5C6S", OK);
+           },
+           {"PortOpenErr", "End"}, {"Thr::run()", "Thr::run() ERR port open", "Thr::run() end"}, {});
+    addRun("port speed fails",
+           [](SP &p) {
+               p.failNext(SP::SetSpeed, -2);
+               cmd(p, "LED 3C4C5C6S", OK);
+           },
+           {"PortSpeedErr", "End"}, {"Thr::run()", "Thr::run() ERR set port speed", "Thr::run() end"}, {});
+    addRun("silent reader, then the port fails",
+           [](SP &p) {
+               for (int i = 0; i < 3; ++i)
+                   p.expectEsc().silence();
+               portEnd(p);
+           },
+           {"DevWait", "PortErr", "End"}, QStringList{"Thr::run()"} + dbgEnd, times(100, 30));
+    addRun("online after three ESCs, offline after three misses",
+           [](SP &p) {
+               online(p);
+               cycle(p, true, NOCARD);
+               for (int i = 0; i < 2; ++i)
+                   p.expectEsc().silence();
+               p.expectEsc().silence();
+               quiet(p, "LED 3C4C5C6C");
+               portEnd(p);
+           },
+           evStart + QStringList{"Msg 0 TIMEOUT", "PortErr", "End"},
+           dbgStart + QStringList{"Thr::run() on=2 (-)", "Thr::run() on=1 (-)", "Thr::run() device offline"}
+               + dbgEnd,
+           Pauses{200} + times(100, 30));
+    addRun("one ESC answered, then none",
+           [](SP &p) {
+               p.expectEsc().answerSub();
+               p.expectEsc().silence();
+               cmd(p, "LED 3C4C5C6C", OK);
+               portEnd(p);
+           },
+           {"DevWait", "PortErr", "End"},
+           QStringList{"Thr::run()", "Thr::run() on=1 (+)", "Thr::run() device offline"} + dbgEnd,
+           times(100, 10));
+    addRun("one missed ESC while online announces the reader again",
+           [](SP &p) {
+               online(p);
+               cycle(p, true, NOCARD);
+               p.expectEsc().silence();
+               p.expectEsc().answerSub();
+               cmd(p, "VER", "VER 1.01");
+               cmd(p, "LED 3C4C5C6S", OK);
+               portEnd(p);
+           },
+           evStart + QStringList{"DevOnline ", "PortErr", "End"},
+           dbgStart + QStringList{"Thr::run() on=2 (-)", "Thr::run() device online"} + dbgEnd,
+           Pauses{200} + times(100, 10));
+    addRun("VER asked until answered",
+           [](SP &p) {
+               for (int i = 0; i < 3; ++i)
+                   p.expectEsc().answerSub();
+               quiet(p, "VER");
+               quiet(p, "VER");
+               p.expectCmd("VER").answer("VER 1.00 ").answer("readersim 1.0\r\n\x1a", 40);
+               cmd(p, "LED 3C4C5C6S", OK);
+               portEnd(p);
+           },
+           {"DevWait", "Msg 0 TIMEOUT", "Msg 0 TIMEOUT", "DevOnline readersim 1.0", "PortErr", "End"},
+           dbgStart + dbgEnd, {});
+
+    addReading();
+    addWriting();
+}
+
+void TstThr::addReading()
+{
+    // The read forms: what the reader answers to "CREAD h" and what follows.
+    addRun("card number of the first form",
+           [](SP &p) {
+               online(p);
+               cycle(p, true, "99,00,41,0000A1B2C3");
+               cmd(p, "LED 3C", OK);
+               cmd(p, "SOUND 4000, 5", OK);
+               cmd(p, "LED 3S", OK);
+               cycle(p, false, NOCARD); // the link mode is set once
+               portEnd(p);
+           },
+           evStart + QStringList{"Read A1B2C3", "PortErr", "End"}, dbgStart + dbgEnd, {200, 200});
+    addRun("card number of 2^63 or more is a number",
+           [](SP &p) {
+               online(p);
+               cycle(p, true, "99,00,41,FFFFFFFFFFFFFFFF");
+               cmd(p, "LED 3C", OK);
+               cmd(p, "SOUND 4000, 5", OK);
+               cmd(p, "LED 3S", OK);
+               portEnd(p);
+           },
+           evStart + QStringList{"Read FFFFFFFFFFFFFFFF", "PortErr", "End"}, dbgStart + dbgEnd, {200});
+    addRun("card number of the second form only blinks",
+           [](SP &p) {
+               online(p);
+               cycle(p, true, "99,00,42,1234");
+               cmd(p, "LED 3C", OK);
+               cmd(p, "LED 3S", OK);
+               portEnd(p);
+           },
+           evStart + QStringList{"PortErr", "End"}, dbgStart + dbgEnd, {200});
+    for (const char *other : {"99,00,43,55", "ERR", "99,00,4"}) {
+        addRun(qPrintable(QStringLiteral("no card: %1").arg(other)),
+               [other](SP &p) {
+                   online(p);
+                   cycle(p, true, other);
+                   portEnd(p);
+               },
+               evStart + QStringList{"PortErr", "End"}, dbgStart + dbgEnd, {200});
+    }
+    const char *unparsable[] = {"99,00,41,ZZ", "99,00,41", "99,00,41,", "99,00,41,1FFFFFFFFFFFFFFFF",
+                                "99,00,42,ZZ"};
+    for (const char *bad : unparsable) {
+        addRun(qPrintable(QStringLiteral("unparsable %1 ends the run").arg(bad)),
+               [bad](SP &p) {
+                   online(p);
+                   cycle(p, true, bad);
+                   cmd(p, "LED 3C5S", OK);
+                   cmd(p, "LED 3C4C5C6S", OK);
+               },
+               evStart + QStringList{"End"},
+               dbgStart + QStringList{QStringLiteral("zeloRead() sscanf(%1) != 1").arg(bad), "Thr::run() end"}, {});
+    }
+    addRun("CLINK 0x100 refused",
+           [](SP &p) {
+               online(p);
+               p.expectEsc().answerSub();
+               cmd(p, "LED 3S4C5C", OK);
+               cmd(p, "CLINK 0x100", "00,00,00");
+               cmd(p, "LED 3C5S", OK);
+               cmd(p, "LED 3C4C5C6S", OK);
+           },
+           evStart + QStringList{"Msg 3 CLINK 0x100 ERROR", "End"},
+           dbgStart + QStringList{"Thr::zeloRead() ERR CLINK 0x100", "Thr::run() end"}, {});
+    addRun("CLINK 0x100 unanswered",
+           [](SP &p) {
+               online(p);
+               p.expectEsc().answerSub();
+               cmd(p, "LED 3S4C5C", OK);
+               quiet(p, "CLINK 0x100");
+               cmd(p, "LED 3C5S", OK);
+               cmd(p, "LED 3C4C5C6S", OK);
+           },
+           evStart + QStringList{"Msg 0 TIMEOUT", "End"}, dbgStart + QStringList{"Thr::run() end"}, {});
+    addRun("CREAD h unanswered",
+           [](SP &p) {
+               online(p);
+               p.expectEsc().answerSub();
+               cmd(p, "LED 3S4C5C", OK);
+               cmd(p, "CLINK 0x100", OK);
+               quiet(p, "CREAD h");
+               cmd(p, "LED 3C5S", OK);
+               cmd(p, "LED 3C4C5C6S", OK);
+           },
+           evStart + QStringList{"Msg 0 TIMEOUT", "Msg 3 CREAD ERROR", "End"},
+           dbgStart + QStringList{"Thr::zeloRead() ERR CREAD", "Thr::run() end"}, {});
+}
+
+void TstThr::addWriting()
+{
+    const QStringList s1 = card("12345", 11);
+    addRun("HITAG S",
+           [](SP &p) {
+               passStart(p);
+               writeS(p, "1A2B3C4D");
+               passEnd(p);
+           },
+           evStart + s1 + QStringList{"Card 2 #11"} + evEnd,
+           dbgStart + QStringList{"writeCard() HITAG S card: 1A2B3C4D"} + dbgEnd, {}, one(), true);
+    addRun("HITAG S locked",
+           [](SP &p) {
+               passStart(p);
+               writeS(p, "0000BEEF", true);
+               passEnd(p);
+           },
+           evStart + s1 + QStringList{"Card 2 #11"} + evEnd,
+           dbgStart + QStringList{"writeCard() HITAG S card: 0000BEEF"} + dbgEnd, {}, one(), true, true);
+    addRun("HITAG 2 after a HITAG S probe",
+           [](SP &p) {
+               passStart(p);
+               noCardS(p);
+               write2(p, "BADCAFE");
+               passEnd(p);
+           },
+           evStart + s1 + QStringList{"Card 5 #11", "Card 2 #11"} + evEnd,
+           dbgStart + QStringList{"Thr::writeCard() card wait", "writeCard() HITAG 2 card: 0BADCAFE"} + dbgEnd,
+           {300}, one(), true);
+    addRun("HITAG 2 locked",
+           [](SP &p) {
+               passStart(p);
+               noCardS(p);
+               write2(p, "0BADCAFE", true);
+               passEnd(p);
+           },
+           evStart + s1 + QStringList{"Card 5 #11", "Card 2 #11"} + evEnd,
+           dbgStart + QStringList{"Thr::writeCard() card wait", "writeCard() HITAG 2 card: 0BADCAFE"} + dbgEnd,
+           {300}, one(), true, true);
+
+    // The code of other numbers.
+    struct Code
+    {
+        const char *number, *p4, *p5;
+    };
+    for (const Code &c : {Code{"0", "FF800000", "00000000"}, Code{"999999999999", "FFF63B4D", "140F7BDE"},
+                          Code{"000000012345", "FF800000", "00601A52"},
+                          Code{"0000000000000000000000000012345", "FF800000", "00601A52"}}) {
+        addRun(qPrintable(QStringLiteral("code of %1").arg(c.number)),
+               [c](SP &p) {
+                   passStart(p);
+                   hitagS(p, "11111111");
+                   page(p, 4, c.p4);
+                   page(p, 5, c.p5);
+                   pageOne(p, "AB0000CD", "AB2400CD");
+                   done(p);
+                   passEnd(p);
+               },
+               evStart + card(c.number, 11) + QStringList{"Card 2 #11"} + evEnd,
+               dbgStart + QStringList{"writeCard() HITAG S card: 11111111"} + dbgEnd, {}, one(c.number), true);
+    }
+
+    addRun("no card: status 5 once, probes alternate, skip",
+           [](SP &p) {
+               passStart(p);
+               noCardS(p);
+               noCard2(p);
+               noCardS(p);
+               passEnd(p);
+           },
+           evStart + s1 + QStringList{"Card 5 #11", "Skip #11"} + evEnd,
+           dbgStart + QStringList{"Thr::writeCard() card wait"} + dbgEnd, {300, 300, 300}, one(), true, false,
+           false, [](Thr &t, unsigned, int i) {
+               if (i == 2)
+                   t.skip = true;
+           });
+    addRun("skip goes on with the next item",
+           [](SP &p) {
+               passStart(p);
+               noCardS(p);
+               writeS(p, "1A2B3C4D");
+               passEnd(p);
+           },
+           evStart + s1 + QStringList{"Card 5 #11", "Skip #11"} + card("12345", 12)
+               + QStringList{"Card 2 #12"} + evEnd,
+           dbgStart + QStringList{"Thr::writeCard() card wait", "writeCard() HITAG S card: 1A2B3C4D"} + dbgEnd,
+           {300}, Cards{{11, "12345"}, {12, "12345"}}, true, false, false, [](Thr &t, unsigned, int i) {
+               if (i == 0)
+                   t.skip = true;
+           });
+    addRun("stop mid-card",
+           [](SP &p) {
+               passStart(p);
+               noCardS(p);
+               cmd(p, "LED 4C", OK);
+               cmd(p, "LED 3C4C5C6S", OK);
+           },
+           evStart + s1 + QStringList{"Card 5 #11", "Skip #11", "ListDone", "End"},
+           dbgStart + QStringList{"Thr::writeCard() card wait", "Thr::run() end"}, {300},
+           Cards{{11, "12345"}, {12, "12346"}}, true, false, false,
+           [](Thr &t, unsigned, int) { t.running = false; });
+    addRun("writing switched off mid-card, reading goes on",
+           [](SP &p) {
+               passStart(p);
+               noCardS(p);
+               cmd(p, "LED 4C", OK);
+               cycle(p, true, NOCARD);
+               portEnd(p);
+           },
+           evStart + s1 + QStringList{"Card 5 #11", "Skip #11", "ListDone", "PortErr", "End"},
+           dbgStart + QStringList{"Thr::writeCard() card wait"} + dbgEnd, {300, 200},
+           Cards{{11, "12345"}, {12, "12346"}}, true, false, false, [](Thr &t, unsigned, int i) {
+               if (i == 0)
+                   t.writing = false;
+           });
+    addRun("empty list",
+           [](SP &p) {
+               passStart(p);
+               cmd(p, "LED 4C", OK);
+               cycle(p, true, NOCARD);
+               portEnd(p);
+           },
+           evStart + QStringList{"ListDone", "PortErr", "End"}, dbgStart + dbgEnd, {200}, {}, true);
+
+    // The card written last: refused until it has left the field (Anti-Repeat off) or for the rest of
+    // the pass (on).
+    const Cards two = {{11, "12345"}, {12, "12345"}};
+    const QStringList firstDone = s1 + QStringList{"Card 2 #11"} + card("12345", 12);
+    addRun("same card, then taken away and laid again (Anti-Repeat off)",
+           [](SP &p) {
+               passStart(p);
+               writeS(p, "1A2B3C4D");
+               hitagS(p, "1A2B3C4D"); // still there: change card
+               hitagS(p, "1A2B3C4D");
+               cmd(p, "CLINK 0x0101", OK); // taken away
+               cmd(p, "CATR", NOCARD);
+               cmd(p, "SOUND 1000, 1", OK);
+               write2(p, "1A2B3C4D"); // the same card again is accepted now
+               passEnd(p);
+           },
+           evStart + firstDone + QStringList{"Card 6 #12", "Card 7 #12", "Card 5 #12", "Card 2 #12"} + evEnd,
+           dbgStart
+               + QStringList{"writeCard() HITAG S card: 1A2B3C4D", "Thr::writeCard() change card",
+                             "Thr::writeCard() card out of the field", "Thr::writeCard() card wait",
+                             "writeCard() HITAG 2 card: 1A2B3C4D"}
+               + dbgEnd,
+           {300, 300, 300}, two, true);
+    addRun("same card, Anti-Repeat on: refused again after leaving",
+           [](SP &p) {
+               passStart(p);
+               writeS(p, "1A2B3C4D");
+               hitagS(p, "1A2B3C4D");
+               cmd(p, "CLINK 0x0101", OK);
+               cmd(p, "CATR", NOCARD);
+               cmd(p, "SOUND 1000, 1", OK);
+               hitag2(p, "1A2B3C4D"); // back: refused, reported again
+               hitag2(p, "1A2B3C4D");
+               passEnd(p);
+           },
+           evStart + firstDone + QStringList{"Card 6 #12", "Card 7 #12", "Card 5 #12", "Card 6 #12", "Skip #12"}
+               + evEnd,
+           dbgStart
+               + QStringList{"writeCard() HITAG S card: 1A2B3C4D", "Thr::writeCard() change card",
+                             "Thr::writeCard() card out of the field", "Thr::writeCard() card wait",
+                             "Thr::writeCard() change card"}
+               + dbgEnd,
+           {300, 300, 300, 300}, two, true, false, true, [](Thr &t, unsigned, int i) {
+               if (i == 3)
+                   t.skip = true;
+           });
+
+    // Counted page failures: status 8 with the 3rd and the 6th, whatever kind of failure.
+    addRun("counted page failures",
+           [](SP &p) {
+               passStart(p);
+               for (int i = 0; i < 3; ++i) { // refused
+                   hitagS(p, "1A2B3C4D");
+                   cmd(p, "CWRITE 4," + P4, "00,00,03");
+               }
+               cmd(p, "SOUND 120, 200", OK);
+               hitagS(p, "1A2B3C4D"); // read back differs
+               page(p, 4, P4);
+               cmd(p, "CWRITE 5," + P5, OK);
+               cmd(p, "CREAD 5", "99,04,41,05,00601A53");
+               hitagS(p, "1A2B3C4D"); // no answer to the write
+               quiet(p, "CWRITE 4," + P4);
+               hitagS(p, "1A2B3C4D"); // read back refused
+               page(p, 4, P4);
+               cmd(p, "CWRITE 5," + P5, OK);
+               cmd(p, "CREAD 5", "00,00,04");
+               cmd(p, "SOUND 120, 200", OK);
+               writeS(p, "1A2B3C4D");
+               passEnd(p);
+           },
+           evStart + s1
+               + QStringList{"Msg 3 write page error", "Msg 3 write page error", "Msg 3 write page error",
+                             "Card 8 #11 p4", "Msg 0 TIMEOUT", "Card 8 #11 p5", "Card 2 #11"}
+               + evEnd,
+           dbgStart + QStringList(5, "writeCard() HITAG S card: 1A2B3C4D")
+               + QStringList{"ERR Thr::ht2Write() b==0"} + QStringList(2, "writeCard() HITAG S card: 1A2B3C4D")
+               + dbgEnd,
+           {}, one(), true);
+    addRun("HITAG 2 page 3 failure counts",
+           [](SP &p) {
+               passStart(p);
+               noCardS(p);
+               for (int i = 0; i < 3; ++i) {
+                   hitag2(p, "0BADCAFE");
+                   page(p, 4, P4);
+                   page(p, 5, P5);
+                   cmd(p, "CWRITE 3,944A82C3", OK);
+                   cmd(p, "CREAD 3", "99,04,41,03,944a82c3"); // compared case-sensitively
+               }
+               cmd(p, "SOUND 120, 200", OK);
+               write2(p, "0BADCAFE");
+               passEnd(p);
+           },
+           evStart + s1 + QStringList{"Card 5 #11", "Card 8 #11 p3", "Card 2 #11"} + evEnd,
+           dbgStart + QStringList{"Thr::writeCard() card wait"} + QStringList(4, "writeCard() HITAG 2 card: 0BADCAFE")
+               + dbgEnd,
+           {300}, one(), true);
+
+    // HITAG S configuration page: every failure is reported by a debug line and a sound, not counted.
+    struct PageOne
+    {
+        const char *name;
+        Script steps;
+        const char *line;
+        int timeouts = 0; // unanswered commands, each bringing a TIMEOUT
+    };
+    const PageOne pageOneFailures[] = {
+        {"page 1 read refused", [](SP &p) { cmd(p, "CREAD 1", "99,04,41,02,12345678"); },
+         "writeCard() ERR HITAG-S read page 1"},
+        {"page 1 unanswered", [](SP &p) { quiet(p, "CREAD 1"); }, "writeCard() ERR HITAG-S sscanf page 1", 1},
+        {"page 1 with 7 digits", [](SP &p) { cmd(p, "CREAD 1", "99,04,41,01,1234567"); },
+         "writeCard() ERR HITAG-S sscanf page 1"},
+        {"page 1 with 9 digits", [](SP &p) { cmd(p, "CREAD 1", "99,04,41,01,123456789"); },
+         "writeCard() ERR HITAG-S sscanf page 1"},
+        {"page 1 garbled", [](SP &p) { cmd(p, "CREAD 1", "99,04,41,01,12 45678"); },
+         "writeCard() ERR HITAG-S sscanf page 1"},
+        {"page 1 write refused",
+         [](SP &p) {
+             cmd(p, "CREAD 1", "99,04,41,01,12345678");
+             cmd(p, "CWRITE 1,12240078", "00,00,03");
+         },
+         "writeCard() ERR HITAG-S write page 1"},
+        {"page 1 check refused",
+         [](SP &p) {
+             cmd(p, "CREAD 1", "99,04,41,01,12345678");
+             quiet(p, "CWRITE 1,12240078");
+             cmd(p, "CREAD 1", "00,00,02");
+         },
+         "writeCard() ERR HITAG-S read to verify page 1", 1},
+        {"page 1 check garbled",
+         [](SP &p) {
+             cmd(p, "CREAD 1", "99,04,41,01,12345678");
+             cmd(p, "CWRITE 1,12240078", OK);
+             cmd(p, "CREAD 1", "99,04,41,01,1224");
+         },
+         "writeCard() ERR HITAG-S sscanf to verify page 1"},
+        {"page 1 check differs",
+         [](SP &p) {
+             cmd(p, "CREAD 1", "99,04,41,01,12345678");
+             cmd(p, "CWRITE 1,12240078", OK);
+             cmd(p, "CREAD 1", "99,04,41,01,12345678");
+         },
+         "writeCard() ERR HITAG-S verify page 1: not matching! write failed"},
+        {"page 1 check unanswered",
+         [](SP &p) {
+             cmd(p, "CREAD 1", "99,04,41,01,12345678");
+             cmd(p, "CWRITE 1,12240078", OK);
+             quiet(p, "CREAD 1");
+         },
+         "writeCard() ERR HITAG-S verify page 1: not matching! write failed", 1},
+    };
+    for (const PageOne &f : pageOneFailures) {
+        const Script steps = f.steps;
+        addRun(f.name,
+               [steps](SP &p) {
+                   passStart(p);
+                   hitagS(p, "1A2B3C4D");
+                   page(p, 4, P4);
+                   page(p, 5, P5);
+                   steps(p);
+                   cmd(p, "SOUND 120, 200", OK);
+                   writeS(p, "1A2B3C4D");
+                   passEnd(p);
+               },
+               evStart + s1 + QStringList(f.timeouts, "Msg 0 TIMEOUT") + QStringList{"Card 2 #11"} + evEnd,
+               dbgStart
+                   + QStringList{"writeCard() HITAG S card: 1A2B3C4D", f.line, "writeCard() HITAG S card: 1A2B3C4D"}
+                   + dbgEnd,
+               {}, one(), true);
+    }
+
+    // Refusals while finding the card.
+    addRun("HITAG S link refused, CATR garbled, selection refused",
+           [](SP &p) {
+               passStart(p);
+               cmd(p, "CLINK 0x0101", "00,00,00");
+               cmd(p, "CLINK 0x0101", OK);
+               cmd(p, "CATR", "99,06,41,XYZ");
+               quiet(p, "CLINK 0x0101"); // no answer: goes on
+               quiet(p, "CATR");         // no answer: a failed parse, not "no card"
+               cmd(p, "CLINK 0x0101", OK);
+               cmd(p, "CATR", "99,06,41,1A2B3C4D");
+               cmd(p, "CSELECT 1A2B3C4D", "00,00,04");
+               cmd(p, "SOUND 120, 200", OK);
+               writeS(p, "1A2B3C4D");
+               passEnd(p);
+           },
+           evStart + s1
+               + QStringList{"Card 3 #11", "Msg 0 TIMEOUT", "Msg 0 TIMEOUT", "Card 4 #11", "Card 2 #11"} + evEnd,
+           dbgStart
+               + QStringList{"writeCard() ERR CLINK 0x0101 (HITAG1) -> 00,00,00", "cardWrite() ERR scanf(99,06,41,XYZ)!=1",
+                             "cardWrite() ERR scanf((null))!=1", "writeCard() ERR CSELECT 1A2B3C4D -> 00,00,04",
+                             "writeCard() HITAG S card: 1A2B3C4D"}
+               + dbgEnd,
+           {}, one(), true);
+    addRun("HITAG 2 link refused, serial too long",
+           [](SP &p) {
+               passStart(p);
+               noCardS(p);
+               cmd(p, "CLINK 0x0102", "00,00,00");
+               cmd(p, "CLINK 0x0102", OK);
+               cmd(p, "CSELECT 5E21A7C3", "99,06,41,123456789");
+               write2(p, "12345678");
+               passEnd(p);
+           },
+           evStart + s1 + QStringList{"Card 5 #11", "Card 3 #11", "Card 2 #11"} + evEnd,
+           dbgStart
+               + QStringList{"Thr::writeCard() card wait", "writeCard() ERR CLINK 0x0102 -> 00,00,00",
+                             "cardWrite() ERR scanf(99,06,41,123456789)!=1", "writeCard() HITAG 2 card: 12345678"}
+               + dbgEnd,
+           {300}, one(), true);
+
+    // Numbers that cannot be written are reported and never reach a card.
+    addRun("invalid numbers",
+           [](SP &p) {
+               passStart(p);
+               passEnd(p);
+           },
+           evStart + card("", 1) + QStringList{"Card 9 #1"} + card("12a4", 2) + QStringList{"Card 9 #2"}
+               + card("1099511627776", 3) + QStringList{"Card 9 #3"} + card("-1", 4) + QStringList{"Card 9 #4"}
+               + card("99999999999999999999999", 5) + QStringList{"Card 9 #5"} + evEnd,
+           dbgStart
+               + QStringList{"Thr::writeCard() ERR card number ", "Thr::writeCard() ERR card number 12a4",
+                             "Thr::writeCard() ERR card number 1099511627776", "Thr::writeCard() ERR card number -1",
+                             "Thr::writeCard() ERR card number 99999999999999999999999"}
+               + dbgEnd,
+           {}, Cards{{1, ""}, {2, "12a4"}, {3, "1099511627776"}, {4, "-1"}, {5, "99999999999999999999999"}}, true);
+    addRun("largest number",
+           [](SP &p) {
+               passStart(p);
+               hitagS(p, "1A2B3C4D");
+               page(p, 4, "FFFBDEF7");
+               page(p, 5, "BDEF7BC0");
+               pageOne(p, "00000000", "00240000");
+               done(p);
+               passEnd(p);
+           },
+           evStart + card("1099511627775", 7) + QStringList{"Card 2 #7"} + evEnd,
+           dbgStart + QStringList{"writeCard() HITAG S card: 1A2B3C4D"} + dbgEnd, {},
+           Cards{{7, "1099511627775"}}, true);
+}
+
+void TstThr::run()
+{
+    QFETCH(Script, script);
+    QFETCH(QStringList, events);
+    QFETCH(QStringList, debug);
+    QFETCH(Pauses, pauses);
+    QFETCH(Cards, cards);
+    QFETCH(bool, writing);
+    QFETCH(bool, lock);
+    QFETCH(bool, antiRepeat);
+    QFETCH(Hook, hook);
+
+    Rig rig;
+    script(rig.port);
+    rig.thr.setPortName(QStringLiteral("ttyS9"));
+    rig.thr.setAntiRepeat(antiRepeat);
+    if (writing)
+        rig.thr.beginWriting(cards, lock);
+    if (hook)
+        rig.thr.onPause = [&rig, hook](unsigned ms, int i) { hook(rig.thr, ms, i); };
+    rig.thr.start();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.events.ended(), 20000);
+    QVERIFY(rig.thr.wait(5000));
+
+    QCOMPARE(rig.port.errors(), QStringList());
+    QCOMPARE(rig.port.stepsLeft(), 0);
+    QCOMPARE(rig.port.opened(), QStringList{"ttyS9"});
+    QVERIFY(!rig.port.isOpen());
+    QCOMPARE(rig.events.lines, events);
+    QCOMPARE(rig.debug.lines(), debug);
+    QCOMPARE(rig.thr.pauses(), pauses);
+    QVERIFY(!rig.thr.skip);
+    if (writing)
+        QVERIFY(!rig.thr.writing);
+}
+
+// stop() ends the run soon in every state the worker can wait in, with real sleeps.
+void TstThr::stopIsPrompt_data()
+{
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<Cards>("cards");
+    QTest::addColumn<QString>("reached"); // the event that shows the state is reached
+    QTest::addColumn<QStringList>("tail");  // the last events
+
+    QTest::newRow("searching for the reader")
+        << Script([](SP &p) { p.setSilentEnd(true); }) << Cards() << QString("DevWait") << QStringList{"End"};
+    QTest::newRow("waiting for VER")
+        << Script([](SP &p) {
+               for (int i = 0; i < 3; ++i)
+                   p.expectEsc().answerSub();
+               p.setSilentEnd(true);
+           })
+        << Cards() << QString("Msg 0 TIMEOUT") << QStringList{"End"};
+    QTest::newRow("online, reading")
+        << Script([](SP &p) {
+               online(p);
+               for (int i = 0; i < 100; ++i)
+                   cycle(p, i == 0, NOCARD);
+           })
+        << Cards() << QString("DevOnline readersim 1.0") << QStringList{"End"};
+    QTest::newRow("waiting for a card")
+        << Script([](SP &p) {
+               passStart(p);
+               for (int i = 0; i < 50; ++i) {
+                   noCardS(p);
+                   noCard2(p);
+               }
+           })
+        << one() << QString("Card 5 #11") << QStringList{"Skip #11", "ListDone", "End"};
+}
+
+void TstThr::stopIsPrompt()
+{
+    QFETCH(Script, script);
+    QFETCH(Cards, cards);
+    QFETCH(QString, reached);
+    QFETCH(QStringList, tail);
+
+    Rig rig;
+    script(rig.port);
+    rig.thr.realPauses = true;
+    rig.thr.setPortName(QStringLiteral("ttyS9"));
+    if (!cards.isEmpty())
+        rig.thr.beginWriting(cards, false);
+    rig.thr.start();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.events.lines.contains(reached), 10000);
+    // Let it settle into its waiting.
+    const int writes = rig.port.calls(SP::Write);
+    QTRY_VERIFY(rig.port.calls(SP::Write) > writes);
+
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(rig.thr.stop(), 0);
+    const qint64 ms = timer.elapsed();
+    QVERIFY2(ms < 2000, qPrintable(QStringLiteral("stop took %1 ms").arg(ms)));
+    QVERIFY(rig.thr.isFinished());
+    QTRY_VERIFY(rig.events.ended());
+    QCOMPARE(rig.events.lines.mid(rig.events.lines.size() - tail.size()), tail);
+    if (QTest::currentDataTag() == QLatin1String("waiting for VER"))
+        QCOMPARE(rig.events.starting("DevOnline"), QStringList());
+    // The worker may end its run before or after stop() says it waits.
+    const QStringList lines = rig.debug.lines();
+    QCOMPARE(lines.last(), QStringLiteral("Thr::stop() OK"));
+    QCOMPARE(lines.count("Thr::stop(-1, 0) wait()..."), 1);
+    QCOMPARE(lines.count("Thr::run() end"), 1);
+}
+
+void TstThr::startStopsTheRunningOne()
+{
+    Rig rig;
+    rig.port.setSilentEnd(true);
+    rig.thr.setPortName(QStringLiteral("ttyS1"));
+    QCOMPARE(rig.thr.start(), 0);
+    QTRY_COMPARE(rig.events.lines, QStringList{"DevWait"});
+    rig.thr.setPortName(QStringLiteral("ttyS2"));
+    QCOMPARE(rig.thr.start(), 0);
+    QTRY_COMPARE(rig.events.lines, (QStringList{"DevWait", "End", "DevWait"}));
+    QCOMPARE(rig.port.opened(), (QStringList{"ttyS1", "ttyS2"}));
+    QCOMPARE(rig.port.calls(SP::Close), 1);
+
+    // A stop that does not wait long enough says so; the run still ends.
+    QTRY_VERIFY(rig.port.calls(SP::Write) > 2);
+    rig.thr.stop(0, false);
+    QVERIFY(rig.debug.contains("Thr::stop(0, 0) wait() TOUT"));
+    QTRY_COMPARE(rig.events.lines, (QStringList{"DevWait", "End", "DevWait", "End"}));
+    QVERIFY(rig.thr.wait(5000));
+    QVERIFY(!rig.port.isOpen());
+}
+
+void TstThr::stopWithoutRun()
+{
+    Rig rig;
+    QCOMPARE(rig.thr.stop(), 0);
+    QCOMPARE(rig.debug.lines(), QStringList());
+
+    // A run that ended by itself leaves `running` set: the next stop finds it finished.
+    rig.port.failNext(SP::Open, -2);
+    cmd(rig.port, "LED 3C4C5C6S", OK);
+    rig.thr.start();
+    QTRY_VERIFY(rig.events.ended());
+    QVERIFY(rig.thr.wait(5000));
+    rig.debug.clear();
+    QCOMPARE(rig.thr.stop(), 0);
+    QCOMPARE(rig.debug.lines(), (QStringList{"Thr::stop(-1, 0) wait()...", "Thr::stop() OK"}));
+    QVERIFY(!rig.thr.running);
+}
+
+QTEST_MAIN(TstThr)
+#include "tst_thr.moc"

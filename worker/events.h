@@ -1,0 +1,99 @@
+#pragma once
+// The worker's reports to the window. The worker thread allocates each event and posts it with
+// QCoreApplication::postEvent to the receiver given to Thr; Qt owns it from then on and delivers it in
+// the receiver's thread, in the order posted. Card list items are named by their handle (the unique
+// 64-bit number every CardItem carries), never by pointer: the window resolves the handle itself and
+// ignores events for items that are gone.
+
+#include <QEvent>
+#include <QString>
+
+// Event type numbers (QEvent::User is 1000).
+enum : int {
+    evtEnd = QEvent::User + 0,           // plain QEvent: the run has ended; always the last event of a run
+    evtListDone = QEvent::User + 1,      // plain QEvent: a writing pass has ended
+    evtMsg = QEvent::User + 2,           // MsgEvent: a message for the log
+    evtCardRead = QEvent::User + 3,      // ReadEvent: a card number was read
+    evtPortErr = QEvent::User + 7,       // ValEvent: the port failed while looking for the reader
+    evtPortOpenErr = QEvent::User + 8,   // ValEvent: the port could not be opened
+    evtPortSpeedErr = QEvent::User + 9,  // ValEvent: the port speed could not be set
+    evtDevWait = QEvent::User + 12,      // ValEvent: the port is ready, looking for the reader
+    evtDevOnline = QEvent::User + 13,    // ValEvent: the reader is online; text holds its version
+    evtCard = QEvent::User + 14,         // CardEvent: progress of writing one card
+    evtSkip = QEvent::User + 21,         // ValEvent: a card was left unwritten; item holds its handle
+};
+
+// Codes of MsgEvent.
+enum : int {
+    msgInfo = 0, // information or a time-out
+    msgError = 3,
+};
+
+// Statuses of CardEvent.
+enum : int {
+    cardStarted = 1,   // the worker took the item up
+    cardDone = 2,      // written and verified
+    cardLinkErr = 3,   // the reader refused a link mode
+    cardSelectErr = 4, // the reader refused to select the HITAG S card
+    cardWait = 5,      // no card answers
+    cardChange = 6,    // the card in the field is the card written last
+    cardOut = 7,       // the card has left the field
+    cardPageErr = 8,   // every third counted page failure; page names the page
+    cardBadNumber = 9, // the item's number cannot be written; the card is not touched
+};
+
+inline QEvent::Type eventType(int type)
+{
+    return static_cast<QEvent::Type>(type);
+}
+
+// evtEnd and evtListDone carry nothing: they are plain QEvents of that type.
+
+// evtMsg: code msgInfo or msgError and the text.
+class MsgEvent : public QEvent
+{
+public:
+    MsgEvent(int code, const QString &text);
+    ~MsgEvent() override;
+
+    int code;
+    QString text;
+};
+
+// evtCardRead: the number of the card on the reader.
+class ReadEvent : public QEvent
+{
+public:
+    explicit ReadEvent(quint64 number);
+    ~ReadEvent() override;
+
+    quint64 number;
+};
+
+// evtPortErr, evtPortOpenErr, evtPortSpeedErr, evtDevWait (no payload), evtDevOnline (text: the
+// reader's version) and evtSkip (item: the handle of the card left unwritten). value is always 0.
+class ValEvent : public QEvent
+{
+public:
+    explicit ValEvent(int type);
+    ValEvent(int type, const QString &text);
+    ValEvent(int type, quint64 item);
+    ~ValEvent() override;
+
+    int value = 0;
+    QString text;
+    quint64 item = 0;
+};
+
+// evtCard: a status of the card cardStarted..cardBadNumber for the item with that handle; page is the
+// page whose failure was counted (cardPageErr), otherwise 0.
+class CardEvent : public QEvent
+{
+public:
+    CardEvent(int status, quint64 item, int page = 0);
+    ~CardEvent() override;
+
+    int status;
+    quint64 item;
+    int page;
+};

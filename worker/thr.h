@@ -1,0 +1,124 @@
+#pragma once
+// The card worker: a thread that owns the serial port and the reader protocol, watches for the reader,
+// reads the card on it in every cycle and, while writing is on, writes the card list's numbers onto the
+// cards laid on the reader. It reports only by events (worker/events.h) posted to its receiver, and by
+// debug lines.
+//
+// Hand-over between the window (GUI thread) and the worker thread:
+//  - setReceiver(obj) or the constructor: the QObject that gets the events (the window). Set it before
+//    start(); the worker never touches it otherwise.
+//  - setPortName(name) before start(): the port the run opens (read once, when the run begins).
+//  - Writing: hand over the card list as it stands, then switch writing on:
+//        thr.beginWriting(cards, lockChecked);   // = setCards(cards); lock = ...; writing = true;
+//    `cards` is a snapshot: each item's handle and its number text, in display order. The worker takes
+//    its own copy under a mutex when the pass begins; the window need not keep anything alive for it.
+//    Switching writing off: thr.writing = false. Skipping the current card: thr.skip = true.
+//  - Anti-Repeat: setAntiRepeat(state != Qt::Unchecked) on every change of the check box (on and partly
+//    on both count as on).
+//  - stop() (also called by the destructor) blocks until the run has ended; the worker checks `running`
+//    at least once per command exchange and every sleep returns at once when `running` is cleared.
+//    Stop the worker before the receiver is destroyed (a window that owns its Thr as a member does so
+//    by construction: the member is destroyed before the window's QObject part).
+// Events name card list items by handle: evtCard and evtSkip carry the handle given in the snapshot.
+//
+// For tests, the worker can run over any Port given to the constructor instead of its own ComPort, and
+// its sleeps all go through pause(), which a test may override (a subclass that does so must call
+// stop() in its own destructor, before the worker thread could call into a half-destroyed object).
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QThread>
+#include <atomic>
+#include <climits>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+
+#include "reader/comport.h"
+#include "reader/proto.h"
+
+class QEvent;
+
+class Thr : public QThread
+{
+public:
+    // One item of the card list as handed over for a writing pass.
+    struct Card
+    {
+        quint64 handle = 0;
+        QString number;
+    };
+
+    // No limit for stop().
+    static constexpr unsigned noLimit = UINT_MAX;
+
+    // receiver: gets the events (may be set later). port: the channel to use instead of the worker's
+    // own ComPort (not owned; must outlive the worker).
+    explicit Thr(QObject *receiver = nullptr, Port *port = nullptr);
+    ~Thr() override;
+    Thr(const Thr &) = delete;
+    Thr &operator=(const Thr &) = delete;
+
+    void setReceiver(QObject *receiver);
+    void setPortName(const QString &name);
+    QString portName() const;
+    // The card list for the next writing pass (handles and number texts, display order).
+    void setCards(const QList<Card> &cards);
+    // setCards, copy the lock choice, then set `writing`.
+    void beginWriting(const QList<Card> &cards, bool lockCards);
+    void setAntiRepeat(bool on);
+    bool antiRepeat() const;
+
+    // Starts a run; a run still going is stopped (and waited for) first. Returns 0.
+    int start();
+    // Clears `running` and waits up to waitMs (noLimit: no limit) for the run to end; with kill, a run
+    // that does not end in time is terminated. Returns 0.
+    int stop(unsigned waitMs = noLimit, bool kill = false);
+
+    // One command exchange: the answer without trailing CR/LF, or nothing (posting "ERROR" for a port
+    // failure, "TIMEOUT" for no answer).
+    std::optional<QByteArray> transact(const QByteArray &command);
+    // Reads the card on the reader. Returns 0 (number: the card's number, 0 when no card answered),
+    // -1 the read link mode failed, -2 the read command got no answer, -3/-4 a card answer of the
+    // first/second form whose number does not parse.
+    int zeloRead(quint64 *number);
+    // Writes one card of a pass; returns 0.
+    int writeCard(const Card &card);
+    // Writes one page (value: 8 hex digits) and reads it back: 0 equal; -1 write refused; -2 read-back
+    // refused; -3 read back differs; -11 no answer to the write; -12 no answer to the read-back.
+    int ht2Write(int page, const QByteArray &value);
+
+    std::atomic<bool> running{false};
+    std::atomic<bool> writing{false};
+    std::atomic<bool> skip{false};
+    std::atomic<bool> needLink{false};
+    std::atomic<bool> lock{false};
+
+    // Serial of the card written last in the current pass; 0: none. Worker thread only.
+    quint32 lastUid = 0;
+
+protected:
+    void run() override;
+    // Sleeps ms milliseconds, or less when `running` is cleared meanwhile.
+    virtual void pause(unsigned ms);
+
+private:
+    void post(QEvent *event);
+    void wake();
+
+    std::atomic<QObject *> receiver{nullptr};
+    std::atomic<bool> antiRepeatOn{false};
+
+    mutable QMutex handOver; // guards name and cards
+    QString name;
+    QList<Card> cards;
+
+    std::mutex sleepMutex;
+    std::condition_variable sleeper;
+
+    ComPort com;
+    Proto proto;
+    char answer[1024] = {};
+};
