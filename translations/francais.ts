@@ -72,7 +72,7 @@
     </message>
     <message>
         <source>start writing</source>
-        <translation>démarrer l'écriture</translation>
+        <translation>démarrer l&apos;écriture</translation>
     </message>
     <message>
         <source>Skip / Next</source>
@@ -84,7 +84,7 @@
     </message>
     <message>
         <source>Add %1 card numbers to the list?</source>
-        <translation>Ajouter %1 numéros de carte à la liste ?</translation>
+        <translation>Ajouter %1 numéros de carte à la liste&#xa0;?</translation>
     </message>
     <message>
         <source>format needs a Z block</source>
@@ -100,7 +100,7 @@
     </message>
     <message>
         <source>Are you sure you want to lock the cards forever?</source>
-        <translation>Voulez-vous vraiment verrouiller définitivement les cartes ?</translation>
+        <translation>Voulez-vous vraiment verrouiller définitivement les cartes&#xa0;?</translation>
     </message>
     <message>
         <source>Yes</source>
@@ -112,7 +112,7 @@
     </message>
     <message>
         <source>stop writing</source>
-        <translation>arrêter l'écriture</translation>
+        <translation>arrêter l&apos;écriture</translation>
     </message>
     <message>
         <source>port error</source>
@@ -120,7 +120,7 @@
     </message>
     <message>
         <source>port open error</source>
-        <translation>impossible d'ouvrir le port</translation>
+        <translation>impossible d&apos;ouvrir le port</translation>
     </message>
     <message>
         <source>port speed error</source>
@@ -144,7 +144,7 @@
     </message>
     <message>
         <source>waiting for card...</source>
-        <translation>attente d'une carte...</translation>
+        <translation>attente d&apos;une carte...</translation>
     </message>
     <message>
         <source>please change card...</source>
@@ -152,7 +152,7 @@
     </message>
     <message>
         <source>waiting for card...**</source>
-        <translation>attente d'une carte...**</translation>
+        <translation>attente d&apos;une carte...**</translation>
     </message>
     <message>
         <source>invalid number</source>
@@ -170,7 +170,7 @@
     <name>SQCmb</name>
     <message>
         <source>Delete current</source>
-        <translation>Supprimer l'entrée actuelle</translation>
+        <translation>Supprimer l&apos;entrée actuelle</translation>
     </message>
     <message>
         <source>Delete all</source>

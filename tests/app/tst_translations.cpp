@@ -86,7 +86,7 @@ const QStringList languages{QStringLiteral("deutsch"), QStringLiteral("francais"
 // Texts whose right translation is the English word itself, per language.
 const QMap<QString, QList<Key>> sameAsSource{
     {QStringLiteral("deutsch"),
-     {{"Main", "Format", {}}, {"Main", "Version", {}}, {"LvW", "Status", {}}}},
+     {{"Main", "Format", {}}, {"Main", "Start", {}}, {"Main", "Version", {}}, {"LvW", "Status", {}}}},
     {QStringLiteral("francais"), {{"Main", "Format", {}}, {"Main", "Version", {}}}},
 };
 
