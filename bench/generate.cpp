@@ -1,17 +1,22 @@
-// Fills the card list with 100,000 generated card numbers and compares it with the same number texts
-// as plain QTreeWidgetItems in a plain QTreeWidget: time to fill, memory added per item, and time to
-// scroll from top to bottom with painting. Runs on the offscreen platform unless another is set.
+// Generates 100,000 card numbers into the card writer window's list (its Generate button) and compares
+// it with the same number texts as plain QTreeWidgetItems in a plain QTreeWidget: time to fill, memory
+// added per item, and time to scroll from top to bottom with painting. Also the list's own bulk insert
+// of texts generated beforehand. Runs on the offscreen platform unless another is set.
 //
 //   bench_generate [count]
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "writer/cardformat.h"
 #include "writer/lvw.h"
+#include "writer/main.h"
 
 #include <malloc.h>
 #include <unistd.h>
@@ -67,6 +72,32 @@ double scrollThrough(QTreeWidget &tree, int *pages)
     return t.nsecsElapsed() / 1e6;
 }
 
+// A card writer window set up to generate `count` numbers in the format, shown 400 x 600.
+Main *newWindow(const QString &format, int count)
+{
+    auto *w = new Main;
+    w->ledFormat.setText(format);
+    w->spbStart.setValue(0);
+    w->spbStop.setMaximum(count);
+    w->spbStop.setValue(count - 1);
+    w->spbVers.setValue(3);
+    w->resize(400, 600);
+    w->show();
+    settle();
+    return w;
+}
+
+// Generate asks before adding more than generateConfirmCount items: the answer is Yes.
+void generate(Main *w)
+{
+    if (qint64(w->spbStop.value()) + 1 > generateConfirmCount)
+        QTimer::singleShot(0, w, [] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                box->defaultButton()->click();
+        });
+    w->btnAdd.click();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -85,7 +116,7 @@ int main(int argc, char **argv)
     // Each fill runs three times, alternating, and the best time counts; memory and scrolling are
     // measured in the first round. The generated texts live through all rounds, so no figure counts
     // them.
-    double plainMs = 1e300, cardMs = 1e300, againstMs = 1e300;
+    double plainMs = 1e300, windowMs = 1e300, cardMs = 1e300, againstMs = 1e300;
     double plainScrollMs = 0, cardScrollMs = 0;
     qint64 plainRss = 0, plainHeap = 0, cardRss = 0, cardHeap = 0;
     int plainPages = 0, cardPages = 0;
@@ -112,8 +143,26 @@ int main(int argc, char **argv)
             delete tree;
         }
         {
+            // The window's Generate: number texts and list items in one go.
             malloc_trim(0);
+            auto *w = newWindow(format, count);
             const Memory before;
+            t.restart();
+            generate(w);
+            settle();
+            windowMs = qMin(windowMs, t.nsecsElapsed() / 1e6);
+            if (w->lv.topLevelItemCount() != count)
+                std::fprintf(stderr, "Generate added %d items\n", w->lv.topLevelItemCount());
+            if (round == 0) {
+                const Memory after;
+                cardRss = after.rss - before.rss;
+                cardHeap = after.heap - before.heap;
+                cardScrollMs = scrollThrough(w->lv, &cardPages);
+            }
+            delete w;
+        }
+        {
+            // The list's bulk insert alone, of texts generated beforehand.
             auto *lv = new LvW(nullptr, "lv");
             lv->resize(400, 600);
             lv->show();
@@ -122,28 +171,20 @@ int main(int argc, char **argv)
             lv->addCards(generated.cards);
             settle();
             cardMs = qMin(cardMs, t.nsecsElapsed() / 1e6);
-            if (round == 0) {
-                const Memory after;
-                cardRss = after.rss - before.rss;
-                cardHeap = after.heap - before.heap;
-                cardScrollMs = scrollThrough(*lv, &cardPages);
-            }
             delete lv;
         }
         {
             // The worst case: the new numbers run against the list's order (sorted descending), so
             // the whole list is sorted once.
             malloc_trim(0);
-            auto *lv = new LvW(nullptr, "lv");
-            lv->resize(400, 600);
-            lv->sortByColumn(0, Qt::DescendingOrder);
-            lv->show();
+            auto *w = newWindow(format, count);
+            w->lv.sortByColumn(0, Qt::DescendingOrder);
             settle();
             t.restart();
-            lv->addCards(generated.cards);
+            generate(w);
             settle();
             againstMs = qMin(againstMs, t.nsecsElapsed() / 1e6);
-            delete lv;
+            delete w;
         }
     }
 
@@ -151,17 +192,17 @@ int main(int argc, char **argv)
     std::printf("items                         %d\n", count);
     std::printf("generate texts                %8.1f ms\n", genMs);
     std::printf("fill plain QTreeWidget        %8.1f ms\n", plainMs);
-    std::printf("fill card list (LvW)          %8.1f ms\n", cardMs);
-    std::printf("fill ratio LvW / plain        %8.2f   (target <= 1.5)\n", cardMs / plainMs);
-    std::printf("generate + fill LvW / plain   %8.2f\n", (genMs + cardMs) / plainMs);
-    std::printf("fill LvW sorted descending    %8.1f ms  (ratio %.2f; the whole list is sorted)\n", againstMs,
+    std::printf("Generate in the window        %8.1f ms\n", windowMs);
+    std::printf("ratio Generate / plain fill   %8.2f   (target <= 1.5)\n", windowMs / plainMs);
+    std::printf("fill card list (LvW) alone    %8.1f ms  (ratio %.2f)\n", cardMs, cardMs / plainMs);
+    std::printf("Generate, list descending     %8.1f ms  (ratio %.2f; the whole list is sorted)\n", againstMs,
                 againstMs / plainMs);
     std::printf("resident per item, plain      %8.0f bytes (heap %.0f)\n", plainRss / n, plainHeap / n);
-    std::printf("resident per item, LvW        %8.0f bytes (heap %.0f)\n", cardRss / n, cardHeap / n);
+    std::printf("resident per item, window     %8.0f bytes (heap %.0f)\n", cardRss / n, cardHeap / n);
     // The card rows carry a 16-pixel picture and are taller, so the card list has more pages.
-    std::printf("scroll plain, %5d pages     %8.1f ms  (%.2f ms a page)\n", plainPages, plainScrollMs,
+    std::printf("scroll plain, %5d pages            %8.1f ms  (%.2f ms a page)\n", plainPages, plainScrollMs,
                 plainScrollMs / plainPages);
-    std::printf("scroll LvW,   %5d pages     %8.1f ms  (%.2f ms a page; ratio %.2f, a page %.2f)\n",
+    std::printf("scroll window list, %5d pages     %8.1f ms  (%.2f ms a page; ratio %.2f, a page %.2f)\n",
                 cardPages, cardScrollMs, cardScrollMs / cardPages, cardScrollMs / plainScrollMs,
                 (cardScrollMs / cardPages) / (plainScrollMs / plainPages));
     return 0;

@@ -1,9 +1,321 @@
 #include "writer/main.h"
 
-Main::Main(QWidget *parent) : QWidget(parent)
+#include "app/sqabout.h"
+#include "app/sqcfg.h"
+#include "images/images.h"
+#include "writer/cardformat.h"
+#include "writer/carditem.h"
+
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSerialPortInfo>
+
+namespace {
+
+const char *const portPresets = "COM1;COM2;COM3;COM4";
+const char *const portPresetIcons =
+    "SerialPort_16x16.png;SerialPort_16x16.png;SerialPort_16x16.png;SerialPort_16x16.png;";
+
+Main::StatusIcons loadStatusIcons()
 {
-    setWindowTitle(QStringLiteral("Kesto Desk Control"));
-    resize(600, 400);
+    auto icon = [](const char *name) { return QIcon(findPixmap(QString::fromLatin1(name))); };
+    return Main::StatusIcons{icon("Ok_16x16.png"), icon("Esc_16x16.png"), icon("Hourglass_16x16.png"),
+                             icon("CardRFIO_16x16.png"), icon("If_16x16.png")};
 }
 
-Main::~Main() = default;
+// The name under which a port the system reports is offered: the built-in ports ttyS0, ttyS1, ...
+// are COM1, COM2, ... (the names the port layer maps back to them); any other port by its device
+// name (ttyUSB0, ttyACM0), which the port layer looks up under /dev/.
+QString offeredName(const QSerialPortInfo &info)
+{
+    const QString name = info.portName();
+    if (name.startsWith(QLatin1String("ttyS"))) {
+        bool ok = false;
+        const int n = name.mid(4).toInt(&ok);
+        if (ok && n >= 0)
+            return QStringLiteral("COM%1").arg(n + 1);
+    }
+    return name;
+}
+
+} // namespace
+
+Main::Main()
+    : SQMain(22),
+      statusIcons(loadStatusIcons()),
+      frBtn(this),
+      hblTool(&frBtn),
+      lblPort(&frBtn),
+      cmbPort(&frBtn, QString::fromLatin1(portPresets), QString::fromLatin1(portPresetIcons),
+              tr("Serial Interface (RS232)"), true),
+      isPort("\n\nPlugOn_16x16.png\nPlugOff_16x16.png"),
+      btnPort(isPort, QString(), &frBtn),
+      gl(),
+      lblFormat(this),
+      valFormat(this),
+      ledFormat(this),
+      lblStart(this),
+      spbStart(this),
+      lblWStop(this),
+      spbStop(this),
+      hblChk(),
+      chkLock(this),
+      chkRpt(this),
+      lblStep(this),
+      spbStep(this),
+      lblVers(this),
+      spbVers(this),
+      hblBtn(),
+      isDel("Minus_16x16.png\nMinus_16x16d.png"),
+      btnDel(this),
+      isAdd("Plus_16x16.png\nPlus_16x16d.png"),
+      btnAdd(this),
+      isRun("\nStart_16x16d.png\nStop_16x16.png\nStart_16x16.png"),
+      btnRun(this),
+      isSkip("Skip_16x16.png\nSkip_16x16d.png"),
+      btnSkip(this),
+      lv(this, "lv"),
+      thr(this)
+{
+    setWindowTitle(QStringLiteral("Kesto Desk Control"));
+
+    frBtn.setObjectName(QStringLiteral("frBtn"));
+    hblTool.setObjectName(QStringLiteral("hblTool"));
+    cmbPort.setObjectName(QStringLiteral("cmbPort"));
+    btnPort.setObjectName(QStringLiteral("btnPort"));
+    gl.setObjectName(QStringLiteral("gl"));
+    lblFormat.setObjectName(QStringLiteral("lblFormat"));
+    ledFormat.setObjectName(QStringLiteral("ledFormat"));
+    lblStart.setObjectName(QStringLiteral("lblStart"));
+    spbStart.setObjectName(QStringLiteral("spbStart"));
+    lblWStop.setObjectName(QStringLiteral("lblWStop"));
+    spbStop.setObjectName(QStringLiteral("spbStop"));
+    hblChk.setObjectName(QStringLiteral("hblChk"));
+    chkLock.setObjectName(QStringLiteral("chkLock"));
+    chkRpt.setObjectName(QStringLiteral("chkRpt"));
+    lblStep.setObjectName(QStringLiteral("lblStep"));
+    spbStep.setObjectName(QStringLiteral("spbStep"));
+    lblVers.setObjectName(QStringLiteral("lblVers"));
+    spbVers.setObjectName(QStringLiteral("spbVers"));
+    hblBtn.setObjectName(QStringLiteral("hblBtn"));
+    btnDel.setObjectName(QStringLiteral("btnDel"));
+    btnAdd.setObjectName(QStringLiteral("btnAdd"));
+    btnRun.setObjectName(QStringLiteral("btnRun"));
+    btnSkip.setObjectName(QStringLiteral("btnSkip"));
+    setTexts();
+
+    hblTool.setContentsMargins(1, 1, 1, 1);
+    hblTool.setSpacing(5);
+    gl.setSpacing(5);
+    hblChk.setSpacing(5);
+    hblBtn.setSpacing(5);
+
+    spbStart.setRange(0, 9999);
+    spbStop.setRange(0, 9999);
+    spbStep.setRange(1, 9999);
+    spbVers.setRange(0, 9);
+
+    // Between the header row and the frame's stretch.
+    vblMain->insertLayout(1, &gl, 1);
+    hblHdr->addWidget(&frBtn, 0);
+
+    hblTool.addStretch(1);
+    hblTool.addSpacing(10);
+    hblTool.addWidget(&lblPort);
+    hblTool.addWidget(&cmbPort, 0, Qt::AlignCenter);
+    hblTool.addWidget(&btnPort, 0, Qt::AlignCenter);
+    hblTool.addSpacing(10);
+    hblTool.addStretch(1);
+
+    // Labels sit right in their cells, fields fill theirs.
+    const Qt::Alignment label = Qt::AlignRight;
+    gl.addWidget(&lblFormat, 1, 1, label);
+    gl.addWidget(&ledFormat, 1, 2);
+    gl.addLayout(&hblChk, 1, 3, 1, 2);
+    gl.addWidget(&lblStart, 2, 1, label);
+    gl.addWidget(&spbStart, 2, 2);
+    gl.addWidget(&lblStep, 2, 3, label);
+    gl.addWidget(&spbStep, 2, 4);
+    gl.addWidget(&lblWStop, 3, 1, label);
+    gl.addWidget(&spbStop, 3, 2);
+    gl.addWidget(&lblVers, 3, 3, label);
+    gl.addWidget(&spbVers, 3, 4);
+    gl.addLayout(&hblBtn, 4, 0, 1, 6);
+    gl.addWidget(&lv, 5, 1, 1, 4);
+    gl.setColumnStretch(2, 1);
+    gl.setColumnStretch(4, 1);
+    gl.setRowMinimumHeight(0, 5);
+    gl.setRowStretch(5, 1);
+
+    hblChk.addWidget(&chkLock, 0, Qt::AlignCenter);
+    hblChk.addWidget(&chkRpt, 0, Qt::AlignCenter);
+
+    hblBtn.addStretch(1);
+    hblBtn.addWidget(&btnDel, 0, Qt::AlignCenter);
+    hblBtn.addSpacing(10);
+    hblBtn.addWidget(&btnAdd, 0, Qt::AlignCenter);
+    hblBtn.addSpacing(10);
+    hblBtn.addWidget(&btnRun, 0, Qt::AlignCenter);
+    hblBtn.addSpacing(10);
+    hblBtn.addWidget(&btnSkip, 0, Qt::AlignCenter);
+    hblBtn.addStretch(1);
+
+    frBtn.setFrameStyle(QFrame::Panel | QFrame::Raised);
+    frBtn.setMaximumHeight(mbMnu->height());
+
+    // Beyond the presets, the ports this machine has (USB and ACM readers included).
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
+        const QString name = offeredName(info);
+        if (cmbPort.findText(name, Qt::MatchFixedString) < 0)
+            cmbPort.addItem(QIcon(findPixmap(QStringLiteral("SerialPort_16x16.png"))), name);
+    }
+    // The stored port; a name that is no entry is shown as typed text.
+    const QString port = QString::fromUtf8(cfg.get("port", "COM1"));
+    const int at = cmbPort.findText(port, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (at >= 0)
+        cmbPort.setCurrentIndex(at);
+    else
+        cmbPort.setEditText(port);
+
+    btnPort.setCheckable(true);
+    btnPort.setMaximumWidth(26);
+    connect(&btnPort, &QPushButton::toggled, this, &Main::btnPort_toggled);
+    btnPort.setToolTip(tr("Connect"));
+
+    chkLock.setToolTip(tr("further write operations could not be possible"));
+
+    chkRpt.setTristate(true);
+    chkRpt.setCheckState(Qt::Unchecked);
+    thr.setAntiRepeat(false);
+    // The worker reads its own copy of the state; partly on counts as on.
+    connect(&chkRpt, &QCheckBox::stateChanged, &thr,
+            [this](int state) { thr.setAntiRepeat(state != Qt::Unchecked); });
+
+    ledFormat.setInputMask(QStringLiteral(">NNNNNNNNNNNN"));
+    ledFormat.setText(QStringLiteral("0000000ZZZZV"));
+    ledFormat.setValidator(&valFormat);
+    ledFormat.installEventFilter(this);
+
+    auto tool = [](QToolButton &b, const QString &text, const QIcon &icon, bool enabled, const QString &tip) {
+        b.setText(text);
+        b.setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b.setIcon(icon);
+        b.setAutoRaise(true);
+        b.setEnabled(enabled);
+        b.setToolTip(tip);
+    };
+    tool(btnDel, tr("Delete"), isDel, false, tr("delete selection"));
+    connect(&btnDel, &QToolButton::clicked, this, &Main::btnDel_clicked);
+    tool(btnAdd, tr("Generate"), isAdd, true, tr("generate (add to list)"));
+    connect(&btnAdd, &QToolButton::clicked, this, &Main::btnAdd_clicked);
+    tool(btnRun, tr("Start"), isRun, false, tr("start writing"));
+    btnRun.setCheckable(true);
+    connect(&btnRun, &QToolButton::toggled, this, &Main::btnRun_toggled);
+    tool(btnSkip, tr("Skip / Next"), isSkip, false, tr("skip current / go to the next one"));
+    connect(&btnSkip, &QToolButton::clicked, this, &Main::btnSkip_clicked);
+}
+
+Main::~Main()
+{
+    // The format field outlives the spin boxes its filter touches: no focus-out may reach the
+    // filter while the members go.
+    ledFormat.removeEventFilter(this);
+    // Members go in reverse order: the worker first (its destructor stops it and waits).
+}
+
+void Main::setTexts()
+{
+    lblPort.setText(tr("Serial Interface (RS232)"));
+    lblFormat.setText(tr("Format"));
+    lblStart.setText(tr("Start"));
+    lblWStop.setText(tr("Stop"));
+    lblStep.setText(tr("Step"));
+    lblVers.setText(tr("Version"));
+    chkLock.setText(tr("Lock Cards"));
+    chkRpt.setText(tr("Anti-Repeat"));
+}
+
+void Main::retranslate()
+{
+    setTexts();
+    lv.retranslate();
+    SQMain::retranslate();
+}
+
+void Main::about()
+{
+    SQAbout dlg(this, QStringLiteral("Kesto Desk Control"),
+                QStringLiteral("version 3.0\n%1").arg(SQAbout::buildDate()), "CardRF_32x32.png",
+                QString::fromLatin1(SQAbout::makerName),
+                QString::fromLatin1(SQAbout::makerWeb) + QLatin1Char('\n') + QString::fromLatin1(SQAbout::makerMail),
+                "OvLogo.png");
+    dlg.lblAppText.setToolTip(SQAbout::buildTime());
+    dlg.exec();
+}
+
+void Main::closeEvent(QCloseEvent *e)
+{
+    cfg.set("port", cmbPort.currentText().toUtf8().constData());
+    SQMain::closeEvent(e);
+}
+
+bool Main::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == &ledFormat && e->type() == QEvent::FocusOut) {
+        // Ten or more Z give the largest value a spin box holds.
+        const int m = formatLimit(ledFormat.text());
+        spbStart.setMaximum(m);
+        spbStop.setMaximum(m);
+    }
+    return SQMain::eventFilter(watched, e);
+}
+
+void Main::btnAdd_clicked()
+{
+    const QString format = ledFormat.text();
+    const int start = spbStart.value();
+    const int stop = spbStop.value();
+    const int step = spbStep.value();
+    const qint64 count = generateCount(format, start, stop, step);
+    if (count > generateConfirmCount) {
+        QMessageBox box(QMessageBox::Question, tr("Generate"),
+                        tr("Add %1 card numbers to the list?").arg(count), QMessageBox::NoButton, this);
+        box.setObjectName(QStringLiteral("msgGenerate"));
+        QPushButton *yes = box.addButton(tr("Yes"), QMessageBox::YesRole);
+        QPushButton *no = box.addButton(tr("No"), QMessageBox::NoRole);
+        box.setDefaultButton(yes);
+        box.setEscapeButton(no);
+        box.exec();
+        if (box.clickedButton() != yes)
+            return;
+    }
+    const Generated generated = generateCards(format, start, stop, step, spbVers.value());
+    if (!generated.log.isEmpty())
+        cmbLog->addLine(generated.log);
+    lv.addCards(generated.cards);
+    updateListButtons();
+}
+
+void Main::updateListButtons()
+{
+    const bool any = lv.topLevelItemCount() > 0;
+    btnDel.setEnabled(any);
+    btnRun.setEnabled(any);
+}
+
+QList<Thr::Card> Main::cardSnapshot() const
+{
+    QList<Thr::Card> list;
+    const int n = lv.topLevelItemCount();
+    list.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const QTreeWidgetItem *item = lv.topLevelItem(i);
+        if (item->type() == CardItem::Type) {
+            const auto *card = static_cast<const CardItem *>(item);
+            list.append(Thr::Card{card->handle(), card->number()});
+        }
+    }
+    return list;
+}

@@ -1,11 +1,135 @@
 #pragma once
-#include <QWidget>
+// The card writer window: the frame SQMain filled with the port chooser, the format and range
+// inputs, the card list and the buttons that generate numbers and steer the worker.
+//
+// Every widget, layout and icon set is a member held by value, constructed in the order below and
+// destroyed in reverse; the worker `thr` is the last member, so it is stopped and destroyed first.
+//
+// Object names (for finding the widgets): frBtn, cmbPort, btnPort, ledFormat, lblFormat, spbStart,
+// lblStart, spbStop, lblWStop, chkLock, chkRpt, spbStep, lblStep, spbVers, lblVers, btnDel, btnAdd,
+// btnRun, btnSkip, lv; the layouts hblTool, gl, hblChk, hblBtn. lblPort and valFormat have none.
+// The questions are modal QMessageBoxes with this window as parent: "msgLock" (Start with Lock Cards
+// checked: "Yes" default, "No" on Escape) and "msgGenerate" (Generate of more than
+// generateConfirmCount numbers, same buttons); QApplication::activeModalWidget() finds them.
+//
+// What the worker needs is handed over, never read from the widgets by the worker thread:
+//  - the port combo's current text when connecting (before the worker starts);
+//  - a snapshot of the card list (handles and numbers, display order) when writing is switched on;
+//  - the Anti-Repeat state, on every change of chkRpt (partly on counts as on).
+// The worker's events name card items by handle; an item deleted meanwhile is not found and left
+// alone.
 
-// The card writer window. (Skeleton: completed with the card writer.)
-class Main : public QWidget
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include "app/sqmain.h"
+#include "widgets/sqcmb.h"
+#include "widgets/sqiconset.h"
+#include "worker/thr.h"
+#include "writer/formatvalidator.h"
+#include "writer/lvw.h"
+
+class CardItem;
+class QCloseEvent;
+
+class Main : public SQMain
 {
     Q_OBJECT
 public:
-    explicit Main(QWidget *parent = nullptr);
+    Main();
     ~Main() override;
+    Main(const Main &) = delete;
+    Main &operator=(const Main &) = delete;
+
+    // Sets the labels, check boxes and column titles again in the current language, then the
+    // frame's texts. Button texts and tool tips keep the language they were set in.
+    void retranslate() override;
+
+    // The card list as the worker gets it when writing is switched on: every item's handle and
+    // number, in display order.
+    QList<Thr::Card> cardSnapshot() const;
+
+    // The status pictures of the card list, decoded once.
+    struct StatusIcons
+    {
+        QIcon ok, esc, hourglass, change, skipped;
+    };
+    const StatusIcons statusIcons;
+
+    // The tool frame in the header row: the port chooser and the connect button.
+    QFrame frBtn;
+    QHBoxLayout hblTool;
+    QLabel lblPort;
+    SQCmb cmbPort;
+    SQIconSet isPort;
+    QPushButton btnPort;
+    // The inputs, the buttons and the list.
+    QGridLayout gl;
+    QLabel lblFormat;
+    FormatValidator valFormat;
+    QLineEdit ledFormat;
+    QLabel lblStart;
+    QSpinBox spbStart;
+    QLabel lblWStop;
+    QSpinBox spbStop;
+    QHBoxLayout hblChk;
+    QCheckBox chkLock;
+    QCheckBox chkRpt;
+    QLabel lblStep;
+    QSpinBox spbStep;
+    QLabel lblVers;
+    QSpinBox spbVers;
+    QHBoxLayout hblBtn;
+    SQIconSet isDel;
+    QToolButton btnDel;
+    SQIconSet isAdd;
+    QToolButton btnAdd;
+    SQIconSet isRun;
+    QToolButton btnRun;
+    SQIconSet isSkip;
+    QToolButton btnSkip;
+    LvW lv;
+    // The worker; posts its events to this window. Last member: destroyed (and stopped) first.
+    Thr thr;
+
+public slots:
+    // Shows the About dialog, modally.
+    void about() override;
+    // Connects (starts the worker on the chosen port) or disconnects (stops it and waits).
+    void btnPort_toggled(bool on);
+    // Deletes the selected items.
+    void btnDel_clicked();
+    // Generates the numbers from Start to Stop by Step into the list.
+    void btnAdd_clicked();
+    // Starts a writing pass (asking first when the cards are to be locked; connects first when
+    // needed) or stops it.
+    void btnRun_toggled(bool on);
+    // Leaves the card at hand unwritten and goes on with the next one.
+    void btnSkip_clicked();
+
+protected:
+    // On the format field's focus-out: Start and Stop get as many nines as the format has Z as
+    // their maximum. Never consumes an event.
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    // The worker's events (worker/events.h).
+    void customEvent(QEvent *e) override;
+    // Stores the port name, then the frame saves the size and writes the settings file.
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void setTexts();
+    void cardEvent(int status, quint64 handle);
+    void skipEvent(quint64 handle);
+    // Makes the item the only selected one, the current one, and scrolls it into view.
+    void reveal(CardItem *item);
+    // Enables Delete and Start exactly when the list has items.
+    void updateListButtons();
 };

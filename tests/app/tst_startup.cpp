@@ -25,7 +25,10 @@ static int startupChild(int argc, char **argv)
             std::printf("lang=%s\n", cfg.get("lang", "-"));
             std::printf("translator=%s %s\n", tr ? "yes" : "no", tr ? qPrintable(app->translator->filePath()) : "");
             std::printf("installed=%d\n", tr && app->translator->objectName() == QLatin1String("translator"));
-            std::printf("visible=%d toplevels=%d\n", int(w->isVisible()), int(QApplication::topLevelWidgets().size()));
+            // Menus and combo box lists are top-level widgets of their own, hidden until they open.
+            const QWidgetList tops = QApplication::topLevelWidgets();
+            const auto shown = std::count_if(tops.cbegin(), tops.cend(), [](QWidget *t) { return t->isVisible(); });
+            std::printf("visible=%d toplevels=%d\n", int(w->isVisible()), int(shown));
             std::fflush(stdout);
             w->close();
         });

@@ -1,0 +1,126 @@
+// Main: the worker's events, turned into log lines, card statuses and button states.
+
+#include "writer/main.h"
+
+#include "worker/events.h"
+#include "writer/carditem.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+void Main::customEvent(QEvent *e)
+{
+    switch (int(e->type())) {
+    case evtEnd:
+        btnPort.setChecked(false);
+        break;
+    case evtListDone:
+        btnRun.setChecked(false);
+        QCoreApplication::processEvents();
+        break;
+    case evtMsg:
+        if (static_cast<MsgEvent *>(e)->code == msgInfo)
+            QCoreApplication::processEvents();
+        break;
+    case evtCardRead: {
+        const auto n = static_cast<unsigned long long>(static_cast<ReadEvent *>(e)->number);
+        cmbLog->addLine(QString::asprintf("card dec:%012llu / hex:%08llX", n, n));
+        break;
+    }
+    case evtPortErr:
+        cmbLog->addLine(tr("port error"));
+        break;
+    case evtPortOpenErr:
+        cmbLog->addLine(tr("port open error"));
+        break;
+    case evtPortSpeedErr:
+        cmbLog->addLine(tr("port speed error"));
+        break;
+    case evtDevWait:
+        cmbLog->addLine(tr("waiting for device..."));
+        break;
+    case evtDevOnline:
+        cmbLog->addLine(static_cast<ValEvent *>(e)->text);
+        break;
+    case evtCard: {
+        const auto *ce = static_cast<CardEvent *>(e);
+        cardEvent(ce->status, ce->item);
+        break;
+    }
+    case evtSkip:
+        skipEvent(static_cast<ValEvent *>(e)->item);
+        break;
+    default:
+        break;
+    }
+}
+
+void Main::cardEvent(int status, quint64 handle)
+{
+    // An item deleted after its pass was stopped is simply not found.
+    CardItem *item = lv.card(handle);
+    if (!item) {
+        qDebug("Main::customEvent(evtCard) ERR li==0");
+        return;
+    }
+    const QString t = QStringLiteral("writing card ") + item->pre() + u' ' + item->fld1() + u' ' + item->mid()
+                      + u' ' + item->fld2() + u' ' + item->post() + QStringLiteral("... ");
+
+    auto mark = [&](const char *log, const QIcon &icon, const QString &text) {
+        cmbLog->addLine(t + QLatin1String(log), nullptr, true);
+        item->setIcon(1, icon);
+        item->setText(1, text);
+    };
+    switch (status) {
+    case cardStarted:
+        cmbLog->addLine(t);
+        reveal(item);
+        break;
+    case cardDone:
+        mark("done", statusIcons.ok, tr("done"));
+        break;
+    case cardLinkErr:
+        mark("ERR CLINK", statusIcons.esc, tr("error"));
+        break;
+    case cardSelectErr:
+        mark("ERR SELECT", statusIcons.esc, tr("error"));
+        break;
+    case cardWait:
+        mark("waiting for card...", statusIcons.hourglass, tr("waiting for card..."));
+        break;
+    case cardChange:
+        mark("please change card", statusIcons.change, tr("please change card..."));
+        break;
+    case cardOut:
+        mark("card out", QIcon(), tr("waiting for card...**"));
+        break;
+    case cardPageErr:
+        mark("error", statusIcons.esc, tr("error"));
+        break;
+    case cardBadNumber:
+        mark("ERR NUMBER", statusIcons.esc, tr("invalid number"));
+        break;
+    default:
+        break;
+    }
+}
+
+void Main::skipEvent(quint64 handle)
+{
+    cmbLog->addLine(tr("skipped"));
+    CardItem *item = lv.card(handle);
+    if (!item) {
+        qDebug("Main::customEvent(evtSkip) li==0");
+        return;
+    }
+    item->setIcon(1, statusIcons.skipped);
+    item->setText(1, tr("skipped"));
+}
+
+void Main::reveal(CardItem *item)
+{
+    lv.clearSelection();
+    item->setSelected(true);
+    lv.setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+    lv.scrollToItem(item);
+}
