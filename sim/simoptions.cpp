@@ -148,7 +148,7 @@ QString SimOptions::usage()
     return QStringLiteral(
         "usage: readersim [options]\n"
         "Plays the desk reader on a pseudo-terminal; prints the terminal's path on the first line.\n"
-        "  --cards SPEC      pile of cards: TYPE:N blank cards or TYPE=SERIAL, comma-separated;\n"
+        "  --cards LIST      pile of cards: TYPE:N blank cards or TYPE=SERIAL, comma-separated;\n"
         "                    TYPE is hitag2, hitags or em4100 (e.g. hitag2:10,hitags:5,em4100=00A1B2C3D4)\n"
         "  --load FILE       add the cards of a --dump file (pages included) to the pile first\n"
         "  --feed            take the card away after the success beep and lay the next one\n"
