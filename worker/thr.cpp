@@ -194,9 +194,19 @@ int Thr::stop(unsigned waitMs, bool kill)
 
 std::optional<QByteArray> Thr::transact(const QByteArray &command)
 {
+    // A line that has failed (reader unplugged, terminal hung up) fails every exchange at once. The
+    // loops that retry without pause (asking "VER", trying to find a card) would spin on it and flood
+    // the window with "ERROR" messages, so the first failure ends the run as a failed ESC does, and
+    // nothing more is sent through here.
+    if (portFailed)
+        return std::nullopt;
     const int n = proto.cmd(command.constData(), answer, int(sizeof answer));
     if (n < 0) {
         post(new MsgEvent(msgError, QStringLiteral("ERROR")));
+        portFailed = true;
+        debugLine(QStringLiteral("Thr::transact() ERR port"));
+        if (running.exchange(false))
+            post(new ValEvent(evtPortErr));
         return std::nullopt;
     }
     if (n == 0) {
@@ -451,6 +461,7 @@ void Thr::run()
 {
     debugLine(QStringLiteral("Thr::run()"));
     skip = false;
+    portFailed = false;
     int on = 0;
     char scratch[1024] = {};
     Port &port = proto.port;

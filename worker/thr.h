@@ -78,7 +78,8 @@ public:
     int stop(unsigned waitMs = noLimit, bool kill = false);
 
     // One command exchange: the answer without trailing CR/LF, or nothing (posting "ERROR" for a port
-    // failure, "TIMEOUT" for no answer).
+    // failure, "TIMEOUT" for no answer). A port failure also ends the run (evtPortErr, `running`
+    // cleared), and no further exchange of this run is tried.
     std::optional<QByteArray> transact(const QByteArray &command);
     // Reads the card on the reader. Returns 0 (number: the card's number, 0 when no card answered),
     // -1 the read link mode failed, -2 the read command got no answer, -3/-4 a card answer of the
@@ -121,4 +122,6 @@ private:
     ComPort com;
     Proto proto;
     char answer[1024] = {};
+    // An exchange of this run failed on the port; worker thread only.
+    bool portFailed = false;
 };

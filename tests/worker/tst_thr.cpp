@@ -286,6 +286,16 @@ void TstThr::run_data()
            },
            {"DevWait", "Msg 0 TIMEOUT", "Msg 0 TIMEOUT", "DevOnline readersim 1.0", "PortErr", "End"},
            dbgStart + dbgEnd, {});
+    // A command exchange that fails on the port ends the run: no "VER" asked again on a dead line.
+    addRun("port fails while asking VER",
+           [](SP &p) {
+               for (int i = 0; i < 3; ++i)
+                   p.expectEsc().answerSub();
+               p.expectCmd("VER").readFails(-2);
+               cmd(p, "LED 3C4C5C6S", OK);
+           },
+           {"DevWait", "Msg 3 ERROR", "PortErr", "End"},
+           dbgStart + QStringList{"Thr::transact() ERR port", "Thr::run() end"}, {});
 
     addReading();
     addWriting();
@@ -482,6 +492,18 @@ void TstThr::addWriting()
            dbgStart + QStringList{"Thr::writeCard() card wait", "Thr::run() end"}, {300},
            Cards{{11, "12345"}, {12, "12346"}}, true, false, false,
            [](Thr &t, unsigned, int) { t.running = false; });
+    addRun("port fails mid-card",
+           [](SP &p) {
+               passStart(p);
+               noCardS(p);
+               p.expectCmd("CLINK 0x0102").writeReturns(-2);
+               cmd(p, "LED 4C", OK);
+               cmd(p, "LED 3C4C5C6S", OK);
+           },
+           evStart + s1 + QStringList{"Card 5 #11", "Msg 3 ERROR", "PortErr", "Skip #11", "ListDone", "End"},
+           dbgStart + QStringList{"Thr::writeCard() card wait", "Thr::transact() ERR port", "cardWrite() ERR scanf((null))!=1",
+                                  "Thr::run() end"},
+           {300}, Cards{{11, "12345"}, {12, "12346"}}, true);
     addRun("writing switched off mid-card, reading goes on",
            [](SP &p) {
                passStart(p);
