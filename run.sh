@@ -96,7 +96,9 @@ case "$mode" in
         set_port "$reader" ;;
     sim)
         # --feed lays the next card after each written one, and keeps the simulator running without
-        # a console on its standard input.
+        # a console on its standard input. A link left behind by a simulator that was killed would
+        # look like the new one before it is up: remove it first.
+        if [ -L "$link" ]; then rm -f "$link"; fi
         ./build/readersim --cards hitag2:10,hitags:10 --feed --link "$link" \
             < /dev/null > build/readersim.log 2>&1 &
         simpid=$!
