@@ -83,6 +83,10 @@
         <translation>aktuelle Karte überspringen / weiter zur nächsten</translation>
     </message>
     <message>
+        <source>too many card numbers (%1), at most %2 at a time</source>
+        <translation>zu viele Kartennummern (%1), höchstens %2 auf einmal</translation>
+    </message>
+    <message>
         <source>Add %1 card numbers to the list?</source>
         <translation>%1 Kartennummern zur Liste hinzufügen?</translation>
     </message>

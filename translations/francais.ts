@@ -83,6 +83,10 @@
         <translation>passer la carte en cours / aller à la suivante</translation>
     </message>
     <message>
+        <source>too many card numbers (%1), at most %2 at a time</source>
+        <translation>trop de numéros de carte (%1), au plus %2 à la fois</translation>
+    </message>
+    <message>
         <source>Add %1 card numbers to the list?</source>
         <translation>Ajouter %1 numéros de carte à la liste&#xa0;?</translation>
     </message>

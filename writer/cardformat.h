@@ -37,6 +37,9 @@ qint64 generateCount(const QString &format, int start, int stop, int step);
 
 // Above this count, the window asks before generating.
 inline constexpr qint64 generateConfirmCount = 100000;
+// Above this count, one Generate adds nothing: a range of hundreds of millions of numbers would
+// exhaust the memory (about half a kilobyte per list item) and end the program.
+inline constexpr qint64 generateMaxCount = 2000000;
 
 struct Generated
 {

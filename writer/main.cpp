@@ -279,6 +279,10 @@ void Main::btnAdd_clicked()
     const int stop = spbStop.value();
     const int step = spbStep.value();
     const qint64 count = generateCount(format, start, stop, step);
+    if (count > generateMaxCount) {
+        cmbLog->addLine(tr("too many card numbers (%1), at most %2 at a time").arg(count).arg(generateMaxCount));
+        return;
+    }
     if (count > generateConfirmCount) {
         QMessageBox box(QMessageBox::Question, tr("Generate"),
                         tr("Add %1 card numbers to the list?").arg(count), QMessageBox::NoButton, this);

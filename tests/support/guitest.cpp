@@ -60,7 +60,7 @@ bool makeQm(const QString &dir, const QString &name, const QList<QStringList> &m
     return ok && QFileInfo::exists(qmPath);
 }
 
-void answerNextBox(Asked *asked, const QString &button, const std::function<void()> &before)
+QTimer *answerNextBox(Asked *asked, const QString &button, const std::function<void()> &before)
 {
     auto *timer = new QTimer;
     timer->setInterval(5);
@@ -89,4 +89,5 @@ void answerNextBox(Asked *asked, const QString &button, const std::function<void
                 QTest::mouseClick(b, Qt::LeftButton);
     });
     timer->start();
+    return timer;
 }

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <functional>
 
+class QTimer;
+
 // Empties the settings tree and points the store at `path` (the file itself is removed).
 void freshSettings(const QString &path);
 
@@ -28,5 +30,6 @@ struct Asked
 
 // Waits (from the event loop of the box) for the next modal message box, records it in `asked` and
 // clicks the button with the text `button`, or presses Escape when `button` is empty. `before` runs
-// while the box is open, just before the answer.
-void answerNextBox(Asked *asked, const QString &button, const std::function<void()> &before = {});
+// while the box is open, just before the answer. Returns the waiting timer, which deletes itself once
+// it answered; delete it yourself when no box is expected to come.
+QTimer *answerNextBox(Asked *asked, const QString &button, const std::function<void()> &before = {});

@@ -22,6 +22,8 @@
 #include "writer/lvw.h"
 #include "writer/main.h"
 #include "tests/support/guitest.h"
+#include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -324,6 +326,22 @@ private slots:
         QCOMPARE(w.lv.topLevelItemCount(), 100001);
         QVERIFY(w.btnRun.isEnabled());
         QCOMPARE(w.lv.topLevelItem(100000)->text(0), QStringLiteral("100000"));
+    }
+
+    // A range beyond what the list can hold adds nothing and asks nothing; the log says why.
+    void generateTooMany()
+    {
+        Main w;
+        w.ledFormat.setText(QStringLiteral("ZZZZZZZZZZ"));
+        w.spbStop.setMaximum(std::numeric_limits<int>::max());
+        Asked asked;
+        QPointer<QTimer> answerer = answerNextBox(&asked, QStringLiteral("No"));
+        ::generate(w, 0, 999999999);
+        QVERIFY(!asked.seen);
+        delete answerer;
+        QCOMPARE(w.lv.topLevelItemCount(), 0);
+        QVERIFY(!w.btnRun.isEnabled());
+        QCOMPARE(logLines(w), QStringList{"too many card numbers (1000000000), at most 2000000 at a time"});
     }
 
     // Start without a reader: connects first; the port cannot be opened, so the connection falls back
