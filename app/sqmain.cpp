@@ -186,13 +186,16 @@ void SQMain::getLangs()
     };
     addItem(QStringLiteral("english"), 0);
 
+    // Language names are kept as UTF-8, so that a translation file of any name can be chosen, found
+    // again and marked. Only names ending exactly in ".qm" are listed: that is the file that gets loaded.
     const QByteArray cur = cfg.get("lang", "english");
-    const QStringList files = QDir(langDir).entryList({QStringLiteral("*.qm")}, QDir::Files,
+    const QStringList files = QDir(langDir).entryList({QStringLiteral("*.qm")},
+                                                      QDir::Files | QDir::CaseSensitive,
                                                       QDir::Name | QDir::IgnoreCase);
     for (int i = 0; i < files.size(); ++i) {
         const QString name = files.at(i).chopped(3);
         QAction *a = addItem(name, i + 1);
-        if (name.toLatin1() == cur)
+        if (name.toUtf8() == cur)
             a->setChecked(true);
     }
 }
@@ -202,14 +205,14 @@ void SQMain::popLang_activated(int id)
     QAction *chosen = itemById(popLang, id);
     if (!chosen)
         return;
-    cfg.set("lang", chosen->text().toLatin1().constData());
+    cfg.set("lang", chosen->text().toUtf8().constData());
     cfg.write();
 
     const auto actions = popLang->actions();
     for (QAction *a : actions)
         a->setChecked(a->data().toInt() == id);
 
-    installTranslation(langDir + QLatin1Char('/') + QString::fromLatin1(cfg.get("lang", "en"))
+    installTranslation(langDir + QLatin1Char('/') + QString::fromUtf8(cfg.get("lang", "en"))
                        + QStringLiteral(".qm"));
     retranslate();
 }

@@ -36,7 +36,8 @@ int startup(int &argc, char **argv, const std::function<QWidget *()> &createWind
     // A missing settings file leaves every key at its default; the path is kept for the first write.
     (void)cfg.read(settingsPath(QCoreApplication::applicationFilePath()));
 
-    const QString lang = QString::fromLatin1(cfg.get("lang", "en"));
+    // The Language menu stores the language as UTF-8.
+    const QString lang = QString::fromUtf8(cfg.get("lang", "en"));
     app->loadTranslator(QCoreApplication::applicationDirPath() + QLatin1Char('/') + lang
                         + QLatin1String(".qm"));
 

@@ -36,7 +36,8 @@ QString SQCmbLog::timeStamp(const QTime &t)
 void SQCmbLog::addLine(QString text, const char *icon, bool replace)
 {
     // A replacing add keeps the newest entry even with maxLines 0, or the message would be lost.
-    const int keep = replace ? qMax(maxLines, 1) : maxLines;
+    // A negative maxLines counts as 0; an empty log is never trimmed further.
+    const int keep = replace ? qMax(maxLines, 1) : qMax(maxLines, 0);
     while (count() > keep)
         removeItem(0);
 

@@ -190,6 +190,7 @@ private slots:
         touch(prog.filePath("de.qm"));
         touch(prog.filePath("Fr.qm"));
         touch(prog.filePath("notes.txt"));
+        touch(prog.filePath("Up.QM")); // "Up.qm" would be loaded, and that file does not exist
         QDir(prog.path()).mkdir("sub.qm"); // a directory is no translation
         touch(cwd.filePath("xx.qm"));
         const QString oldCwd = QDir::currentPath();
@@ -252,12 +253,24 @@ private slots:
         openLangMenu(w);
         QCOMPARE(checks(w.popLang->actions()), (QList<bool>{false, false, true}));
 
+        // A language whose name is not Latin-1 is stored, loaded and marked like any other.
+        const QString russian = QString::fromUtf8("русский");
+        QVERIFY(makeQm(prog.path(), russian, {{"SQMain", "Help", QString::fromUtf8("Справка")}}));
+        openLangMenu(w);
+        QCOMPARE(texts(w.popLang->actions()), (QStringList{"english", "aa", "de", russian}));
+        w.popLang->actions()[3]->trigger();
+        QCOMPARE(QString::fromUtf8(cfg.get("lang", "")), russian);
+        QCOMPARE(app->translator->filePath(), prog.filePath(russian + ".qm"));
+        QCOMPARE(w.mbMnu->actions()[2]->text(), QString::fromUtf8("Справка"));
+        openLangMenu(w);
+        QCOMPARE(checks(w.popLang->actions()), (QList<bool>{false, false, false, true}));
+
         // Back to "english": no english.qm, so the source texts return.
         w.popLang->actions()[0]->trigger();
         QCOMPARE(QByteArray(cfg.get("lang", "")), QByteArray("english"));
         QVERIFY(fileText(cfgPath).contains("lang=english"));
-        QCOMPARE(checks(w.popLang->actions()), (QList<bool>{true, false, false}));
-        QCOMPARE(w.retranslations, 2);
+        QCOMPARE(checks(w.popLang->actions()), (QList<bool>{true, false, false, false}));
+        QCOMPARE(w.retranslations, 3);
         QCOMPARE(texts(w.mbMnu->actions()), (QStringList{"File", "Language", "Help"}));
         QCOMPARE(texts(w.popFile->actions()), (QStringList{"-", "Exit"}));
         QCOMPARE(w.mbMnu->maximumWidth(), englishWidth);

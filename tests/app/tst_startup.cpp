@@ -116,7 +116,8 @@ private slots:
     {
         const QString dir = QCoreApplication::applicationDirPath();
         const QString cfgPath = QCoreApplication::applicationFilePath() + QStringLiteral(".cfg");
-        const QString qmPath = dir + QStringLiteral("/kesto_test_lang.qm");
+        // A language name outside Latin-1, as the Language menu may store it.
+        const QString qmPath = dir + QString::fromUtf8("/kesto_test_язык.qm");
         const auto cleanup = qScopeGuard([&] {
             QFile::remove(cfgPath);
             QFile::remove(qmPath);
@@ -124,7 +125,7 @@ private slots:
         {
             QFile f(cfgPath);
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write("lang=kesto_test_lang\n");
+            f.write("lang=kesto_test_язык\n");
         }
         {
             // The smallest translation file: its magic number and no messages.
@@ -147,7 +148,7 @@ private slots:
         const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         const QStringList expected = {
             QStringLiteral("cfg=") + cfgPath,
-            QStringLiteral("lang=kesto_test_lang"),
+            QString::fromUtf8("lang=kesto_test_язык"),
             QStringLiteral("translator=yes ") + qmPath,
             QStringLiteral("installed=1"),
             QStringLiteral("visible=1 toplevels=1"),

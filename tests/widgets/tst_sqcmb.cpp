@@ -158,12 +158,23 @@ private slots:
         QCOMPARE(c.count(), 0);
     }
 
-    // A right click opens the menu with its first entry under the pointer.
+    // A right click opens the menu with its first entry under the pointer, also over the edit field.
+    void rightClickOpensMenu_data()
+    {
+        QTest::addColumn<bool>("rw");
+        QTest::addColumn<bool>("onEditField");
+        QTest::newRow("editable, on the box") << true << false;
+        QTest::newRow("editable, on the edit field") << true << true;
+        QTest::newRow("read-only") << false << false;
+    }
     void rightClickOpensMenu()
     {
-        SQCmb c(nullptr, kPorts, kPortIcons, "", true);
+        QFETCH(bool, rw);
+        QFETCH(bool, onEditField);
+        SQCmb c(nullptr, kPorts, kPortIcons, "", rw);
         c.show();
         QVERIFY(QTest::qWaitForWindowExposed(&c));
+        QWidget *target = onEditField ? static_cast<QWidget *>(c.lineEdit()) : &c;
         QWidget *popup = nullptr;
         QPoint first;
         const QPoint at = c.mapToGlobal(QPoint(30, 5));
@@ -174,8 +185,8 @@ private slots:
                 popup->close();
             }
         });
-        QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(30, 5), at);
-        QCoreApplication::sendEvent(&c, &e);
+        QContextMenuEvent e(QContextMenuEvent::Mouse, target->mapFromGlobal(at), at);
+        QCoreApplication::sendEvent(target, &e);
         QCOMPARE(popup, &c.pop);
         QCOMPARE(first, at);
         QCOMPARE(c.count(), 4);

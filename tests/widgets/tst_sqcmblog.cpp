@@ -59,6 +59,7 @@ private slots:
         QTest::addColumn<QList<int>>("expected"); // tick, message, tick, message, ...
         QTest::newRow("0: only the newest") << 0 << "aaa" << QList<int>{2, 3};
         QTest::newRow("0: replace keeps the line") << 0 << "aar" << QList<int>{2, 3};
+        QTest::newRow("negative counts as 0") << -1 << "aaar" << QList<int>{3, 4};
         QTest::newRow("2: trim before add") << 2 << "aaaa" << QList<int>{1, 2, 2, 3, 3, 4};
         QTest::newRow("2: replace trims to max") << 2 << "aaar" << QList<int>{1, 2, 3, 4};
         QTest::newRow("2: replace rewrites newest") << 2 << "aar" << QList<int>{0, 1, 2, 3};
