@@ -593,7 +593,8 @@ private slots:
             QCOMPARE(statusText(ui, 1), QStringLiteral("done"));
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(debug.count(QStringLiteral("Thr::writeCard() change card")), 2, stepMs);
-            QCOMPARE(statusText(ui, 1), QStringLiteral("please change card..."));
+            // The worker's debug line comes before the window has handled the event it posts next.
+            QTRY_COMPARE_WITH_TIMEOUT(statusText(ui, 1), QStringLiteral("please change card..."), stepMs);
             QVERIFY(statusIcon(ui, 1, "CardRFIO_16x16.png"));
             QVERIFY(ui.run->isChecked());
             QVERIFY(sim.console("remove"));
