@@ -131,8 +131,6 @@ QByteArray SimCard::dumpLine() const
     return line;
 }
 
-namespace {
-
 bool parseHex(const QByteArray &text, int maxDigits, uint64_t *value)
 {
     if (text.isEmpty() || text.size() > maxDigits)
@@ -144,8 +142,6 @@ bool parseHex(const QByteArray &text, int maxDigits, uint64_t *value)
     *value = text.toULongLong(&ok, 16);
     return ok;
 }
-
-} // namespace
 
 bool SimCard::fromDumpLine(const QByteArray &line, SimCard *card)
 {

@@ -59,3 +59,6 @@ public:
     uint64_t serial = 0;
     uint32_t memory[PageCount] = {};
 };
+
+// Hexadecimal digits only, 1 to maxDigits of them (either case); false for anything else.
+bool parseHex(const QByteArray &text, int maxDigits, uint64_t *value);

@@ -41,18 +41,6 @@ bool parsePage(const QByteArray &text, int *page)
     return true;
 }
 
-// Hexadecimal digits only, 1 to maxDigits of them.
-bool parseHex(const QByteArray &text, int maxDigits, uint64_t *value)
-{
-    if (text.isEmpty() || text.size() > maxDigits)
-        return false;
-    for (char c : text)
-        if (!isxdigit(static_cast<unsigned char>(c)))
-            return false;
-    *value = text.toULongLong(nullptr, 16);
-    return true;
-}
-
 // "LED 3C4C5C6S": lamp numbers 3..6 each followed by S (on) or C (off).
 bool parseLamps(const QByteArray &text, bool lamps[4])
 {
