@@ -199,6 +199,18 @@ void SimReader::notice(const QByteArray &line)
         onNotice(line);
 }
 
+// With --noise, half of the answers are followed by 1 to 8 stray printable bytes.
+void SimReader::addNoise(Output *out)
+{
+    if (!options.noise || !chance(0.5))
+        return;
+    const int n = 1 + below(8);
+    for (int i = 0; i < n; ++i)
+        out->bytes += char(0x21 + below(0x5E));
+    out->stray = n;
+    log("! noise " + QByteArray::number(n));
+}
+
 SimReader::Output SimReader::answer(const QByteArray &text, int delayMs)
 {
     Output out;
@@ -217,13 +229,7 @@ SimReader::Output SimReader::answer(const QByteArray &text, int delayMs)
     log("< " + printable(sent));
     out.bytes = sent + "\r\n" + Sub;
     const int framed = int(out.bytes.size());
-    if (options.noise && chance(0.5)) {
-        const int n = 1 + below(8);
-        for (int i = 0; i < n; ++i)
-            out.bytes += char(0x21 + below(0x5E));
-        out.stray = n;
-        log("! noise " + QByteArray::number(n));
-    }
+    addNoise(&out);
     if (options.split) {
         const int pieces = 2 + below(2);
         QByteArray where;
@@ -262,13 +268,7 @@ QList<SimReader::Output> SimReader::receive(const QByteArray &bytes, qint64 nowM
                 log("! garble");
             }
             log("< <" + (out.bytes[0] == Sub ? QByteArray("SUB") : printable(out.bytes)) + ">");
-            if (options.noise && chance(0.5)) {
-                const int n = 1 + below(8);
-                for (int i = 0; i < n; ++i)
-                    out.bytes += char(0x21 + below(0x5E));
-                out.stray = n;
-                log("! noise " + QByteArray::number(n));
-            }
+            addNoise(&out);
             outputs.append(out);
             continue;
         }

@@ -94,6 +94,7 @@ public:
 
 private:
     Output answer(const QByteArray &text, int delayMs);
+    void addNoise(Output *out);
     bool chance(double p);
     int below(int n);
     void log(const QByteArray &line);
