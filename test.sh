@@ -1,18 +1,31 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once in a normal build and once more in an
 # ASan+UBSan build. Exits non-zero on any failure.
+#   ./test.sh                     everything (what CI runs)
+#   ./test.sh --quick [ctest args] the normal build only, the arguments passed to ctest (-R tst_thr ...)
 set -euo pipefail
+quick=0
+if [ "${1:-}" = "--quick" ]; then
+    quick=1
+    shift
+fi
 cd "$(dirname "$0")"
 . scripts/deps.sh
 kesto_deps
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
+# A compiler cache, where one is installed, makes rebuilds in several work trees cheap.
+launcher=()
+if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs" "$@"
+[ "$quick" -eq 0 ] || exit 0
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKESTO_SANITIZE=ON
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKESTO_SANITIZE=ON "${launcher[@]}"
 cmake --build build-asan -j"$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"

@@ -8,6 +8,8 @@
 #include <QEvent>
 #include <QString>
 
+#include "worker/cardkinds.h"
+
 // Event type numbers (QEvent::User is 1000).
 enum : int {
     evtEnd = QEvent::User + 0,           // plain QEvent: the run has ended; always the last event of a run
@@ -87,6 +89,9 @@ public:
 
 // evtCard: a status of the card cardStarted..cardBadNumber for the item with that handle; page is the
 // page whose failure was counted (cardPageErr), otherwise 0.
+// What the worker learned of the card travels with it: serial (0: not known) with cardDone and, where
+// one was read, with cardStarted, cardChange and cardPageErr; kind and locked (the configuration was
+// written locked) with cardDone.
 class CardEvent : public QEvent
 {
 public:
@@ -96,4 +101,7 @@ public:
     int status;
     quint64 item;
     int page;
+    quint32 serial = 0;
+    CardKind kind = CardKind::Unknown;
+    bool locked = false;
 };
