@@ -4,9 +4,9 @@
 #include <QList>
 
 SimCard::SimCard(Type type, uint64_t serial)
-    : type(type), serial(type == Em4100 ? serial & 0xFFFFFFFFFFULL : serial & 0xFFFFFFFFULL)
+    : type(type), serial(readOnly(type) ? serial & 0xFFFFFFFFFFULL : serial & 0xFFFFFFFFULL)
 {
-    if (type == Em4100)
+    if (readOnly(type))
         return;
     memory[0] = uint32_t(this->serial);
     if (type == Hitag2) {
@@ -20,7 +20,7 @@ SimCard::SimCard(Type type, uint64_t serial)
 
 int SimCard::pages() const
 {
-    return type == Em4100 ? 0 : PageCount;
+    return readOnly(type) ? 0 : PageCount;
 }
 
 uint32_t SimCard::page(int index) const
@@ -64,7 +64,7 @@ SimCard::WriteResult SimCard::write(int index, uint32_t value)
 
 bool SimCard::emId(uint64_t *id) const
 {
-    if (type == Em4100) {
+    if (readOnly(type)) {
         if (id)
             *id = serial;
         return true;
@@ -80,10 +80,12 @@ bool SimCard::emId(uint64_t *id) const
 unsigned SimCard::hitag2Config() const
 {
     switch (memory[3]) {
-    case 0x944A82C3:
+    case Hitag2Config02:
         return 0x02;
-    case 0xC97B34C3:
+    case Hitag2ConfigE2:
         return 0xE2;
+    case Hitag2BlankConfig:
+        return 0x06;
     default:
         return memory[3] >> 24;
     }
@@ -103,13 +105,15 @@ const char *SimCard::typeName(Type type)
         return "hitags";
     case Em4100:
         return "em4100";
+    case Em4100B:
+        return "em4100b";
     }
     return "?";
 }
 
 bool SimCard::typeFromName(const QByteArray &name, Type *type)
 {
-    for (Type t : {Hitag2, HitagS, Em4100}) {
+    for (Type t : Types) {
         if (name == typeName(t)) {
             *type = t;
             return true;
@@ -118,9 +122,17 @@ bool SimCard::typeFromName(const QByteArray &name, Type *type)
     return false;
 }
 
+QByteArray SimCard::typeNames()
+{
+    QByteArray names;
+    for (Type t : Types)
+        names += (names.isEmpty() ? "" : ", ") + QByteArray(typeName(t));
+    return names;
+}
+
 QByteArray SimCard::serialHex() const
 {
-    return QByteArray::number(qulonglong(serial), 16).toUpper().rightJustified(type == Em4100 ? 10 : 8, '0');
+    return QByteArray::number(qulonglong(serial), 16).toUpper().rightJustified(serialDigits(type), '0');
 }
 
 QByteArray SimCard::dumpLine() const
@@ -150,7 +162,7 @@ bool SimCard::fromDumpLine(const QByteArray &line, SimCard *card)
     if (fields.size() < 2 || !typeFromName(fields[0], &type))
         return false;
     uint64_t serial;
-    if (!parseHex(fields[1], type == Em4100 ? 10 : 8, &serial))
+    if (!parseHex(fields[1], serialDigits(type), &serial))
         return false;
     SimCard read(type, serial);
     if (fields.size() != 2 + read.pages())

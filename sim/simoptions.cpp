@@ -40,10 +40,10 @@ bool parsePiles(const QString &text, QList<SimOptions::Pile> *piles)
             if (!parseCount(value, 1, 100000, &pile.count))
                 return false;
         } else {
-            const int digits = pile.type == SimCard::Em4100 ? 10 : 8;
             bool ok = false;
             pile.serial = value.toULongLong(&ok, 16);
-            if (!ok || value.isEmpty() || value.size() > digits || value.startsWith('+') || value.startsWith('-'))
+            if (!ok || value.isEmpty() || value.size() > SimCard::serialDigits(pile.type) || value.startsWith('+')
+                || value.startsWith('-'))
                 return false;
             pile.listed = true;
             pile.count = 1;
@@ -149,7 +149,7 @@ QString SimOptions::usage()
         "usage: readersim [options]\n"
         "Plays the desk reader on a pseudo-terminal; prints the terminal's path on the first line.\n"
         "  --cards LIST      pile of cards: TYPE:N blank cards or TYPE=SERIAL, comma-separated;\n"
-        "                    TYPE is hitag2, hitags or em4100 (e.g. hitag2:10,hitags:5,em4100=00A1B2C3D4)\n"
+        "                    TYPE is hitag2, hitags, em4100 or em4100b (e.g. hitag2:10,em4100=00A1B2C3D4)\n"
         "  --load FILE       add the cards of a --dump file (pages included) to the pile first\n"
         "  --feed            take the card away after the success beep and lay the next one\n"
         "  --pause MS        time before the next card is laid (default 500)\n"

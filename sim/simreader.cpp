@@ -328,7 +328,9 @@ QByteArray SimReader::execute(const QByteArray &command, qint64 nowMs)
         uint64_t id = 0;
         if (mode != ReadMode || !card || !card->emId(&id))
             return NoCard;
-        return "99,00,41," + QByteArray::number(qulonglong(id), 16).toUpper().rightJustified(10, '0');
+        // The em4100b model answers in the reader's second card form.
+        const QByteArray form = card->type == SimCard::Em4100B ? "99,00,42," : "99,00,41,";
+        return form + QByteArray::number(qulonglong(id), 16).toUpper().rightJustified(10, '0');
     }
     if (command == "CATR") {
         if (mode != HitagSMode || !card || card->type != SimCard::HitagS)
@@ -433,7 +435,7 @@ QByteArray SimReader::listCards() const
         QByteArray where = i == field ? "reader" : pile.contains(i) ? "pile" : "taken";
         text += where.leftJustified(7) + SimCard::typeName(card.type) + ' ' + card.serialHex();
         uint64_t id = 0;
-        if (card.type != SimCard::Em4100 && card.emId(&id))
+        if (!SimCard::readOnly(card.type) && card.emId(&id))
             text += " em " + QByteArray::number(qulonglong(id)) + " (0x"
                     + QByteArray::number(qulonglong(id), 16).toUpper() + ")";
         text += '\n';
@@ -506,10 +508,10 @@ QByteArray SimReader::console(const QByteArray &line, qint64 nowMs)
         }
         SimCard::Type type;
         if (!SimCard::typeFromName(words[1], &type))
-            return "unknown card type '" + words[1] + "' (hitag2, hitags, em4100)\n";
+            return "unknown card type '" + words[1] + "' (" + SimCard::typeNames() + ")\n";
         if (words.size() == 3) {
             uint64_t serial = 0;
-            if (!parseHex(words[2], type == SimCard::Em4100 ? 10 : 8, &serial))
+            if (!parseHex(words[2], SimCard::serialDigits(type), &serial))
                 return "bad serial '" + words[2] + "'\n";
             for (int i = 0; i < int(cards.size()); ++i) {
                 if (cards[size_t(i)].type == type && cards[size_t(i)].serial == serial) {
@@ -526,7 +528,7 @@ QByteArray SimReader::console(const QByteArray &line, qint64 nowMs)
     }
     if (verb == "help" && words.size() == 1)
         return "place             lay the next card of the pile\n"
-               "place TYPE        lay a new blank card (hitag2, hitags, em4100)\n"
+               "place TYPE        lay a new blank card (" + SimCard::typeNames() + ")\n"
                "place TYPE SERIAL lay that card (a new blank one if it is not known)\n"
                "remove            take the card away\n"
                "list              all cards and where they are\n"

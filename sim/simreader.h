@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -18,8 +19,8 @@
 //
 // Answers: "00,00,01" accepted; "00,00,00" unknown or malformed command; "00,00,02" no card answered;
 // "00,00,03" page write-protected; "00,00,04" no card selected; "00,00,05" no such page;
-// "99,00,41,<10 hex>" the EM4100 id read in read mode; "99,06,41,<8 hex>" the serial after CATR or
-// CSELECT; "99,04,41,<pp>,<8 hex>" a page's value.
+// "99,00,41,<10 hex>" the EM4100 id read in read mode ("99,00,42,<10 hex>" for an em4100b card);
+// "99,06,41,<8 hex>" the serial after CATR or CSELECT; "99,04,41,<pp>,<8 hex>" a page's value.
 //
 // Transcript lines (onTranscript, without line end): "> COMMAND" received, "> <ESC>", "< ANSWER" sent
 // (the text before CR LF SUB, as sent), "< <SUB>" (or "< <XX>" for a garbled SUB), and "! ..." for the
@@ -107,5 +108,6 @@ private:
     std::mt19937_64 rng;
     QByteArray pending;
     bool overflow = false;
-    uint64_t serialBase[3] = {0x20000000, 0x50000000, 0x0100000000ULL};
+    // Where the generated serials of each type begin (indexed by SimCard::Type).
+    uint64_t serialBase[std::size(SimCard::Types)] = {0x20000000, 0x50000000, 0x0100000000ULL, 0x0200000000ULL};
 };

@@ -66,6 +66,22 @@ struct Rig
     bool ok = true;
 };
 
+// Proto on ComPort, the way the worker talks to the reader.
+struct ProtoLink
+{
+    ComPort port;
+    Proto proto{port};
+
+    bool open(const QString &path) { return port.open(path) == 0 && port.setSpeed(19200) >= 0; }
+    // The answer with its CR LF, or "<code>" for a failure.
+    QByteArray cmd(const char *command)
+    {
+        char answer[1024];
+        const int n = proto.cmd(command, answer, sizeof answer);
+        return n > 0 ? QByteArray(answer, n) : QByteArray("<" + QByteArray::number(n) + ">");
+    }
+};
+
 QByteArray blank(SimCard::Type type, quint64 serial)
 {
     return SimCard(type, serial).dumpLine();
@@ -130,6 +146,7 @@ private slots:
             "CSELECT 11111111 => 00,00,02\n"
             "CSELECT 5E21A7C3 => 99,06,41,1A2B3C4D\n"
             "CREAD 0 => 99,04,41,00,1A2B3C4D\n"
+            "CREAD 3 => 99,04,41,03,0C69D5C3\n"  // a blank card's configuration, in the reader's coding
             "CWRITE 4," + Page4 + " => 00,00,01\n"
             "CREAD 4 => 99,04,41,04," + Page4 + "\n"
             "CWRITE 5," + Page5 + " => 00,00,01\n"
@@ -230,6 +247,17 @@ private slots:
             "CSELECT 5E21A7C3 => 00,00,02\n"
             "CREAD 0 => 00,00,04\n");
 
+        // The same card, reported in the reader's second card form.
+        QTest::newRow("em4100b card") << blank(SimCard::Em4100B, 0x00A1B2C3D4ULL) << QByteArray(
+            "CREAD h => 00,00,02\n"
+            "CLINK 0x100 => 00,00,01\n"
+            "CREAD h => 99,00,42,00A1B2C3D4\n"
+            "CLINK 0x0101 => 00,00,01\n"
+            "CATR => 00,00,02\n"
+            "CLINK 0x0102 => 00,00,01\n"
+            "CSELECT 5E21A7C3 => 00,00,02\n"
+            "CREAD 0 => 00,00,04\n");
+
         // Pages 4/5 as loaded, configuration in EM4100 mode: only a valid frame is read.
         QTest::newRow("hitag2 valid frame") << QByteArray(
             "hitag2 1A2B3C4D 1A2B3C4D 5E21A7C3 00000000 944A82C3 FFF63B4D 140F7BDE 00000000 00000000")
@@ -243,8 +271,8 @@ private slots:
         QTest::newRow("hitag2 blank pages") << QByteArray(
             "hitag2 1A2B3C4D 1A2B3C4D 5E21A7C3 00000000 944A82C3 00000000 00000000 00000000 00000000")
             << QByteArray("CLINK 0x100 => 00,00,01\nCREAD h => 00,00,02\n");
-        QTest::newRow("hitag2 not in em4100 mode") << QByteArray(
-            "hitag2 1A2B3C4D 1A2B3C4D 5E21A7C3 00000000 063C91D6 FF800000 00601A52 00000000 00000000")
+        QTest::newRow("hitag2 blank configuration") << QByteArray(
+            "hitag2 1A2B3C4D 1A2B3C4D 5E21A7C3 00000000 0C69D5C3 FF800000 00601A52 00000000 00000000")
             << QByteArray("CLINK 0x100 => 00,00,01\nCREAD h => 00,00,02\n");
         QTest::newRow("hitag s stop bit broken") << QByteArray(
             "hitags 5A5A0001 5A5A0001 8A2400AA 00000000 00000000 FF800000 00601A53 00000000 00000000")
@@ -394,9 +422,9 @@ private slots:
         // Every card kept what it was given.
         QCOMPARE(r.dump(), QByteArray("hitags 5A5A0001 5A5A0001 8A0800AA 00000000 00000000 00000000 00000000 "
                                       "00000001 00000000\n"
-                                      "hitag2 20000001 20000001 5E21A7C3 00000000 063C91D6 FF800000 00000000 "
+                                      "hitag2 20000001 20000001 5E21A7C3 00000000 0C69D5C3 FF800000 00000000 "
                                       "00000000 00000000\n"
-                                      "hitag2 20000002 20000002 5E21A7C3 00000000 063C91D6 00000000 00000000 "
+                                      "hitag2 20000002 20000002 5E21A7C3 00000000 0C69D5C3 00000000 00000000 "
                                       "00000001 00000000\n"));
     }
 
@@ -529,7 +557,12 @@ private slots:
         rig.cmd("CLINK 0x100");
         QCOMPARE(rig.cmd("CREAD h"), QByteArray("99,00,41,00A1B2C3D4"));
         r.console("remove", 0);
-        QVERIFY(r.console("place bogus", 0).startsWith("unknown card type"));
+        QCOMPARE(r.console("place em4100b 00A1B2C3D4", 0), QByteArray());
+        QCOMPARE(rig.cmd("CREAD h"), QByteArray("99,00,42,00A1B2C3D4"));
+        QCOMPARE(r.cards.size(), size_t(4));  // another model: another card, though the id is the same
+        r.console("remove", 0);
+        QCOMPARE(r.console("place bogus", 0),
+                 QByteArray("unknown card type 'bogus' (hitag2, hitags, em4100, em4100b)\n"));
         QVERIFY(r.console("frobnicate", 0).startsWith("unknown command"));
         QVERIFY(!r.quit);
         r.console("quit", 0);
@@ -547,6 +580,8 @@ private slots:
                                              "1", "--seed", "99", "--transcript", "t", "--dump", "d",
                                              "--link", "l", "--load", "x"})
                              << true;
+        QTest::newRow("second card form") << QStringList({"--cards", "em4100b:2,em4100b=00A1B2C3D4"}) << true;
+        QTest::newRow("help") << QStringList({"-h"}) << true;
         QTest::newRow("unknown option") << QStringList({"--fast"}) << false;
         QTest::newRow("stray argument") << QStringList({"hitag2"}) << false;
         QTest::newRow("missing value") << QStringList({"--cards"}) << false;
@@ -554,6 +589,7 @@ private slots:
         QTest::newRow("bad card type") << QStringList({"--cards", "mifare:3"}) << false;
         QTest::newRow("bad count") << QStringList({"--cards", "hitag2:0"}) << false;
         QTest::newRow("bad serial") << QStringList({"--cards", "hitag2=123456789"}) << false;
+        QTest::newRow("bad em4100b serial") << QStringList({"--cards", "em4100b=00A1B2C3D4E"}) << false;
         QTest::newRow("empty item") << QStringList({"--cards", "hitag2:1,"}) << false;
         QTest::newRow("probability above 1") << QStringList({"--drop", "1.5"}) << false;
         QTest::newRow("probability text") << QStringList({"--garble", "often"}) << false;
@@ -573,17 +609,20 @@ private slots:
 
     void cardsFromSpec()
     {
-        Rig rig({"--cards", "hitag2:2,hitag2=20000001,em4100:1"});
+        Rig rig({"--cards", "hitag2:2,hitag2=20000001,em4100:1,em4100b:1"});
         SimReader &r = *rig.reader;
         // Generated serials never repeat a listed one; the pile keeps the order given.
         QList<QByteArray> order;
         for (int i : QList<int>({r.field}) + r.pile)
             order.append(r.cards[size_t(i)].serialHex());
-        QCOMPARE(order, QList<QByteArray>({"20000002", "20000003", "20000001", "0100000001"}));
+        QCOMPARE(order, QList<QByteArray>({"20000002", "20000003", "20000001", "0100000001", "0200000001"}));
         SimCard card;
         QVERIFY(!SimCard::fromDumpLine("hitag2 00000001 00000002 0 0 0 0 0 0 0", &card));  // page 0 is the serial
         QVERIFY(!SimCard::fromDumpLine("hitag2 00000001 00000001", &card));
         QVERIFY(!SimCard::fromDumpLine("em4100 00A1B2C3D4 00000000", &card));
+        QVERIFY(SimCard::fromDumpLine("em4100b 00A1B2C3D4", &card));
+        QCOMPARE(card.type, SimCard::Em4100B);
+        QCOMPARE(card.dumpLine(), QByteArray("em4100b 00A1B2C3D4"));
         QVERIFY(SimCard::fromDumpLine(SimCard(SimCard::HitagS, 7).dumpLine(), &card));
         QCOMPARE(card.dumpLine(), SimCard(SimCard::HitagS, 7).dumpLine());
     }
@@ -645,17 +684,11 @@ private slots:
         QFETCH(QStringList, faults);
         SimProcess sim;
         QVERIFY(sim.start(QStringList({"--cards", "hitag2:3", "--feed", "--pause", "50"}) + faults));
-        ComPort port;
-        QCOMPARE(port.open(sim.path()), 0);
-        QVERIFY(port.setSpeed(19200) >= 0);
-        Proto proto(port);
-        char answer[1024];
-        auto cmd = [&](const char *command) {
-            const int n = proto.cmd(command, answer, sizeof answer);
-            return n > 0 ? QByteArray(answer, n) : QByteArray("<" + QByteArray::number(n) + ">");
-        };
+        ProtoLink link;
+        QVERIFY(link.open(sim.path()));
+        auto cmd = [&](const char *command) { return link.cmd(command); };
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(proto.esc(), 1);
+            QCOMPARE(link.proto.esc(), 1);
         QCOMPARE(cmd("VER"), QByteArray("VER 1.00 readersim 1.0\r\n"));
         QCOMPARE(cmd("CLINK 0x100"), QByteArray("00,00,01\r\n"));
         QCOMPARE(cmd("CREAD h"), QByteArray("00,00,02\r\n"));
@@ -674,8 +707,8 @@ private slots:
             QCOMPARE(cmd("CREAD 3"), QByteArray("99,04,41,03,944A82C3\r\n"));
             QCOMPARE(cmd("SOUND 4000, 5"), QByteArray("00,00,01\r\n"));
         }
-        QCOMPARE(proto.esc(), 1);
-        QCOMPARE(port.close(), 0);
+        QCOMPARE(link.proto.esc(), 1);
+        QCOMPARE(link.port.close(), 0);
         QCOMPARE(sim.stop(), 0);
         const QList<SimProcess::Card> cards = sim.dump();
         QCOMPARE(cards.size(), 3);
@@ -685,6 +718,37 @@ private slots:
         QVERIFY(EmCode::decodePages(cards[1].pages[4], cards[1].pages[5], &id));
         QCOMPARE(id, uint64_t(999999999999ULL));
         QCOMPARE(cards[2].pages[4], 0u);
+    }
+
+    // An em4100b card answers the read in the reader's second card form, as Proto on ComPort receives it;
+    // such cards come from --cards and the console and go to the dump like any other.
+    void secondFormOverPseudoTerminal()
+    {
+        SimProcess sim;
+        QVERIFY(sim.start({"--cards", "em4100b=00A1B2C3D4"}));
+        ProtoLink link;
+        QVERIFY(link.open(sim.path()));
+        auto cmd = [&](const char *command) { return link.cmd(command); };
+        QCOMPARE(link.proto.esc(), 1);
+        QCOMPARE(cmd("CLINK 0x100"), QByteArray("00,00,01\r\n"));
+        QCOMPARE(cmd("CREAD h"), QByteArray("99,00,42,00A1B2C3D4\r\n"));
+        QVERIFY(sim.console("remove"));
+        QTRY_COMPARE(cmd("CREAD h"), QByteArray("00,00,02\r\n"));
+        QVERIFY(sim.console("place em4100b"));
+        QTRY_COMPARE(cmd("CREAD h"), QByteArray("99,00,42,0200000001\r\n"));
+        QCOMPARE(link.port.close(), 0);
+        QVERIFY(sim.console("quit"));
+        QCOMPARE(sim.wait(), 0);
+        bool ok = false;
+        const QList<SimProcess::Card> cards = sim.dump(&ok);
+        QVERIFY(ok);
+        QCOMPARE(cards.size(), 2);
+        for (const SimProcess::Card &card : cards) {
+            QCOMPARE(card.type, QByteArray("em4100b"));
+            QVERIFY(card.pages.isEmpty());
+        }
+        QCOMPARE(cards[0].serial, quint64(0x00A1B2C3D4ULL));
+        QCOMPARE(cards[1].serial, quint64(0x0200000001ULL));
     }
 
     // The simulator leaves the line settings to the program: a client that does not set raw mode gets
@@ -775,7 +839,8 @@ private slots:
         file.write("# a locked card first, then a blank one\n"
                    "hitag2 0000BEEF 0000BEEF 5E21A7C3 00000000 C97B34C3 FF800000 00601A52 00000000 00000000\n"
                    "\n"
-                   "hitags 5A5A0001 5A5A0001 8A0800AA 00000000 00000000 00000000 00000000 00000000 00000000\n");
+                   "hitags 5A5A0001 5A5A0001 8A0800AA 00000000 00000000 00000000 00000000 00000000 00000000\n"
+                   "em4100b 00A1B2C3D4\n");
         file.close();
         SimProcess sim;
         QVERIFY(sim.start({"--load", cards, "--cards", "em4100:1"}));
@@ -788,10 +853,12 @@ private slots:
         QCOMPARE(client.command("CWRITE 4,FF800000"), QByteArray("00,00,03"));
         QCOMPARE(sim.stop(), 0);
         const QList<SimProcess::Card> dumped = sim.dump();
-        QCOMPARE(dumped.size(), 3);
+        QCOMPARE(dumped.size(), 4);
         QCOMPARE(dumped[0].pages, QList<quint32>({0xBEEF, 0x5E21A7C3, 0, 0xC97B34C3, 0xFF800000, 0x00601A52, 0, 0}));
         QCOMPARE(dumped[1].type, QByteArray("hitags"));
-        QCOMPARE(dumped[2].type, QByteArray("em4100"));
+        QCOMPARE(dumped[2].type, QByteArray("em4100b"));
+        QCOMPARE(dumped[2].serial, quint64(0x00A1B2C3D4ULL));
+        QCOMPARE(dumped[3].type, QByteArray("em4100"));
 
         // A file that is not a card list is a bad option.
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

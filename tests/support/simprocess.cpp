@@ -1,4 +1,5 @@
 #include "tests/support/simprocess.h"
+#include "sim/simcard.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -164,22 +165,17 @@ QList<SimProcess::Card> SimProcess::parseDump(const QByteArray &text, bool *ok)
         const QByteArray line = raw.trimmed();
         if (line.isEmpty())
             continue;
-        const QList<QByteArray> fields = line.split(' ');
-        Card card;
-        card.type = fields[0];
-        bool fieldOk = fields.size() >= 2;
-        if (fieldOk)
-            card.serial = fields[1].toULongLong(&fieldOk, 16);
-        const int expected = card.type == "em4100" ? 0 : 8;
-        if (fields.size() != 2 + expected || (card.type != "em4100" && card.type != "hitag2" && card.type != "hitags"))
-            fieldOk = false;
-        for (int i = 2; fieldOk && i < fields.size(); ++i) {
-            const quint32 value = fields[i].toUInt(&fieldOk, 16);
-            card.pages.append(value);
+        SimCard read;
+        if (!SimCard::fromDumpLine(line, &read)) {
+            good = false;
+            continue;
         }
-        good = good && fieldOk;
-        if (fieldOk)
-            cards.append(card);
+        Card card;
+        card.type = SimCard::typeName(read.type);
+        card.serial = read.serial;
+        for (int i = 0; i < read.pages(); ++i)
+            card.pages.append(read.page(i));
+        cards.append(card);
     }
     if (ok)
         *ok = good;

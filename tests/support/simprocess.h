@@ -22,8 +22,8 @@
 // "remove", "list", "show", "quit"); without --feed the simulator ends when it is closed.
 //
 // Dump lines, one card per line: "hitag2 1A2B3C4D P0 P1 P2 P3 P4 P5 P6 P7" (serial, then each page as 8
-// hex digits), "hitags ..." the same, "em4100 00A1B2C3D4" (the 40-bit id, no pages). The dump is written
-// when the simulator exits.
+// hex digits), "hitags ..." the same, "em4100 00A1B2C3D4" and "em4100b 00A1B2C3D4" (the 40-bit id, no
+// pages); SimCard reads and writes them. The dump is written when the simulator exits.
 //
 // Transcript lines, as they happen: "> COMMAND" received (without CR LF; ESC as "<ESC>"), "< ANSWER"
 // sent (the text before CR LF SUB; "<SUB>" for the answer to ESC), "! drop", "! garble", "! noise N",
@@ -34,7 +34,7 @@ class SimProcess
 public:
     struct Card
     {
-        QByteArray type;  // "hitag2", "hitags", "em4100"
+        QByteArray type;  // "hitag2", "hitags", "em4100", "em4100b"
         quint64 serial = 0;
         QList<quint32> pages;
     };
