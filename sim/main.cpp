@@ -1,16 +1,18 @@
 #include "sim/simloop.h"
 #include "sim/simoptions.h"
 
+#include <QCoreApplication>
+
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args.append(QString::fromLocal8Bit(argv[i]));
+    // Only for the command line: the usage text names the program as it was started. The simulator
+    // runs its own poll loop, not Qt's event loop.
+    QCoreApplication app(argc, argv);
     SimOptions options;
     QString error;
-    if (!options.parse(args, &error)) {
+    if (!options.parse(QCoreApplication::arguments().mid(1), &error)) {
         fprintf(stderr, "readersim: %s\n%s", qPrintable(error), qPrintable(SimOptions::usage()));
         return 2;
     }

@@ -1,5 +1,9 @@
 #include "sim/simoptions.h"
 
+#include <QCommandLineParser>
+
+#include <functional>
+
 namespace {
 
 bool parseProbability(const QString &text, double *value)
@@ -53,116 +57,102 @@ bool parsePiles(const QString &text, QList<SimOptions::Pile> *piles)
     return !piles->isEmpty();
 }
 
+// Every option with the name of its value (none for a switch) and its line in the usage text.
+void describe(QCommandLineParser *parser)
+{
+    parser->setApplicationDescription(
+        QStringLiteral("Plays the desk reader on a pseudo-terminal; prints the terminal's path on the first line.\n"
+                       "Console (standard input): place [TYPE [SERIAL]], remove, list, show, help, quit."));
+    const QString types = QString::fromLatin1(SimCard::typeNames());
+    const struct
+    {
+        const char *name;
+        const char *value;
+        QString help;
+    } options[] = {
+        {"cards", "LIST",
+         QStringLiteral("pile of cards: TYPE:N blank cards or TYPE=SERIAL, comma-separated; TYPE is one of %1 "
+                        "(e.g. hitag2:10,hitags:5,em4100=00A1B2C3D4)")
+             .arg(types)},
+        {"load", "FILE", QStringLiteral("add the cards of a --dump file (pages included) to the pile first")},
+        {"feed", "", QStringLiteral("take the card away after the success beep and lay the next one")},
+        {"pause", "MS", QStringLiteral("time before the next card is laid (default 500)")},
+        {"baud", "N", QStringLiteral("pace every byte at the byte time of N baud (default: immediate)")},
+        {"rf-ms", "N", QStringLiteral("radio time added to each card command (default 0)")},
+        {"drop", "P", QStringLiteral("a command goes unanswered with probability P")},
+        {"garble", "P", QStringLiteral("an answer is corrupted with probability P")},
+        {"split", "", QStringLiteral("answers are sent in pieces with pauses below 100 ms")},
+        {"noise", "P", QStringLiteral("stray bytes follow an answer with probability P")},
+        {"tear", "P", QStringLiteral("the card leaves the field during a page write with probability P")},
+        {"seed", "S", QStringLiteral("seed for the faults (default 1)")},
+        {"transcript", "FILE", QStringLiteral("every command and answer, one line each")},
+        {"dump", "FILE", QStringLiteral("every card's pages at exit")},
+        {"link", "PATH", QStringLiteral("symbolic link to the terminal, removed at exit")},
+    };
+    // Not addHelpOption(): that adds --help-all for Qt's own options, which readersim does not take.
+    parser->addOption(QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("show this text")));
+    for (const auto &o : options)
+        parser->addOption(QCommandLineOption(QString::fromLatin1(o.name), o.help, QString::fromLatin1(o.value)));
+}
+
 } // namespace
 
 bool SimOptions::parse(const QStringList &args, QString *error)
 {
-    for (int i = 0; i < args.size(); ++i) {
-        QString name = args[i];
-        QString value;
-        bool inlineValue = false;
-        if (name.startsWith("--") && name.contains('=')) {
-            value = name.mid(name.indexOf('=') + 1);
-            name = name.left(name.indexOf('='));
-            inlineValue = true;
-        }
-        const bool flag = name == "--feed" || name == "--split" || name == "--noise" || name == "--help"
-                          || name == "-h";
-        if (flag) {
-            if (inlineValue) {
-                *error = QString("option %1 takes no value").arg(name);
-                return false;
-            }
-        } else if (!inlineValue) {
-            if (i + 1 >= args.size()) {
-                *error = name.startsWith('-') ? QString("option %1 needs a value").arg(name)
-                                              : QString("unexpected argument '%1'").arg(name);
-                return false;
-            }
-            value = args[++i];
-        }
-        auto bad = [&]() {
-            *error = QString("bad value '%1' for %2").arg(value, name);
-            return false;
-        };
-        if (name == "--feed") {
-            feed = true;
-        } else if (name == "--split") {
-            split = true;
-        } else if (name == "--noise") {
-            noise = true;
-        } else if (name == "--help" || name == "-h") {
-            help = true;
-        } else if (name == "--cards") {
-            if (!parsePiles(value, &piles))
-                return bad();
-        } else if (name == "--load") {
-            if (value.isEmpty())
-                return bad();
-            load = value;
-        } else if (name == "--pause") {
-            if (!parseCount(value, 0, 3600000, &pauseMs))
-                return bad();
-        } else if (name == "--baud") {
-            if (!parseCount(value, 50, 4000000, &baud))
-                return bad();
-        } else if (name == "--rf-ms") {
-            if (!parseCount(value, 0, 60000, &rfMs))
-                return bad();
-        } else if (name == "--drop") {
-            if (!parseProbability(value, &drop))
-                return bad();
-        } else if (name == "--garble") {
-            if (!parseProbability(value, &garble))
-                return bad();
-        } else if (name == "--tear") {
-            if (!parseProbability(value, &tear))
-                return bad();
-        } else if (name == "--seed") {
-            bool ok = false;
-            seed = value.toULongLong(&ok, 10);
-            if (!ok || value.startsWith('+') || value.startsWith('-'))
-                return bad();
-        } else if (name == "--transcript") {
-            if (value.isEmpty())
-                return bad();
-            transcript = value;
-        } else if (name == "--dump") {
-            if (value.isEmpty())
-                return bad();
-            dump = value;
-        } else if (name == "--link") {
-            if (value.isEmpty())
-                return bad();
-            link = value;
-        } else {
-            *error = QString("unknown option '%1'").arg(name);
-            return false;
-        }
+    QCommandLineParser parser;
+    describe(&parser);
+    if (!parser.parse(QStringList(QStringLiteral("readersim")) + args)) {
+        *error = parser.errorText();
+        return false;
     }
-    return true;
+    const QStringList stray = parser.positionalArguments();
+    if (!stray.isEmpty()) {
+        *error = QString("unexpected argument '%1'").arg(stray.first());
+        return false;
+    }
+    help = parser.isSet(QStringLiteral("help"));
+    feed = parser.isSet(QStringLiteral("feed"));
+    split = parser.isSet(QStringLiteral("split"));
+
+    // Hands every value given for the option to take, in order; false with a message at the first bad one.
+    auto check = [&](const char *name, const std::function<bool(const QString &)> &take) {
+        for (const QString &value : parser.values(QString::fromLatin1(name))) {
+            if (!take(value)) {
+                *error = QString("bad value '%1' for --%2").arg(value, QString::fromLatin1(name));
+                return false;
+            }
+        }
+        return true;
+    };
+    auto count = [](int minimum, int maximum, int *target) {
+        return [=](const QString &v) { return parseCount(v, minimum, maximum, target); };
+    };
+    auto probability = [](double *target) { return [=](const QString &v) { return parseProbability(v, target); }; };
+    auto path = [](QString *target) {
+        return [=](const QString &v) {
+            *target = v;
+            return !v.isEmpty();
+        };
+    };
+    auto number = [](quint64 *target) {
+        return [=](const QString &v) {
+            bool ok = false;
+            *target = v.toULongLong(&ok, 10);
+            return ok && !v.startsWith('+') && !v.startsWith('-');
+        };
+    };
+    return check("cards", [this](const QString &v) { return parsePiles(v, &piles); })
+           && check("load", path(&load)) && check("pause", count(0, 3600000, &pauseMs))
+           && check("baud", count(50, 4000000, &baud)) && check("rf-ms", count(0, 60000, &rfMs))
+           && check("drop", probability(&drop)) && check("garble", probability(&garble))
+           && check("noise", probability(&noise)) && check("tear", probability(&tear))
+           && check("seed", number(&seed)) && check("transcript", path(&transcript))
+           && check("dump", path(&dump)) && check("link", path(&link));
 }
 
 QString SimOptions::usage()
 {
-    return QStringLiteral(
-        "usage: readersim [options]\n"
-        "Plays the desk reader on a pseudo-terminal; prints the terminal's path on the first line.\n"
-        "  --cards LIST      pile of cards: TYPE:N blank cards or TYPE=SERIAL, comma-separated;\n"
-        "                    TYPE is hitag2, hitags, em4100 or em4100b (e.g. hitag2:10,em4100=00A1B2C3D4)\n"
-        "  --load FILE       add the cards of a --dump file (pages included) to the pile first\n"
-        "  --feed            take the card away after the success beep and lay the next one\n"
-        "  --pause MS        time before the next card is laid (default 500)\n"
-        "  --baud N          pace every byte at the byte time of N baud (default: immediate)\n"
-        "  --rf-ms N         radio time added to each card command (default 0)\n"
-        "  --drop P          a command goes unanswered with probability P\n"
-        "  --garble P        an answer is corrupted with probability P\n"
-        "  --split           answers are sent in pieces with pauses below 100 ms\n"
-        "  --noise           stray bytes follow answers\n"
-        "  --tear P          the card leaves the field during a page write with probability P\n"
-        "  --seed S          seed for the faults (default 1)\n"
-        "  --transcript FILE every command and answer, one line each\n"
-        "  --dump FILE       every card's pages at exit\n"
-        "  --link PATH       symbolic link to the terminal, removed at exit\n"
-        "Console (standard input): place [TYPE [SERIAL]], remove, list, show, help, quit.\n");
+    QCommandLineParser parser;
+    describe(&parser);
+    return parser.helpText();
 }

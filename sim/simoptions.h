@@ -5,8 +5,9 @@
 #include <QString>
 #include <QStringList>
 
-// The command line of readersim. parse() checks every option and its value; the program prints the
-// error with the usage text and exits with code 2 when it fails.
+// The command line of readersim, read with QCommandLineParser. parse() checks every option and its
+// value; the program prints the error with the usage text and exits with code 2 when it fails. An
+// option given twice takes its last value; --cards adds to the pile each time.
 class SimOptions
 {
 public:
@@ -21,6 +22,7 @@ public:
 
     // The arguments after the program name. False with a one-line message in error.
     bool parse(const QStringList &args, QString *error);
+    // The usage text, made by the parser from the options' descriptions.
     static QString usage();
 
     QList<Pile> piles;
@@ -33,7 +35,7 @@ public:
     double garble = 0;
     double tear = 0;
     bool split = false;
-    bool noise = false;
+    double noise = 0;    // share of the answers followed by stray bytes
     quint64 seed = 1;
     QString transcript;
     QString dump;

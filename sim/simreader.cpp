@@ -199,10 +199,10 @@ void SimReader::notice(const QByteArray &line)
         onNotice(line);
 }
 
-// With --noise, half of the answers are followed by 1 to 8 stray printable bytes.
+// With --noise P, an answer is followed by 1 to 8 stray printable bytes with probability P.
 void SimReader::addNoise(Output *out)
 {
-    if (!options.noise || !chance(0.5))
+    if (!chance(options.noise))
         return;
     const int n = 1 + below(8);
     for (int i = 0; i < n; ++i)

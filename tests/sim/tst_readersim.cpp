@@ -467,7 +467,7 @@ private slots:
     void faultsFollowSeed()
     {
         const QStringList faults = {"--cards", "hitag2:1", "--drop", "0.2", "--garble", "0.2", "--split",
-                                    "--noise", "--tear", "0.2"};
+                                    "--noise", "0.5", "--tear", "0.2"};
         auto run = [&](const QString &seed, QList<QByteArray> *transcript) {
             Rig rig(faults + QStringList({"--seed", seed}));
             QList<SimReader::Output> all;
@@ -529,6 +529,34 @@ private slots:
         }
     }
 
+    // --noise P: about that share of the answers carries stray bytes, none without it.
+    void noiseShare_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("least");
+        QTest::addColumn<int>("most");
+        QTest::newRow("off") << QStringList() << 0 << 0;
+        QTest::newRow("0") << QStringList({"--noise", "0"}) << 0 << 0;
+        QTest::newRow("0.1") << QStringList({"--noise", "0.1"}) << 20 << 60;
+        QTest::newRow("0.5") << QStringList({"--noise", "0.5"}) << 160 << 240;
+        QTest::newRow("1") << QStringList({"--noise", "1"}) << 400 << 400;
+    }
+    void noiseShare()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, least);
+        QFETCH(int, most);
+        Rig rig(args + QStringList({"--seed", "4"}));
+        int noisy = 0;
+        for (int i = 0; i < 400; ++i) {
+            const QList<SimReader::Output> out = rig.reader->receive(i % 2 ? "VER\r\n" : "\x1b", rig.now);
+            QCOMPARE(out.size(), 1);
+            noisy += out[0].stray > 0;
+        }
+        QVERIFY2(noisy >= least && noisy <= most, qPrintable(QString::number(noisy)));
+        QCOMPARE(int(rig.transcript.count()) - 800, noisy);  // one "! noise N" line for each
+    }
+
     void console()
     {
         Rig rig({"--cards", "hitag2:1"});
@@ -574,12 +602,6 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<bool>("valid");
         QTest::newRow("none") << QStringList() << true;
-        QTest::newRow("all") << QStringList({"--cards", "hitag2:10,hitags:5,em4100=00A1B2C3D4,hitag2=1A2B3C4D",
-                                             "--feed", "--pause", "0", "--baud", "19200", "--rf-ms", "5",
-                                             "--drop", "0.1", "--garble=0.5", "--split", "--noise", "--tear",
-                                             "1", "--seed", "99", "--transcript", "t", "--dump", "d",
-                                             "--link", "l", "--load", "x"})
-                             << true;
         QTest::newRow("second card form") << QStringList({"--cards", "em4100b:2,em4100b=00A1B2C3D4"}) << true;
         QTest::newRow("help") << QStringList({"-h"}) << true;
         QTest::newRow("unknown option") << QStringList({"--fast"}) << false;
@@ -593,6 +615,8 @@ private slots:
         QTest::newRow("empty item") << QStringList({"--cards", "hitag2:1,"}) << false;
         QTest::newRow("probability above 1") << QStringList({"--drop", "1.5"}) << false;
         QTest::newRow("probability text") << QStringList({"--garble", "often"}) << false;
+        QTest::newRow("noise without probability") << QStringList({"--noise"}) << false;
+        QTest::newRow("noise above 1") << QStringList({"--noise", "2"}) << false;
         QTest::newRow("negative pause") << QStringList({"--pause", "-1"}) << false;
         QTest::newRow("zero baud") << QStringList({"--baud", "0"}) << false;
         QTest::newRow("negative seed") << QStringList({"--seed", "-3"}) << false;
@@ -605,6 +629,42 @@ private slots:
         QString error;
         QCOMPARE(options.parse(args, &error), valid);
         QCOMPARE(error.isEmpty(), valid);
+    }
+
+    // Every option in both spellings: what it sets; an option given twice keeps its last value, --cards
+    // adds to the pile.
+    void optionValues()
+    {
+        SimOptions o;
+        QString error;
+        QVERIFY2(o.parse({"--cards", "hitag2:10,hitags:5", "--cards=em4100b=00A1B2C3D4", "--feed", "--pause", "0",
+                          "--baud", "19200", "--rf-ms=5", "--drop", "0.1", "--garble=0.25", "--split", "--noise",
+                          "0.5", "--tear", "1", "--seed", "99", "--transcript", "t", "--dump", "d", "--link", "l",
+                          "--load", "x", "--seed", "7"},
+                         &error),
+                 qPrintable(error));
+        QCOMPARE(o.piles.size(), 3);
+        QCOMPARE(o.piles[1].type, SimCard::HitagS);
+        QCOMPARE(o.piles[1].count, 5);
+        QCOMPARE(o.piles[2].type, SimCard::Em4100B);
+        QVERIFY(o.piles[2].listed);
+        QCOMPARE(o.piles[2].serial, quint64(0x00A1B2C3D4ULL));
+        QVERIFY(o.feed && o.split && !o.help);
+        QCOMPARE(o.pauseMs, 0);
+        QCOMPARE(o.baud, 19200);
+        QCOMPARE(o.rfMs, 5);
+        QCOMPARE(o.drop, 0.1);
+        QCOMPARE(o.garble, 0.25);
+        QCOMPARE(o.noise, 0.5);
+        QCOMPARE(o.tear, 1.0);
+        QCOMPARE(o.seed, quint64(7));
+        QCOMPARE(QStringList({o.transcript, o.dump, o.link, o.load}), QStringList({"t", "d", "l", "x"}));
+        // The usage text names every option.
+        const QString usage = SimOptions::usage();
+        for (const char *name : {"--help", "--cards <LIST>", "--load <FILE>", "--feed", "--pause <MS>", "--baud <N>",
+                                 "--rf-ms <N>", "--drop <P>", "--garble <P>", "--split", "--noise <P>", "--tear <P>",
+                                 "--seed <S>", "--transcript <FILE>", "--dump <FILE>", "--link <PATH>"})
+            QVERIFY2(usage.contains(QLatin1String(name)), name);
     }
 
     void cardsFromSpec()
@@ -676,7 +736,7 @@ private slots:
     {
         QTest::addColumn<QStringList>("faults");
         QTest::newRow("plain") << QStringList();
-        QTest::newRow("split, noise") << QStringList({"--split", "--noise", "--seed", "5"});
+        QTest::newRow("split, noise") << QStringList({"--split", "--noise", "0.5", "--seed", "5"});
         QTest::newRow("19200 baud") << QStringList({"--baud", "19200"});
     }
     void protoOverPseudoTerminal()
@@ -876,7 +936,7 @@ private slots:
         QList<QByteArray> runs[2];
         for (auto &transcript : runs) {
             SimProcess sim;
-            QVERIFY(sim.start({"--cards", "hitag2:1", "--garble", "0.5", "--noise", "--seed", "11"}));
+            QVERIFY(sim.start({"--cards", "hitag2:1", "--garble", "0.5", "--noise", "0.5", "--seed", "11"}));
             PtyClient client;
             QVERIFY(client.open(sim.path()));
             for (const char *c : {"VER", "CLINK 0x0102", "CSELECT 5E21A7C3", "CREAD 0", "CREAD 1", "VER"})
