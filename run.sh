@@ -52,6 +52,7 @@ current_port() {
 }
 
 # Replaces the top-level "port" line of the settings file, or appends one; every other line stays.
+# The settings store (app/sqcfg) owns that file's format: this follows it and must change with it.
 set_port() {
     local tmp="$cfgfile.run.$$"
     if [ -f "$cfgfile" ]; then

@@ -1,4 +1,5 @@
 #include "reader/comport.h"
+#include "reader/portnames.h"
 
 #include <QSerialPort>
 #include <QThread>
@@ -6,9 +7,6 @@
 #include <climits>
 
 namespace {
-// Longest name that still makes a device path the program accepts.
-constexpr int MaxNameLength = 1019;
-
 int msecs(unsigned timeoutMs)
 {
     // Qt takes -1 as "wait forever"; our time-outs are always finite.
@@ -28,26 +26,11 @@ ComPort::~ComPort()
     close();
 }
 
-QString ComPort::devicePath(const QString &name)
-{
-    if (name.isEmpty() || name.size() > MaxNameLength)
-        return QString();
-    if (name.startsWith(QLatin1Char('/')))
-        return name;
-    if (name.startsWith(QLatin1String("COM")) && name.size() > 3) {
-        bool ok = false;
-        const int number = name.mid(3).toInt(&ok, 10);
-        if (ok && number >= 1 && name.at(3).isDigit())
-            return QStringLiteral("/dev/ttyS%1").arg(number - 1);
-    }
-    return QStringLiteral("/dev/") + name;
-}
-
 int ComPort::open(const QString &name)
 {
     if (handle && close() < 0)
         return -1;
-    const QString path = devicePath(name);
+    const QString path = PortNames::devicePath(name);
     if (path.isEmpty())
         return -2;
     // QSerialPort takes an exclusive lock (lock file and TIOCEXCL) and puts the line in raw mode:

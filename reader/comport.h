@@ -5,9 +5,7 @@ class QSerialPort;
 
 // The serial port to the reader, on QSerialPort in blocking mode. Used from one thread: the
 // QSerialPort is created by open and destroyed by close, so it lives in the thread that uses it.
-//
-// Port names: "COM1".."COMn" are /dev/ttyS0..; a name that begins with "/" is a device path; any
-// other name is taken under /dev/ ("ttyUSB0", "ttyACM0", "pts/5").
+// open() takes a port name as reader/portnames.h describes it.
 class ComPort : public virtual Port
 {
 public:
@@ -24,9 +22,6 @@ public:
     int read(char *buffer, int capacity, unsigned timeoutMs) override;
     int sendBreak(unsigned durationMs) override;
     int purge() override;
-
-    // The device path a port name stands for; empty when the name is empty or too long.
-    static QString devicePath(const QString &name);
 
     QSerialPort *handle = nullptr;
     // The last time-outs used per direction; they survive close and reopen.

@@ -3,6 +3,7 @@
 #include "app/sqabout.h"
 #include "app/sqcfg.h"
 #include "images/images.h"
+#include "reader/portnames.h"
 #include "writer/cardformat.h"
 #include "writer/carditem.h"
 
@@ -23,21 +24,6 @@ Main::StatusIcons loadStatusIcons()
     auto icon = [](const char *name) { return QIcon(findPixmap(QString::fromLatin1(name))); };
     return Main::StatusIcons{icon("Ok_16x16.png"), icon("Esc_16x16.png"), icon("Hourglass_16x16.png"),
                              icon("CardRFIO_16x16.png"), icon("If_16x16.png")};
-}
-
-// The name under which a port the system reports is offered: the built-in ports ttyS0, ttyS1, ...
-// are COM1, COM2, ... (the names the port layer maps back to them); any other port by its device
-// name (ttyUSB0, ttyACM0), which the port layer looks up under /dev/.
-QString offeredName(const QSerialPortInfo &info)
-{
-    const QString name = info.portName();
-    if (name.startsWith(QLatin1String("ttyS"))) {
-        bool ok = false;
-        const int n = name.mid(4).toInt(&ok);
-        if (ok && n >= 0)
-            return QStringLiteral("COM%1").arg(n + 1);
-    }
-    return name;
 }
 
 } // namespace
@@ -167,7 +153,7 @@ Main::Main()
 
     // Beyond the presets, the ports this machine has (USB and ACM readers included).
     for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
-        const QString name = offeredName(info);
+        const QString name = PortNames::offeredName(info.systemLocation());
         if (cmbPort.findText(name, Qt::MatchFixedString) < 0)
             cmbPort.addItem(QIcon(findPixmap(QStringLiteral("SerialPort_16x16.png"))), name);
     }

@@ -64,8 +64,6 @@ class TstComPort : public QObject
     Q_OBJECT
 
 private slots:
-    void devicePath_data();
-    void devicePath();
     void openFailures();
     void openSetsRawModeAndLocks();
     void openWhileOpen();
@@ -79,29 +77,6 @@ private slots:
     void usedFromWorkerThread();
     void closedPort();
 };
-
-void TstComPort::devicePath_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("path");
-    QTest::newRow("COM1") << "COM1" << "/dev/ttyS0";
-    QTest::newRow("COM12") << "COM12" << "/dev/ttyS11";
-    QTest::newRow("COM0 is no COM port") << "COM0" << "/dev/COM0";
-    QTest::newRow("COM+1") << "COM+1" << "/dev/COM+1";
-    QTest::newRow("USB") << "ttyUSB0" << "/dev/ttyUSB0";
-    QTest::newRow("pts") << "pts/5" << "/dev/pts/5";
-    QTest::newRow("path") << "/tmp/reader" << "/tmp/reader";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("longest") << QString(1019, 'x') << "/dev/" + QString(1019, 'x');
-    QTest::newRow("too long") << QString(1020, 'x') << "";
-}
-
-void TstComPort::devicePath()
-{
-    QFETCH(QString, name);
-    QFETCH(QString, path);
-    QCOMPARE(ComPort::devicePath(name), path);
-}
 
 void TstComPort::openFailures()
 {
