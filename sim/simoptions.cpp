@@ -90,7 +90,8 @@ void describe(QCommandLineParser *parser)
         {"link", "PATH", QStringLiteral("symbolic link to the terminal, removed at exit")},
     };
     // Not addHelpOption(): that adds --help-all for Qt's own options, which readersim does not take.
-    parser->addOption(QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("show this text")));
+    parser->addOption(
+        QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("show this text")));
     for (const auto &o : options)
         parser->addOption(QCommandLineOption(QString::fromLatin1(o.name), o.help, QString::fromLatin1(o.value)));
 }
