@@ -3,6 +3,8 @@
 
 #include <QPalette>
 
+#include <utility>
+
 namespace {
 
 void paintBlue(QLabel &l)
@@ -31,6 +33,14 @@ SQAbout::SQAbout(QWidget *parent, QString appName, QString appText, const char *
       gbQt(QString::asprintf("Qt %s", qVersion()), this)
 {
     setObjectName(QStringLiteral("SQAbout"));
+    // Each part carries its member name, so the dialog can be searched by name like the window.
+    // (The two SQGrp boxes are named by their constructor.)
+    const std::pair<QObject *, const char *> parts[] = {
+        {&vbl, "vbl"}, {&lblAppName, "lblAppName"}, {&hblApp, "hblApp"}, {&lblAppText, "lblAppText"},
+        {&lblAppLogo, "lblAppLogo"}, {&lblCompName, "lblCompName"}, {&hblComp, "hblComp"},
+        {&lblCompText, "lblCompText"}, {&lblCompLogo, "lblCompLogo"}, {&gbQt, "gbQt"}};
+    for (const auto &[part, name] : parts)
+        part->setObjectName(QLatin1String(name));
     setModal(true);
     vbl.setContentsMargins(10, 10, 10, 10);
     vbl.setSpacing(10);

@@ -60,6 +60,28 @@ private slots:
         QCOMPARE(d->gbQt.maximumHeight(), 15);
     }
 
+    // Every part of the dialog is found by its member's name, and only that part.
+    void objectNames()
+    {
+        QScopedPointer<SQAbout> d(makeAbout());
+        const QList<QPair<QString, QObject *>> parts = {
+            {"vbl", &d->vbl},
+            {"sgApp", &d->sgApp},
+            {"lblAppName", &d->lblAppName},
+            {"hblApp", &d->hblApp},
+            {"lblAppText", &d->lblAppText},
+            {"lblAppLogo", &d->lblAppLogo},
+            {"sgComp", &d->sgComp},
+            {"lblCompName", &d->lblCompName},
+            {"hblComp", &d->hblComp},
+            {"lblCompText", &d->lblCompText},
+            {"lblCompLogo", &d->lblCompLogo},
+            {"gbQt", &d->gbQt},
+        };
+        for (const auto &[name, part] : parts)
+            QCOMPARE(d->findChildren<QObject *>(name), QList<QObject *>{part});
+    }
+
     // The application's name stands at the right with its logo after the text; the company box is
     // the mirror image. Both boxes come before the toolkit line.
     void layout()
