@@ -561,6 +561,7 @@ private slots:
     {
         Rig rig({"--cards", "hitag2:1"});
         SimReader &r = *rig.reader;
+        QVERIFY(r.console("show", 0).contains("\nconfiguration 0x06\n"));  // a blank card, decoded from page 3
         QCOMPARE(r.console("place hitags 5A5A0001", 0), QByteArray("a card lies on the reader already; remove it first\n"));
         QCOMPARE(r.console("remove", 0), QByteArray());
         QVERIFY(!r.fieldCard());
