@@ -6,17 +6,29 @@
 #include <sys/resource.h>
 
 // The tree as one line: name=value per node, a group's children in braces, a level joined by "|".
-static QByteArray dump(const SQCfgNode *first)
+// Walks without recursion, so that trees thousands of levels deep can be compared.
+static QByteArray dump(const SQCfgNode *n)
 {
     QByteArray out;
-    for (const SQCfgNode *n = first; n; n = n->next) {
-        if (!out.isEmpty())
-            out += '|';
+    int depth = 0;
+    while (n) {
         out += n->name;
         if (n->hasValue)
             out += '=' + n->value;
-        if (n->firstChild)
-            out += '{' + dump(n->firstChild) + '}';
+        if (n->firstChild) {
+            out += '{';
+            n = n->firstChild;
+            ++depth;
+            continue;
+        }
+        while (!n->next && depth > 0) {
+            n = n->parent;
+            --depth;
+            out += '}';
+        }
+        n = n->next;
+        if (n)
+            out += '|';
     }
     return out;
 }
@@ -79,6 +91,8 @@ private slots:
                                             << QByteArray("port=|SQMain.width=600");
         QTest::newRow("8-bit and control bytes") << QByteArray("n\xe4m\x01=v\xff\x02\n")
                                                  << QByteArray("n\xe4m\x01=v\xff\x02");
+        QTest::newRow("NUL bytes") << QByteArrayLiteral("\0a\0{\n\tn\0me=v\0lue\0\n}\n")
+                                   << QByteArrayLiteral("\0a\0=0{n\0me=v\0lue\0}");
 
         // Sizes no fixed buffer holds, and a key across the 8192-byte read boundary.
         const QByteArray longName(5000, 'n');
@@ -107,6 +121,11 @@ private slots:
         QCOMPARE(c.path, path);
         QCOMPARE(dump(c.root->firstChild), tree);
         QCOMPARE(c.root->name, QByteArray("root"));
+
+        // The same text from memory gives the same tree.
+        SQCfg fromBytes;
+        QCOMPARE(fromBytes.parse(content), 0);
+        QCOMPARE(dump(fromBytes.root->firstChild), tree);
     }
 
     // Look-ups: exact, case-sensitive names on one level; the default comes back unchanged.
@@ -203,6 +222,66 @@ private slots:
         const QString again = tmp.filePath(QStringLiteral("round2.cfg"));
         QCOMPARE(back.write(again), 0);
         QCOMPARE(fileContent(again), fileContent(path));
+    }
+
+    // Names and values are bytes: a NUL inside one is kept on the way through the file.
+    void nulBytesRoundTrip()
+    {
+        const QByteArray name = QByteArrayLiteral("port\0x");
+        const QByteArray value = QByteArrayLiteral("COM1\0tail\0");
+        const QByteArray group = QByteArrayLiteral("\0g");
+        SQCfg c;
+        c.set(name, value);
+        c.set(name, value, c.set(group, QByteArray("0")));
+        const QString path = tmp.filePath(QStringLiteral("nul.cfg"));
+        QCOMPARE(c.write(path), 0);
+        QCOMPARE(fileContent(path), QByteArrayLiteral("port\0x=COM1\0tail\0\n\0g{\n\tport\0x=COM1\0tail\0\n}\n"));
+
+        SQCfg back;
+        QCOMPARE(back.read(path), 0);
+        QCOMPARE(dump(back.root->firstChild), dump(c.root->firstChild));
+        QVERIFY(!back.find("port", nullptr));
+        const SQCfgNode *inner = back.find(name, back.find(group, nullptr));
+        QVERIFY(inner);
+        QCOMPARE(inner->value, value);
+    }
+
+    // 50 MB of long lines and deep nesting is read to its end, iteratively: the long values whole, the
+    // deepest key in place, the braces matched on the way back up.
+    void largeFile()
+    {
+        const int levels = 200000;
+        const QByteArray longValue(1 << 20, 'v');
+        QByteArray content;
+        for (int i = 0; i < 45; ++i)
+            content += "long" + QByteArray::number(i) + '=' + longValue + '\n';
+        content += QByteArray(1 << 20, 'n') + "=name\n";
+        content += QByteArray(5 << 20, 'w') + '\n'; // a word without "=": dropped
+        content += QByteArray("g{\n").repeated(levels) + "deep=" + longValue + '\n';
+        content += QByteArray(levels, '}') + "\nafter=1\n";
+        QVERIFY(content.size() > 50 << 20);
+
+        SQCfg c;
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(c.read(writeFile(content, QStringLiteral("large.cfg"))), 0);
+        QVERIFY2(timer.elapsed() < 60000, qPrintable(QStringLiteral("read took %1 ms").arg(timer.elapsed())));
+
+        QCOMPARE(QByteArray(c.get("long44", "-")), longValue);
+        QCOMPARE(QByteArray(c.get(QByteArray(1 << 20, 'n').constData(), "-")), QByteArray("name"));
+        SQCfgNode *g = c.find("g", nullptr);
+        int depth = 0;
+        for (; g && g->firstChild && g->firstChild->name == "g"; g = g->firstChild)
+            ++depth;
+        QCOMPARE(depth, levels - 1);
+        QVERIFY(g);
+        QCOMPARE(QByteArray(c.get("deep", "-", g)), longValue);
+        // 45 long keys, the long name, the group, "after": nothing else on the top level.
+        int top = 0;
+        for (const SQCfgNode *n = c.root->firstChild; n; n = n->next)
+            ++top;
+        QCOMPARE(top, 48);
+        QCOMPARE(QByteArray(c.get("after", "-")), QByteArray("1"));
     }
 
     // A write that fails half-way (the file size limit stands in for a full disk) returns 1 and
