@@ -7,6 +7,11 @@
 
 SQCfg cfg;
 
+namespace {
+// A level gets its name index once it holds more nodes than this; below, a walk of the list is as fast.
+constexpr qsizetype kIndexFrom = 16;
+}
+
 SQCfgNode::SQCfgNode(const QByteArray &name, const char *value, SQCfgNode *parent)
     : name(name), parent(parent)
 {
@@ -15,21 +20,33 @@ SQCfgNode::SQCfgNode(const QByteArray &name, const char *value, SQCfgNode *paren
         hasValue = true;
     }
     // Append at the end of the parent's children: a level keeps its first-creation order.
-    if (parent) {
-        if (!parent->firstChild) {
-            parent->firstChild = this;
-        } else {
-            SQCfgNode *last = parent->firstChild;
-            while (last->next)
-                last = last->next;
-            last->next = this;
-            prev = last;
+    if (!parent)
+        return;
+    prev = parent->lastChild;
+    if (prev)
+        prev->next = this;
+    else
+        parent->firstChild = this;
+    parent->lastChild = this;
+    ++parent->childCount;
+    if (parent->index) {
+        SQCfgNode *&slot = (*parent->index)[this->name];
+        if (!slot)
+            slot = this;
+    } else if (parent->childCount > kIndexFrom) {
+        parent->index = std::make_unique<QHash<QByteArray, SQCfgNode *>>();
+        for (SQCfgNode *n = parent->firstChild; n; n = n->next) {
+            SQCfgNode *&slot = (*parent->index)[n->name];
+            if (!slot)
+                slot = n;
         }
     }
 }
 
 SQCfgNode *SQCfgNode::child(const QByteArray &name) const
 {
+    if (index)
+        return index->value(name, nullptr);
     for (SQCfgNode *n = firstChild; n; n = n->next) {
         if (n->name == name)
             return n;

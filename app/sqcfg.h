@@ -6,7 +6,10 @@
 // take and give NUL-terminated text for the program's own keys; the QByteArray ones carry any bytes.
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
+
+#include <memory>
 
 class SQCfgNode
 {
@@ -27,6 +30,13 @@ public:
     SQCfgNode *firstChild = nullptr; // owning
     SQCfgNode *prev = nullptr;
     SQCfgNode *next = nullptr;       // owning
+
+private:
+    // The children's list stays the order of creation; these only speed up appending and looking up.
+    SQCfgNode *lastChild = nullptr;
+    qsizetype childCount = 0;
+    // Name -> first child of that name, kept once a level holds more than a few nodes.
+    std::unique_ptr<QHash<QByteArray, SQCfgNode *>> index;
 };
 
 class SQCfg

@@ -246,6 +246,51 @@ private slots:
         QCOMPARE(inner->value, value);
     }
 
+    // 100,000 keys on one level and as many in a group. A linear search per key would take minutes
+    // here; the time bound only catches that, it is no benchmark.
+    void manyKeys()
+    {
+        const int count = 100000;
+        QByteArray content;
+        QByteArray group = "big{\n";
+        for (int i = 0; i < count; ++i) {
+            const QByteArray line = "key" + QByteArray::number(i) + "=v" + QByteArray::number(i) + '\n';
+            content += line;
+            group += '\t' + line;
+        }
+        content += group + "}\n";
+        // Repeated names change the value of their first node and add nothing.
+        const QString path = writeFile(content + "key7=changed\nbig{\n\tkey99999=last\n}\n",
+                                       QStringLiteral("many.cfg"));
+        SQCfg c;
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(c.read(path), 0);
+        QVERIFY2(timer.elapsed() < 10000, qPrintable(QStringLiteral("read took %1 ms").arg(timer.elapsed())));
+
+        SQCfgNode *big = c.find("big", nullptr);
+        QVERIFY(big);
+        for (int i = 0; i < count; i += 997) {
+            const QByteArray key = "key" + QByteArray::number(i);
+            const QByteArray want = "v" + QByteArray::number(i);
+            QCOMPARE(QByteArray(c.get(key.constData(), "-")), i == 7 ? QByteArray("changed") : want);
+            QCOMPARE(QByteArray(c.get(key.constData(), "-", big)), want);
+        }
+        QCOMPARE(QByteArray(c.get("key99999", "-", big)), QByteArray("last"));
+        QCOMPARE(c.get("key100000", nullptr, big), nullptr);
+
+        // Order of first creation, for writing.
+        QByteArray want = content;
+        want.replace("\nkey7=v7\n", "\nkey7=changed\n");
+        want.replace("\tkey99999=v99999\n", "\tkey99999=last\n");
+        QCOMPARE(c.serialize(), want);
+        SQCfgNode *added = c.set("key100000", "new", big);
+        QCOMPARE(added->prev->name, QByteArray("key99999"));
+        QVERIFY(!added->next);
+        QCOMPARE(c.set("key5", "x", big), c.find("key5", big));
+        QCOMPARE(c.find("key5", big)->next, c.find("key6", big));
+    }
+
     // 50 MB of long lines and deep nesting is read to its end, iteratively: the long values whole, the
     // deepest key in place, the braces matched on the way back up.
     void largeFile()
