@@ -10,6 +10,9 @@ SQCfg cfg;
 namespace {
 // A level gets its name index once it holds more nodes than this; below, a walk of the list is as fast.
 constexpr qsizetype kIndexFrom = 16;
+// Written indentation stops growing at this many tabs. The reader skips leading tabs, so deeper groups
+// mean the same; without the cap a deep tree would write a file quadratic in its depth.
+constexpr int kMaxIndent = 9;
 }
 
 SQCfgNode::SQCfgNode(const QByteArray &name, const char *value, SQCfgNode *parent)
@@ -272,8 +275,9 @@ QByteArray SQCfg::serialize() const
     QByteArray out;
     if (!root)
         return out;
+    static const QByteArray tabs(kMaxIndent, '\t');
     int depth = 0;
-    const auto indent = [&]() { out.append(QByteArray(depth, '\t')); };
+    const auto indent = [&]() { out.append(QByteArrayView(tabs).first(qMin(depth, kMaxIndent))); };
     SQCfgNode *n = root->firstChild;
     while (n) {
         indent();

@@ -291,6 +291,40 @@ private slots:
         QCOMPARE(c.find("key5", big)->next, c.find("key6", big));
     }
 
+    // Groups nested far deeper than nine levels: the written indentation stops at nine tabs, so the
+    // file grows with the depth, not with its square, and reads back to the same tree.
+    void deepNesting()
+    {
+        const int depth = 10000;
+        QByteArray content, closing;
+        for (int d = 0; d < depth; ++d)
+            content += QByteArray(qMin(d, 9), '\t') + "k=" + QByteArray::number(d) + "\n" + QByteArray(qMin(d, 9), '\t') + "g{\n";
+        for (int d = depth - 1; d >= 0; --d)
+            closing += QByteArray(qMin(d, 9), '\t') + "}\n";
+        content += QByteArray(9, '\t') + "leaf=end\n" + closing + "after=1\n";
+
+        SQCfg c;
+        QCOMPARE(c.read(writeFile(content, QStringLiteral("deep.cfg"))), 0);
+        const QString out = tmp.filePath(QStringLiteral("deep-out.cfg"));
+        QCOMPARE(c.write(out), 0);
+        QCOMPARE(fileContent(out), content); // it was in the written form already
+        SQCfg back;
+        QCOMPARE(back.read(out), 0);
+        QCOMPARE(dump(back.root->firstChild), dump(c.root->firstChild));
+
+        // 100,000 levels opened on one line and never closed.
+        const int levels = 100000;
+        SQCfg compact;
+        QCOMPARE(compact.read(writeFile(QByteArray("g{").repeated(levels) + "\nk=v\n", QStringLiteral("compact.cfg"))), 0);
+        const QString compactOut = tmp.filePath(QStringLiteral("compact-out.cfg"));
+        QCOMPARE(compact.write(compactOut), 0);
+        // At most nine tabs and the name on each group's opening and closing line.
+        QVERIFY(QFileInfo(compactOut).size() <= qint64(levels) * (2 * 9 + 5) + 20);
+        SQCfg compactBack;
+        QCOMPARE(compactBack.read(compactOut), 0);
+        QCOMPARE(dump(compactBack.root->firstChild), dump(compact.root->firstChild));
+    }
+
     // 50 MB of long lines and deep nesting is read to its end, iteratively: the long values whole, the
     // deepest key in place, the braces matched on the way back up.
     void largeFile()
