@@ -314,8 +314,11 @@ int SQCfg::write(const QString &path)
     const QByteArray out = serialize();
 
     // The new content goes to a temporary file that replaces the old one only once it is complete:
-    // a failure on the way leaves the previous settings as they were.
+    // a failure on the way leaves the previous settings as they were. Where the folder allows no new
+    // file but the settings file itself may be written, it is written in place: the settings are
+    // saved, without that protection.
     QSaveFile f(target);
+    f.setDirectWriteFallback(true);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
         return 1;
     if (f.write(out) != out.size()) {

@@ -3,7 +3,24 @@
 #include "app/sqcfg.h"
 
 #include <csignal>
+#include <cstdio>
 #include <sys/resource.h>
+#include <unistd.h>
+
+// The test program started again with this argument and a settings file: reads the file, sets "port"
+// to "COM7" and writes the file back, and exits with write()'s result. Run as another user.
+static const char kWriteChild[] = "--write-child";
+
+static int writeChild(const char *path)
+{
+    std::printf("write child, uid %u\n", unsigned(getuid()));
+    std::fflush(stdout);
+    SQCfg c;
+    if (c.read(QString::fromLocal8Bit(path)) != 0)
+        return 2;
+    c.set("port", "COM7");
+    return c.write();
+}
 
 // The tree as one line: name=value per node, a group's children in braces, a level joined by "|".
 // Walks without recursion, so that trees thousands of levels deep can be compared.
@@ -363,6 +380,55 @@ private slots:
         QCOMPARE(QByteArray(c.get("after", "-")), QByteArray("1"));
     }
 
+    // A settings file that may be written in a folder that allows no new file (no temporary file
+    // beside it) is written in place. Permission bits do not stop root, so as root the write runs as
+    // "nobody".
+    void writeInPlaceWhenFolderIsLocked()
+    {
+        QStringList command{QCoreApplication::applicationFilePath(), QString::fromLatin1(kWriteChild)};
+        if (geteuid() == 0) {
+            const QString runuser = QStandardPaths::findExecutable(QStringLiteral("runuser"),
+                                                                   {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
+                                                                    QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
+            if (runuser.isEmpty())
+                QSKIP("running as root without runuser: no user whom a folder's permissions stop");
+            command = QStringList{runuser, QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--")} + command;
+        }
+
+        // Anyone may pass through the scratch folder and write the file; only its owner may add files
+        // to the folder that holds it.
+        QTemporaryDir base;
+        QVERIFY(base.isValid());
+        const QString dir = base.filePath(QStringLiteral("locked"));
+        QVERIFY(QDir().mkdir(dir));
+        const QString path = dir + QStringLiteral("/s.cfg");
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        QVERIFY(old.write("port=COM1\nlang=deutsch\nSQMain.width=" + QByteArray(100, '8') + "\n") > 0);
+        old.close();
+        const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                         | QFile::ReadOther | QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(base.path(), all));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup
+                                                | QFile::ReadOther | QFile::WriteOther));
+        QVERIFY(QFile::setPermissions(dir, all & ~QFile::WriteOwner));
+        const auto unlock = qScopeGuard([&]() { QFile::setPermissions(dir, all); });
+
+        QProcess child;
+        child.start(command.takeFirst(), command << path);
+        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForFinished(120000));
+        const QByteArray out = child.readAllStandardOutput();
+        if (!out.startsWith("write child"))
+            QSKIP(qPrintable(QStringLiteral("the test program could not be started as another user: ")
+                             + QString::fromLocal8Bit(child.readAllStandardError())));
+        QVERIFY2(!out.contains("uid 0\n"), out.constData());
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(fileContent(path), "port=COM7\nlang=deutsch\nSQMain.width=" + QByteArray(100, '8') + "\n");
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("s.cfg")});
+    }
+
     // A write that fails half-way (the file size limit stands in for a full disk) returns 1 and
     // leaves the previous file as it was; so do targets that cannot be written at all.
     void failedWriteKeepsOldFile()
@@ -397,5 +463,14 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstSQCfg)
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], kWriteChild) == 0)
+        return writeChild(argv[2]);
+    QCoreApplication app(argc, argv);
+    TstSQCfg t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
+
 #include "tst_sqcfg.moc"
