@@ -156,7 +156,7 @@ namespace {
 class CfgReader
 {
 public:
-    CfgReader(SQCfg &cfg) : cfg(cfg), cur(cfg.root) {}
+    explicit CfgReader(SQCfg &cfg) : cfg(cfg), cur(cfg.root) {}
 
     void feed(const char *p, qsizetype size)
     {
