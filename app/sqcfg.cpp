@@ -7,6 +7,14 @@
 
 SQCfg cfg;
 
+namespace {
+// A level gets its name index once it holds more nodes than this; below, a walk of the list is as fast.
+constexpr qsizetype kIndexFrom = 16;
+// Written indentation stops growing at this many tabs. The reader skips leading tabs, so deeper groups
+// mean the same; without the cap a deep tree would write a file quadratic in its depth.
+constexpr int kMaxIndent = 9;
+}
+
 SQCfgNode::SQCfgNode(const QByteArray &name, const char *value, SQCfgNode *parent)
     : name(name), parent(parent)
 {
@@ -15,17 +23,38 @@ SQCfgNode::SQCfgNode(const QByteArray &name, const char *value, SQCfgNode *paren
         hasValue = true;
     }
     // Append at the end of the parent's children: a level keeps its first-creation order.
-    if (parent) {
-        if (!parent->firstChild) {
-            parent->firstChild = this;
-        } else {
-            SQCfgNode *last = parent->firstChild;
-            while (last->next)
-                last = last->next;
-            last->next = this;
-            prev = last;
+    if (!parent)
+        return;
+    prev = parent->lastChild;
+    if (prev)
+        prev->next = this;
+    else
+        parent->firstChild = this;
+    parent->lastChild = this;
+    ++parent->childCount;
+    if (parent->index) {
+        SQCfgNode *&slot = (*parent->index)[this->name];
+        if (!slot)
+            slot = this;
+    } else if (parent->childCount > kIndexFrom) {
+        parent->index = std::make_unique<QHash<QByteArray, SQCfgNode *>>();
+        for (SQCfgNode *n = parent->firstChild; n; n = n->next) {
+            SQCfgNode *&slot = (*parent->index)[n->name];
+            if (!slot)
+                slot = n;
         }
     }
+}
+
+SQCfgNode *SQCfgNode::child(const QByteArray &name) const
+{
+    if (index)
+        return index->value(name, nullptr);
+    for (SQCfgNode *n = firstChild; n; n = n->next) {
+        if (n->name == name)
+            return n;
+    }
+    return nullptr;
 }
 
 SQCfgNode::~SQCfgNode()
@@ -64,16 +93,16 @@ SQCfg::~SQCfg()
 
 SQCfgNode *SQCfg::find(const char *name, SQCfgNode *parent)
 {
+    // Looking up needs no copy of the name.
+    const char *key = name ? name : "";
+    return find(QByteArray::fromRawData(key, qstrlen(key)), parent);
+}
+
+SQCfgNode *SQCfg::find(const QByteArray &name, SQCfgNode *parent)
+{
     if (!parent)
         parent = root;
-    if (!parent)
-        return nullptr;
-    const char *key = name ? name : "";
-    for (SQCfgNode *n = parent->firstChild; n; n = n->next) {
-        if (n->name == key)
-            return n;
-    }
-    return nullptr;
+    return parent ? parent->child(name) : nullptr;
 }
 
 const char *SQCfg::get(const char *name, const char *def, SQCfgNode *parent)
@@ -86,15 +115,26 @@ const char *SQCfg::get(const char *name, const char *def, SQCfgNode *parent)
 
 SQCfgNode *SQCfg::set(const char *name, const char *value, SQCfgNode *parent)
 {
+    const QByteArray v(value);
+    return store(QByteArray(name ? name : ""), value ? &v : nullptr, parent);
+}
+
+SQCfgNode *SQCfg::set(const QByteArray &name, const QByteArray &value, SQCfgNode *parent)
+{
+    return store(name, &value, parent);
+}
+
+SQCfgNode *SQCfg::store(const QByteArray &name, const QByteArray *value, SQCfgNode *parent)
+{
     if (!parent)
         parent = root;
     if (!parent)
         return nullptr;
-    SQCfgNode *n = find(name, parent);
+    SQCfgNode *n = parent->child(name);
     if (!n)
-        return new SQCfgNode(QByteArray(name ? name : ""), value, parent);
+        n = new SQCfgNode(name, nullptr, parent);
     if (value) {
-        n->value = QByteArray(value);
+        n->value = *value;
         n->hasValue = true;
     } else {
         n->value.clear();
@@ -106,6 +146,101 @@ SQCfgNode *SQCfg::set(const char *name, const char *value, SQCfgNode *parent)
 SQCfgNode *SQCfg::setInt(const char *name, int value, SQCfgNode *parent)
 {
     return set(name, QByteArray::number(value).constData(), parent);
+}
+
+namespace {
+
+// Reads settings text into a tree. The state carries over from one piece of input to the next, so
+// where the input is cut changes nothing. The text is taken in runs between the bytes that matter,
+// and nothing recurses: long lines and deep nesting cost time and memory in proportion to their size.
+class CfgReader
+{
+public:
+    explicit CfgReader(SQCfg &cfg) : cfg(cfg), cur(cfg.root) {}
+
+    void feed(const char *p, qsizetype size)
+    {
+        const char *const end = p + size;
+        while (p < end) {
+            if (valueMode) {
+                const char *q = p;
+                while (q < end && *q != '\n' && *q != '\r')
+                    ++q;
+                valueBuf.append(p, q - p);
+                if (q == end)
+                    return;
+                // The line ends the value. An empty value is stored as such, so that the next line
+                // is read as a key of its own.
+                valueBuf.squeeze();
+                cfg.set(nameBuf, valueBuf, cur);
+                nameBuf.clear();
+                valueBuf.clear();
+                valueMode = false;
+                p = q + 1;
+                continue;
+            }
+            switch (*p) {
+            case '\t':
+            case '\n':
+            case '\r':
+            case ' ':
+                nameBuf.clear();
+                break;
+            case '=':
+                valueBuf.clear();
+                valueMode = true;
+                break;
+            case '{':
+                if (!nameBuf.isEmpty()) {
+                    // A group holds "0"; the one shared text saves an allocation per group.
+                    static const QByteArray zero = QByteArrayLiteral("0");
+                    nameBuf.squeeze();
+                    cur = cfg.set(nameBuf, zero, cur);
+                    nameBuf.clear();
+                }
+                break;
+            case '}':
+                if (cur->parent)
+                    cur = cur->parent;
+                nameBuf.clear();
+                break;
+            default: {
+                // Every other byte belongs to the name: take the whole run at once.
+                const char *q = p + 1;
+                while (q < end && !isNameEnd(*q))
+                    ++q;
+                nameBuf.append(p, q - p);
+                p = q;
+                continue;
+            }
+            }
+            ++p;
+        }
+    }
+
+private:
+    static bool isNameEnd(char c)
+    {
+        return c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '=' || c == '{' || c == '}';
+    }
+
+    SQCfg &cfg;
+    SQCfgNode *cur;
+    bool valueMode = false;
+    QByteArray nameBuf;
+    QByteArray valueBuf;
+};
+
+} // namespace
+
+int SQCfg::parse(const QByteArray &content)
+{
+    if (!root)
+        return 0;
+    CfgReader reader(*this);
+    reader.feed(content.constData(), content.size());
+    // A name or value still being collected has no line end: it is dropped.
+    return 0;
 }
 
 int SQCfg::read(const QString &path)
@@ -120,60 +255,54 @@ int SQCfg::read(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return 1;
 
-    SQCfgNode *cur = root;
-    bool valueMode = false;
-    QByteArray nameBuf;
-    QByteArray valueBuf;
+    // In pieces, so that reading needs no second copy of a large file.
+    CfgReader reader(*this);
     char chunk[8192];
-
     for (;;) {
         const qint64 got = f.read(chunk, sizeof chunk);
         if (got <= 0)
             break;
-        for (qint64 i = 0; i < got; ++i) {
-            const char c = chunk[i];
-            if (!valueMode) {
-                switch (c) {
-                case '\t':
-                case '\n':
-                case '\r':
-                case ' ':
-                    nameBuf.clear();
-                    break;
-                case '=':
-                    valueBuf.clear();
-                    valueMode = true;
-                    break;
-                case '{':
-                    if (!nameBuf.isEmpty()) {
-                        cur = setInt(nameBuf.constData(), 0, cur);
-                        nameBuf.clear();
-                    }
-                    break;
-                case '}':
-                    if (cur->parent)
-                        cur = cur->parent;
-                    nameBuf.clear();
-                    break;
-                default:
-                    nameBuf.append(c);
-                    break;
-                }
-            } else if (c == '\n' || c == '\r') {
-                // The line ends the value. An empty value is stored as such, so that the next line
-                // is read as a key of its own.
-                set(nameBuf.constData(), valueBuf.constData(), cur);
-                nameBuf.clear();
-                valueBuf.clear();
-                valueMode = false;
-            } else {
-                valueBuf.append(c);
-            }
-        }
+        reader.feed(chunk, got);
     }
     // A name or value still being collected has no line end: it is dropped.
     f.close();
     return 0;
+}
+
+QByteArray SQCfg::serialize() const
+{
+    // Walks the tree without recursion, so depth costs no stack.
+    QByteArray out;
+    if (!root)
+        return out;
+    static const QByteArray tabs(kMaxIndent, '\t');
+    int depth = 0;
+    const auto indent = [&]() { out.append(QByteArrayView(tabs).first(qMin(depth, kMaxIndent))); };
+    SQCfgNode *n = root->firstChild;
+    while (n) {
+        indent();
+        out += n->name;
+        if (n->firstChild) {
+            out += "{\n";
+            ++depth;
+            n = n->firstChild;
+            continue;
+        }
+        out += '=';
+        out += n->value;
+        out += '\n';
+        // Close every group whose last node this was, then go on with the next node.
+        while (!n->next) {
+            n = n->parent;
+            if (!n || n == root)
+                break;
+            --depth;
+            indent();
+            out += "}\n";
+        }
+        n = (n && n != root) ? n->next : nullptr;
+    }
+    return out;
 }
 
 int SQCfg::write(const QString &path)
@@ -182,32 +311,14 @@ int SQCfg::write(const QString &path)
     if (!root || target.isEmpty())
         return 1;
 
-    // Lay the whole file out in memory first, walking the tree without recursion.
-    QByteArray out;
-    QByteArray indent;
-    SQCfgNode *n = root->firstChild;
-    while (n) {
-        if (n->firstChild) {
-            out += indent + n->name + "{\n";
-            indent += '\t';
-            n = n->firstChild;
-            continue;
-        }
-        out += indent + n->name + '=' + n->value + '\n';
-        // Close every group whose last node this was, then go on with the next node.
-        while (!n->next) {
-            n = n->parent;
-            if (!n || n == root)
-                break;
-            indent.chop(1);
-            out += indent + "}\n";
-        }
-        n = (n && n != root) ? n->next : nullptr;
-    }
+    const QByteArray out = serialize();
 
     // The new content goes to a temporary file that replaces the old one only once it is complete:
-    // a failure on the way leaves the previous settings as they were.
+    // a failure on the way leaves the previous settings as they were. Where the folder allows no new
+    // file but the settings file itself may be written, it is written in place: the settings are
+    // saved, without that protection.
     QSaveFile f(target);
+    f.setDirectWriteFallback(true);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
         return 1;
     if (f.write(out) != out.size()) {

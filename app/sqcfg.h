@@ -1,9 +1,15 @@
 #pragma once
 // The settings store: a small tree of named 8-bit text values, kept in memory and saved to and loaded
 // from a plain text file beside the program. One instance exists, the static `cfg`.
+//
+// Names and values are byte strings: every byte, NUL included, is kept. The `const char *` operations
+// take and give NUL-terminated text for the program's own keys; the QByteArray ones carry any bytes.
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
+
+#include <memory>
 
 class SQCfgNode
 {
@@ -14,6 +20,9 @@ public:
     SQCfgNode(const SQCfgNode &) = delete;
     SQCfgNode &operator=(const SQCfgNode &) = delete;
 
+    // First direct child named `name`, or null.
+    SQCfgNode *child(const QByteArray &name) const;
+
     QByteArray name;
     QByteArray value;       // meaningful only while hasValue
     bool hasValue = false;
@@ -21,6 +30,13 @@ public:
     SQCfgNode *firstChild = nullptr; // owning
     SQCfgNode *prev = nullptr;
     SQCfgNode *next = nullptr;       // owning
+
+private:
+    // The children's list stays the order of creation; these only speed up appending and looking up.
+    SQCfgNode *lastChild = nullptr;
+    qsizetype childCount = 0;
+    // Name -> first child of that name, kept once a level holds more than a few nodes.
+    std::unique_ptr<QHash<QByteArray, SQCfgNode *>> index;
 };
 
 class SQCfg
@@ -33,17 +49,30 @@ public:
 
     // First direct child of `parent` (null: the root) named `name`, or null.
     SQCfgNode *find(const char *name, SQCfgNode *parent);
+    SQCfgNode *find(const QByteArray &name, SQCfgNode *parent);
     // Value of the key, or `def` itself when there is no such key. Valid until the key is set again.
     const char *get(const char *name, const char *def, SQCfgNode *parent = nullptr);
+    // Stores a copy of `value` (no value when it is null) in the key, created at the end of the
+    // parent's children when it does not exist yet; returns the key's node.
     SQCfgNode *set(const char *name, const char *value, SQCfgNode *parent = nullptr);
+    SQCfgNode *set(const QByteArray &name, const QByteArray &value, SQCfgNode *parent = nullptr);
     SQCfgNode *setInt(const char *name, int value, SQCfgNode *parent = nullptr);
     // 0 after reading, 1 when the file cannot be opened. The path is remembered in both cases.
     int read(const QString &path);
     // 0 after writing, 1 on failure. An empty path means the remembered one.
     int write(const QString &path = QString());
 
+    // Merges settings text into the tree exactly as read() does with a file's content; returns 0
+    // (malformed text is absorbed, never an error).
+    int parse(const QByteArray &content);
+    // The whole tree in the form write() puts into the file.
+    QByteArray serialize() const;
+
     QString path;
     SQCfgNode *root = nullptr; // owning
+
+private:
+    SQCfgNode *store(const QByteArray &name, const QByteArray *value, SQCfgNode *parent);
 };
 
 extern SQCfg cfg;

@@ -3,20 +3,49 @@
 #include "app/sqcfg.h"
 
 #include <csignal>
+#include <cstdio>
 #include <sys/resource.h>
+#include <unistd.h>
+
+// The test program started again with this argument and a settings file: reads the file, sets "port"
+// to "COM7" and writes the file back, and exits with write()'s result. Run as another user.
+static const char kWriteChild[] = "--write-child";
+
+static int writeChild(const char *path)
+{
+    std::printf("write child, uid %u\n", unsigned(getuid()));
+    std::fflush(stdout);
+    SQCfg c;
+    if (c.read(QString::fromLocal8Bit(path)) != 0)
+        return 2;
+    c.set("port", "COM7");
+    return c.write();
+}
 
 // The tree as one line: name=value per node, a group's children in braces, a level joined by "|".
-static QByteArray dump(const SQCfgNode *first)
+// Walks without recursion, so that trees thousands of levels deep can be compared.
+static QByteArray dump(const SQCfgNode *n)
 {
     QByteArray out;
-    for (const SQCfgNode *n = first; n; n = n->next) {
-        if (!out.isEmpty())
-            out += '|';
+    int depth = 0;
+    while (n) {
         out += n->name;
         if (n->hasValue)
             out += '=' + n->value;
-        if (n->firstChild)
-            out += '{' + dump(n->firstChild) + '}';
+        if (n->firstChild) {
+            out += '{';
+            n = n->firstChild;
+            ++depth;
+            continue;
+        }
+        while (!n->next && depth > 0) {
+            n = n->parent;
+            --depth;
+            out += '}';
+        }
+        n = n->next;
+        if (n)
+            out += '|';
     }
     return out;
 }
@@ -79,6 +108,8 @@ private slots:
                                             << QByteArray("port=|SQMain.width=600");
         QTest::newRow("8-bit and control bytes") << QByteArray("n\xe4m\x01=v\xff\x02\n")
                                                  << QByteArray("n\xe4m\x01=v\xff\x02");
+        QTest::newRow("NUL bytes") << QByteArrayLiteral("\0a\0{\n\tn\0me=v\0lue\0\n}\n")
+                                   << QByteArrayLiteral("\0a\0=0{n\0me=v\0lue\0}");
 
         // Sizes no fixed buffer holds, and a key across the 8192-byte read boundary.
         const QByteArray longName(5000, 'n');
@@ -107,6 +138,11 @@ private slots:
         QCOMPARE(c.path, path);
         QCOMPARE(dump(c.root->firstChild), tree);
         QCOMPARE(c.root->name, QByteArray("root"));
+
+        // The same text from memory gives the same tree.
+        SQCfg fromBytes;
+        QCOMPARE(fromBytes.parse(content), 0);
+        QCOMPARE(dump(fromBytes.root->firstChild), tree);
     }
 
     // Look-ups: exact, case-sensitive names on one level; the default comes back unchanged.
@@ -205,6 +241,194 @@ private slots:
         QCOMPARE(fileContent(again), fileContent(path));
     }
 
+    // Names and values are bytes: a NUL inside one is kept on the way through the file.
+    void nulBytesRoundTrip()
+    {
+        const QByteArray name = QByteArrayLiteral("port\0x");
+        const QByteArray value = QByteArrayLiteral("COM1\0tail\0");
+        const QByteArray group = QByteArrayLiteral("\0g");
+        SQCfg c;
+        c.set(name, value);
+        c.set(name, value, c.set(group, QByteArray("0")));
+        const QString path = tmp.filePath(QStringLiteral("nul.cfg"));
+        QCOMPARE(c.write(path), 0);
+        QCOMPARE(fileContent(path), QByteArrayLiteral("port\0x=COM1\0tail\0\n\0g{\n\tport\0x=COM1\0tail\0\n}\n"));
+
+        SQCfg back;
+        QCOMPARE(back.read(path), 0);
+        QCOMPARE(dump(back.root->firstChild), dump(c.root->firstChild));
+        QVERIFY(!back.find("port", nullptr));
+        const SQCfgNode *inner = back.find(name, back.find(group, nullptr));
+        QVERIFY(inner);
+        QCOMPARE(inner->value, value);
+    }
+
+    // 100,000 keys on one level and as many in a group. A linear search per key would take minutes
+    // here; the time bound only catches that, it is no benchmark.
+    void manyKeys()
+    {
+        const int count = 100000;
+        QByteArray content;
+        QByteArray group = "big{\n";
+        for (int i = 0; i < count; ++i) {
+            const QByteArray line = "key" + QByteArray::number(i) + "=v" + QByteArray::number(i) + '\n';
+            content += line;
+            group += '\t' + line;
+        }
+        content += group + "}\n";
+        // Repeated names change the value of their first node and add nothing.
+        const QString path = writeFile(content + "key7=changed\nbig{\n\tkey99999=last\n}\n",
+                                       QStringLiteral("many.cfg"));
+        SQCfg c;
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(c.read(path), 0);
+        QVERIFY2(timer.elapsed() < 10000, qPrintable(QStringLiteral("read took %1 ms").arg(timer.elapsed())));
+
+        SQCfgNode *big = c.find("big", nullptr);
+        QVERIFY(big);
+        for (int i = 0; i < count; i += 997) {
+            const QByteArray key = "key" + QByteArray::number(i);
+            const QByteArray want = "v" + QByteArray::number(i);
+            QCOMPARE(QByteArray(c.get(key.constData(), "-")), i == 7 ? QByteArray("changed") : want);
+            QCOMPARE(QByteArray(c.get(key.constData(), "-", big)), want);
+        }
+        QCOMPARE(QByteArray(c.get("key99999", "-", big)), QByteArray("last"));
+        QCOMPARE(c.get("key100000", nullptr, big), nullptr);
+
+        // Order of first creation, for writing.
+        QByteArray want = content;
+        want.replace("\nkey7=v7\n", "\nkey7=changed\n");
+        want.replace("\tkey99999=v99999\n", "\tkey99999=last\n");
+        QCOMPARE(c.serialize(), want);
+        SQCfgNode *added = c.set("key100000", "new", big);
+        QCOMPARE(added->prev->name, QByteArray("key99999"));
+        QVERIFY(!added->next);
+        QCOMPARE(c.set("key5", "x", big), c.find("key5", big));
+        QCOMPARE(c.find("key5", big)->next, c.find("key6", big));
+    }
+
+    // Groups nested far deeper than nine levels: the written indentation stops at nine tabs, so the
+    // file grows with the depth, not with its square, and reads back to the same tree.
+    void deepNesting()
+    {
+        const int depth = 10000;
+        QByteArray content, closing;
+        for (int d = 0; d < depth; ++d)
+            content += QByteArray(qMin(d, 9), '\t') + "k=" + QByteArray::number(d) + "\n" + QByteArray(qMin(d, 9), '\t') + "g{\n";
+        for (int d = depth - 1; d >= 0; --d)
+            closing += QByteArray(qMin(d, 9), '\t') + "}\n";
+        content += QByteArray(9, '\t') + "leaf=end\n" + closing + "after=1\n";
+
+        SQCfg c;
+        QCOMPARE(c.read(writeFile(content, QStringLiteral("deep.cfg"))), 0);
+        const QString out = tmp.filePath(QStringLiteral("deep-out.cfg"));
+        QCOMPARE(c.write(out), 0);
+        QCOMPARE(fileContent(out), content); // it was in the written form already
+        SQCfg back;
+        QCOMPARE(back.read(out), 0);
+        QCOMPARE(dump(back.root->firstChild), dump(c.root->firstChild));
+
+        // 100,000 levels opened on one line and never closed.
+        const int levels = 100000;
+        SQCfg compact;
+        QCOMPARE(compact.read(writeFile(QByteArray("g{").repeated(levels) + "\nk=v\n", QStringLiteral("compact.cfg"))), 0);
+        const QString compactOut = tmp.filePath(QStringLiteral("compact-out.cfg"));
+        QCOMPARE(compact.write(compactOut), 0);
+        // At most nine tabs and the name on each group's opening and closing line.
+        QVERIFY(QFileInfo(compactOut).size() <= qint64(levels) * (2 * 9 + 5) + 20);
+        SQCfg compactBack;
+        QCOMPARE(compactBack.read(compactOut), 0);
+        QCOMPARE(dump(compactBack.root->firstChild), dump(compact.root->firstChild));
+    }
+
+    // 50 MB of long lines and deep nesting is read to its end, iteratively: the long values whole, the
+    // deepest key in place, the braces matched on the way back up.
+    void largeFile()
+    {
+        const int levels = 200000;
+        const QByteArray longValue(1 << 20, 'v');
+        QByteArray content;
+        for (int i = 0; i < 45; ++i)
+            content += "long" + QByteArray::number(i) + '=' + longValue + '\n';
+        content += QByteArray(1 << 20, 'n') + "=name\n";
+        content += QByteArray(5 << 20, 'w') + '\n'; // a word without "=": dropped
+        content += QByteArray("g{\n").repeated(levels) + "deep=" + longValue + '\n';
+        content += QByteArray(levels, '}') + "\nafter=1\n";
+        QVERIFY(content.size() > 50 << 20);
+
+        SQCfg c;
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(c.read(writeFile(content, QStringLiteral("large.cfg"))), 0);
+        QVERIFY2(timer.elapsed() < 60000, qPrintable(QStringLiteral("read took %1 ms").arg(timer.elapsed())));
+
+        QCOMPARE(QByteArray(c.get("long44", "-")), longValue);
+        QCOMPARE(QByteArray(c.get(QByteArray(1 << 20, 'n').constData(), "-")), QByteArray("name"));
+        SQCfgNode *g = c.find("g", nullptr);
+        int depth = 0;
+        for (; g && g->firstChild && g->firstChild->name == "g"; g = g->firstChild)
+            ++depth;
+        QCOMPARE(depth, levels - 1);
+        QVERIFY(g);
+        QCOMPARE(QByteArray(c.get("deep", "-", g)), longValue);
+        // 45 long keys, the long name, the group, "after": nothing else on the top level.
+        int top = 0;
+        for (const SQCfgNode *n = c.root->firstChild; n; n = n->next)
+            ++top;
+        QCOMPARE(top, 48);
+        QCOMPARE(QByteArray(c.get("after", "-")), QByteArray("1"));
+    }
+
+    // A settings file that may be written in a folder that allows no new file (no temporary file
+    // beside it) is written in place. Permission bits do not stop root, so as root the write runs as
+    // "nobody".
+    void writeInPlaceWhenFolderIsLocked()
+    {
+        QStringList command{QCoreApplication::applicationFilePath(), QString::fromLatin1(kWriteChild)};
+        if (geteuid() == 0) {
+            const QString runuser = QStandardPaths::findExecutable(QStringLiteral("runuser"),
+                                                                   {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
+                                                                    QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
+            if (runuser.isEmpty())
+                QSKIP("running as root without runuser: no user whom a folder's permissions stop");
+            command = QStringList{runuser, QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--")} + command;
+        }
+
+        // Anyone may pass through the scratch folder and write the file; only its owner may add files
+        // to the folder that holds it.
+        QTemporaryDir base;
+        QVERIFY(base.isValid());
+        const QString dir = base.filePath(QStringLiteral("locked"));
+        QVERIFY(QDir().mkdir(dir));
+        const QString path = dir + QStringLiteral("/s.cfg");
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        QVERIFY(old.write("port=COM1\nlang=deutsch\nSQMain.width=" + QByteArray(100, '8') + "\n") > 0);
+        old.close();
+        const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                         | QFile::ReadOther | QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(base.path(), all));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup
+                                                | QFile::ReadOther | QFile::WriteOther));
+        QVERIFY(QFile::setPermissions(dir, all & ~QFile::WriteOwner));
+        const auto unlock = qScopeGuard([&]() { QFile::setPermissions(dir, all); });
+
+        QProcess child;
+        child.start(command.takeFirst(), command << path);
+        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForFinished(120000));
+        const QByteArray out = child.readAllStandardOutput();
+        if (!out.startsWith("write child"))
+            QSKIP(qPrintable(QStringLiteral("the test program could not be started as another user: ")
+                             + QString::fromLocal8Bit(child.readAllStandardError())));
+        QVERIFY2(!out.contains("uid 0\n"), out.constData());
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(fileContent(path), "port=COM7\nlang=deutsch\nSQMain.width=" + QByteArray(100, '8') + "\n");
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("s.cfg")});
+    }
+
     // A write that fails half-way (the file size limit stands in for a full disk) returns 1 and
     // leaves the previous file as it was; so do targets that cannot be written at all.
     void failedWriteKeepsOldFile()
@@ -239,5 +463,14 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstSQCfg)
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], kWriteChild) == 0)
+        return writeChild(argv[2]);
+    QCoreApplication app(argc, argv);
+    TstSQCfg t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
+
 #include "tst_sqcfg.moc"
