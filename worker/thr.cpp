@@ -6,63 +6,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <span>
 
+#include "worker/answers.h"
+#include "worker/cardkinds.h"
 #include "worker/emcode.h"
 #include "worker/events.h"
 
 namespace {
-
-void debugLine(const QString &line)
-{
-    qDebug().noquote() << line;
-}
-
-// Shows an answer in a debug line; a missing one as "(null)".
-QString shown(const std::optional<QByteArray> &answer)
-{
-    return answer ? QString::fromLatin1(*answer) : QStringLiteral("(null)");
-}
-
-bool accepted(const std::optional<QByteArray> &answer)
-{
-    return answer && answer->startsWith("00,00,01");
-}
-
-bool isHex(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-// Takes the hexadecimal number that follows `prefix` in an answer: the run of hex digits right after the
-// prefix. With exactDigits the run must be exactly `digits` long; otherwise it must hold at least one
-// digit and at most `digits` significant ones (leading zeros aside). Whatever follows the run is
-// ignored. Never looks past the answer.
-bool hexAfter(const QByteArray &answer, const char *prefix, int digits, bool exactDigits, quint64 *value)
-{
-    if (!answer.startsWith(prefix))
-        return false;
-    qsizetype from = qsizetype(std::strlen(prefix));
-    qsizetype end = from;
-    while (end < answer.size() && isHex(answer.at(end)))
-        ++end;
-    if (exactDigits) {
-        if (end - from != digits)
-            return false;
-    } else {
-        if (end == from)
-            return false;
-        while (end - from > 1 && answer.at(from) == '0')
-            ++from;
-        if (end - from > digits)
-            return false;
-    }
-    bool ok = false;
-    const quint64 v = answer.mid(from, end - from).toULongLong(&ok, 16);
-    if (!ok)
-        return false;
-    *value = v;
-    return true;
-}
 
 // The card number of a list item: decimal digits only, at most the 40 data bits of the code.
 bool cardNumber(const QString &text, quint64 *number)
@@ -291,170 +242,136 @@ int Thr::writeCard(const Card &card)
         return 0;
     }
     const EmCode code(number);
-    const QByteArray page4 = code.pageHex(0);
-    const QByteArray page5 = code.pageHex(1);
-
-    int mode = 0; // the card type tried next: 0 HITAG S, 1 HITAG 2
-    quint32 uid = 0;
-    int failures = 0;
-    bool waitRep = false, chgRep = false, outRep = false;
-
-    // No card answered this attempt.
-    auto noCard = [&] {
-        if (uid != 0) {
-            if (!outRep) {
-                outRep = true;
-                debugLine(QStringLiteral("Thr::writeCard() card out of the field"));
-                waitRep = false;
-                chgRep = false;
-                post(new CardEvent(cardOut, card.handle));
-            }
-            if (!antiRepeatOn)
-                lastUid = 0;
-        }
-        if (!waitRep) {
-            debugLine(QStringLiteral("Thr::writeCard() card wait"));
-            waitRep = true;
-            post(new CardEvent(cardWait, card.handle));
-        }
-        transact("SOUND 1000, 1");
-        pause(300);
-    };
-    // A page write or its check failed: every third one is reported.
-    auto countedFailure = [&](int page) {
-        ++failures;
-        if (failures % 3 == 0) {
-            post(new CardEvent(cardPageErr, card.handle, page));
-            transact("SOUND 120, 200");
-        }
-    };
-    auto pageOneFailure = [&](const char *text) {
-        debugLine(QString::fromLatin1(text));
-        transact("SOUND 120, 200");
-    };
+    CardTry t{card.handle, code.pageHex(0), code.pageHex(1)};
+    const std::span<const CardKindInfo> kinds = cardKinds();
 
     while (!skip && writing && running) {
         // One attempt; `continue` ends it.
-        if (mode == 0) {
-            const auto link = transact("CLINK 0x0101");
-            if (link && !accepted(link)) {
-                debugLine(QStringLiteral("writeCard() ERR CLINK 0x0101 (HITAG1) -> %1").arg(shown(link)));
-                post(new CardEvent(cardLinkErr, card.handle));
-                continue;
-            }
-            const auto atr = transact("CATR");
-            if (atr && !atr->startsWith("99,06,41")) {
-                noCard();
-                mode = 1;
-                continue;
-            }
-            outRep = false;
-            quint64 serial = 0;
-            if (!atr || !hexAfter(*atr, "99,06,41,", 8, false, &serial)) {
-                debugLine(QStringLiteral("cardWrite() ERR scanf(%1)!=1").arg(shown(atr)));
-                continue;
-            }
-            uid = quint32(serial);
-            const auto selected = transact(QString::asprintf("CSELECT %08X", uid).toLatin1());
-            if (selected && !selected->startsWith("99,06,41")) {
-                debugLine(QString::asprintf("writeCard() ERR CSELECT %08X -> ", uid) + shown(selected));
-                post(new CardEvent(cardSelectErr, card.handle));
-                transact("SOUND 120, 200");
-                continue;
-            }
-        } else {
-            const auto link = transact("CLINK 0x0102");
-            if (link && !accepted(link)) {
-                debugLine(QStringLiteral("writeCard() ERR CLINK 0x0102 -> %1").arg(shown(link)));
-                post(new CardEvent(cardLinkErr, card.handle));
-                continue;
-            }
-            const auto selected = transact("CSELECT 5E21A7C3");
-            if (selected && !selected->startsWith("99,06,41")) {
-                noCard();
-                mode = 0;
-                continue;
-            }
-            outRep = false;
-            quint64 serial = 0;
-            if (!selected || !hexAfter(*selected, "99,06,41,", 8, false, &serial)) {
-                debugLine(QStringLiteral("cardWrite() ERR scanf(%1)!=1").arg(shown(selected)));
-                continue;
-            }
-            uid = quint32(serial);
+        const CardKindInfo &kind = kinds[t.kind];
+        const Probe found = probe(t, kind);
+        if (found == Probe::NoCard) {
+            noCard(t);
+            t.kind = (t.kind + 1) % qsizetype(kinds.size());
         }
-
-        if (uid == lastUid) {
-            if (!chgRep) {
-                chgRep = true;
-                debugLine(QStringLiteral("Thr::writeCard() change card"));
-                post(new CardEvent(cardChange, card.handle));
-            }
-            pause(300);
+        if (found != Probe::Found || refuseLastCard(t))
             continue;
-        }
-
-        debugLine(QString::asprintf("writeCard() %s card: %08X", mode == 1 ? "HITAG 2" : "HITAG S", uid));
-        if (ht2Write(4, page4) != 0) {
-            countedFailure(4);
+        debugLine(QString::asprintf("writeCard() %s card: %08X", kind.name, t.uid));
+        const bool locked = lock;
+        const int failed = writeCode(t, kind, locked);
+        if (failed > 0)
+            countedFailure(t, failed);
+        if (failed != 0)
             continue;
-        }
-        if (ht2Write(5, page5) != 0) {
-            countedFailure(5);
-            continue;
-        }
-        if (mode == 1) {
-            if (ht2Write(3, lock ? QByteArray("C97B34C3") : QByteArray("944A82C3")) != 0) {
-                countedFailure(3);
-                continue;
-            }
-        } else {
-            const auto old = transact("CREAD 1");
-            if (old && !old->startsWith("99,04,41,01")) {
-                pageOneFailure("writeCard() ERR HITAG-S read page 1");
-                continue;
-            }
-            // The old value is written back in part: it is taken only as exactly 8 hex digits.
-            quint64 oldValue = 0;
-            if (!old || !hexAfter(*old, "99,04,41,01,", 8, true, &oldValue)) {
-                pageOneFailure("writeCard() ERR HITAG-S sscanf page 1");
-                continue;
-            }
-            const quint32 newValue = (quint32(oldValue) & 0xFF0000FFu) | (lock ? 0x00268000u : 0x00240000u);
-            const auto written = transact(QString::asprintf("CWRITE 1,%08X", newValue).toLatin1());
-            if (written && !accepted(written)) {
-                pageOneFailure("writeCard() ERR HITAG-S write page 1");
-                continue;
-            }
-            const auto back = transact("CREAD 1");
-            if (back && !back->startsWith("99,04,41")) {
-                pageOneFailure("writeCard() ERR HITAG-S read to verify page 1");
-                continue;
-            }
-            quint64 check = 0;
-            if (back && !hexAfter(*back, "99,04,41,01,", 8, true, &check)) {
-                pageOneFailure("writeCard() ERR HITAG-S sscanf to verify page 1");
-                continue;
-            }
-            if (check != newValue) {
-                pageOneFailure("writeCard() ERR HITAG-S verify page 1: not matching! write failed");
-                continue;
-            }
-        }
-
         transact("SOUND 4000, 5");
-        lastUid = uid;
+        lastUid = t.uid;
         post(new CardEvent(cardDone, card.handle));
         break;
     }
+    endItem(card.handle);
+    return 0;
+}
 
+// Looks for a card of one kind: links the reader to the kind, asks for a card and takes its serial.
+Thr::Probe Thr::probe(CardTry &t, const CardKindInfo &kind)
+{
+    const auto link = transact(kind.link);
+    if (link && !accepted(link)) {
+        debugLine(QString::fromLatin1(kind.linkRefused) + shown(link));
+        post(new CardEvent(cardLinkErr, t.handle));
+        return Probe::Failed;
+    }
+    // A missing answer is not "no card": it goes on as an answer that does not parse.
+    const auto found = transact(kind.find);
+    if (found && !found->startsWith("99,06,41"))
+        return Probe::NoCard;
+    t.outRep = false;
+    quint64 serial = 0;
+    if (!found || !hexAfter(*found, "99,06,41,", 8, false, &serial)) {
+        debugLine(QStringLiteral("cardWrite() ERR scanf(%1)!=1").arg(shown(found)));
+        return Probe::Failed;
+    }
+    t.uid = quint32(serial);
+    if (kind.selectBySerial) {
+        const auto selected = transact(QString::asprintf("CSELECT %08X", t.uid).toLatin1());
+        if (selected && !selected->startsWith("99,06,41")) {
+            debugLine(QString::asprintf("writeCard() ERR CSELECT %08X -> ", t.uid) + shown(selected));
+            post(new CardEvent(cardSelectErr, t.handle));
+            transact("SOUND 120, 200");
+            return Probe::Failed;
+        }
+    }
+    return Probe::Found;
+}
+
+// No card answered this attempt: reports the spell once, forgets the card written last once it has
+// left the field (unless Anti-Repeat is on), beeps and waits a little.
+void Thr::noCard(CardTry &t)
+{
+    if (t.uid != 0) {
+        if (!t.outRep) {
+            t.outRep = true;
+            debugLine(QStringLiteral("Thr::writeCard() card out of the field"));
+            t.waitRep = false;
+            t.chgRep = false;
+            post(new CardEvent(cardOut, t.handle));
+        }
+        if (!antiRepeatOn)
+            lastUid = 0;
+    }
+    if (!t.waitRep) {
+        debugLine(QStringLiteral("Thr::writeCard() card wait"));
+        t.waitRep = true;
+        post(new CardEvent(cardWait, t.handle));
+    }
+    transact("SOUND 1000, 1");
+    pause(300);
+}
+
+// The card in the field is the one written last: refused, reported once per spell.
+bool Thr::refuseLastCard(CardTry &t)
+{
+    if (t.uid != lastUid)
+        return false;
+    if (!t.chgRep) {
+        t.chgRep = true;
+        debugLine(QStringLiteral("Thr::writeCard() change card"));
+        post(new CardEvent(cardChange, t.handle));
+    }
+    pause(300);
+    return true;
+}
+
+// Writes the code into pages 4 and 5, then the kind's configuration. Returns 0, the page of a counted
+// failure, or configFailed.
+int Thr::writeCode(const CardTry &t, const CardKindInfo &kind, bool locked)
+{
+    if (ht2Write(4, t.page4) != 0)
+        return 4;
+    if (ht2Write(5, t.page5) != 0)
+        return 5;
+    return kind.configure(*this, locked);
+}
+
+// A page write or its check failed: every third one is reported.
+void Thr::countedFailure(CardTry &t, int page)
+{
+    ++t.failures;
+    if (t.failures % 3 == 0) {
+        post(new CardEvent(cardPageErr, t.handle, page));
+        transact("SOUND 120, 200");
+    }
+}
+
+// The end of an item that got into the attempt loop: evtSkip when the user skipped the card or writing
+// or the worker was stopped (also right after a card was finished).
+void Thr::endItem(quint64 handle)
+{
     if (skip) {
         skip = false;
-        post(new ValEvent(evtSkip, card.handle));
+        post(new ValEvent(evtSkip, handle));
     } else if (!(writing && running)) {
-        post(new ValEvent(evtSkip, card.handle));
+        post(new ValEvent(evtSkip, handle));
     }
-    return 0;
 }
 
 void Thr::run()

@@ -40,6 +40,7 @@
 #include "reader/proto.h"
 
 class QEvent;
+struct CardKindInfo;
 
 class Thr : public QThread
 {
@@ -106,8 +107,29 @@ protected:
     virtual void pause(unsigned ms);
 
 private:
+    // What one writeCard call keeps from one attempt to the next.
+    struct CardTry
+    {
+        quint64 handle = 0;
+        QByteArray page4, page5; // the card number's code
+        qsizetype kind = 0;      // index in cardKinds() of the kind probed next
+        quint32 uid = 0;         // serial of the card that answered last in this call; 0: none yet
+        int failures = 0;        // counted page failures
+        // Each report is posted once per spell: no card, the card written last, the card gone.
+        bool waitRep = false, chgRep = false, outRep = false;
+    };
+    enum class Probe { Found, NoCard, Failed };
+
     void post(QEvent *event);
     void wake();
+
+    // Card writing.
+    Probe probe(CardTry &t, const CardKindInfo &kind);
+    void noCard(CardTry &t);
+    bool refuseLastCard(CardTry &t);
+    int writeCode(const CardTry &t, const CardKindInfo &kind, bool locked);
+    void countedFailure(CardTry &t, int page);
+    void endItem(quint64 handle);
 
     std::atomic<QObject *> receiver{nullptr};
     std::atomic<bool> antiRepeatOn{false};
