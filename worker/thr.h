@@ -21,6 +21,10 @@
 //    by construction: the member is destroyed before the window's QObject part).
 // Events name card list items by handle: evtCard and evtSkip carry the handle given in the snapshot.
 //
+// The code: the thread, hand-over, start/stop, transact and the device loop in worker/thr.cpp; reading
+// the card on the reader in worker/cardread.cpp; writing a card in worker/cardwrite.cpp, by the card
+// kinds of worker/cardkinds.h.
+//
 // For tests, the worker can run over any Port given to the constructor instead of its own ComPort, and
 // its sleeps all go through pause(), which a test may override (a subclass that does so must call
 // stop() in its own destructor, before the worker thread could call into a half-destroyed object).
@@ -123,7 +127,7 @@ private:
     void post(QEvent *event);
     void wake();
 
-    // Card writing.
+    // Card writing (worker/cardwrite.cpp).
     Probe probe(CardTry &t, const CardKindInfo &kind);
     void noCard(CardTry &t);
     bool refuseLastCard(CardTry &t);
