@@ -144,106 +144,136 @@ std::optional<QByteArray> Thr::transact(const QByteArray &command)
     return QByteArray(answer, len);
 }
 
+void Thr::sendDirect(const char *command)
+{
+    char scratch[1024] = {};
+    proto.cmd(command, scratch, int(sizeof scratch));
+}
+
 void Thr::run()
 {
     debugLine(QStringLiteral("Thr::run()"));
     skip = false;
     portFailed = false;
-    int on = 0;
-    char scratch[1024] = {};
-    Port &port = proto.port;
-
-    auto deviceLoop = [&]() -> bool {
-        // Returns false when the run is to end.
-        while (running) {
-            const int e = proto.esc();
-            if (e < 0) {
-                debugLine(QStringLiteral("Thr::run() ERR proto.esc()"));
-                post(new ValEvent(evtPortErr));
-                running = false;
-                return false;
-            }
-            if (e == 0) {
-                if (on > 0) {
-                    --on;
-                    if (on == 0) {
-                        debugLine(QStringLiteral("Thr::run() device offline"));
-                        transact("LED 3C4C5C6C");
-                    } else {
-                        debugLine(QString::asprintf("Thr::run() on=%d (-)", on));
-                    }
-                }
-                for (int i = 0; i < 10; ++i) {
-                    if (!running)
-                        return false;
-                    pause(100);
-                }
-                continue;
-            }
-            if (on < 3) {
-                ++on;
-                if (on < 3) {
-                    debugLine(QString::asprintf("Thr::run() on=%d (+)", on));
-                    continue;
-                }
-                debugLine(QStringLiteral("Thr::run() device online"));
-                std::optional<QByteArray> version;
-                while (!version && running)
-                    version = transact("VER");
-                if (version)
-                    post(new ValEvent(evtDevOnline, QString::fromLatin1(version->mid(9))));
-                transact("LED 3C4C5C6S");
-                continue;
-            }
-            transact("LED 3S4C5C");
-            quint64 number = 0;
-            if (zeloRead(&number) < 0) {
-                transact("LED 3C5S");
-                running = false;
-                return false;
-            }
-            if (!writing) {
-                pause(200);
-                continue;
-            }
-            // The writing pass.
-            transact("LED 3C4S");
-            lastUid = 0;
-            QList<Card> pass;
-            {
-                QMutexLocker locker(&handOver);
-                pass = cards;
-            }
-            for (qsizetype i = 0; i < pass.size() && running && writing; ++i) {
-                post(new MsgEvent(msgInfo, pass.at(i).number + QStringLiteral("...")));
-                writeCard(pass.at(i));
-            }
-            proto.cmd("LED 4C", scratch, int(sizeof scratch));
-            // Writing is switched off before the window hears of the end: a Start that the window
-            // takes after handling evtListDone must find it off and set it again, not be undone here.
-            writing = false;
-            needLink = true;
-            post(new QEvent(eventType(evtListDone)));
-        }
-        return false;
-    };
-
-    if (running) {
-        if (port.open(portName()) != 0) {
-            debugLine(QStringLiteral("Thr::run() ERR port open"));
-            post(new ValEvent(evtPortOpenErr));
-        } else if (running && port.setSpeed(19200) < 0) {
-            debugLine(QStringLiteral("Thr::run() ERR set port speed"));
-            post(new ValEvent(evtPortSpeedErr));
-        } else {
-            needLink = true;
-            post(new ValEvent(evtDevWait));
-            deviceLoop();
-        }
-    }
-
-    proto.cmd("LED 3C4C5C6S", scratch, int(sizeof scratch));
-    port.close();
+    if (running && openPort())
+        deviceLoop();
+    sendDirect("LED 3C4C5C6S");
+    proto.port.close();
     post(new QEvent(eventType(evtEnd)));
     debugLine(QStringLiteral("Thr::run() end"));
+}
+
+// Opens the chosen port at 19200 baud. Returns true when the reader can be looked for.
+bool Thr::openPort()
+{
+    Port &port = proto.port;
+    if (port.open(portName()) != 0) {
+        debugLine(QStringLiteral("Thr::run() ERR port open"));
+        post(new ValEvent(evtPortOpenErr));
+        return false;
+    }
+    if (running && port.setSpeed(19200) < 0) {
+        debugLine(QStringLiteral("Thr::run() ERR set port speed"));
+        post(new ValEvent(evtPortSpeedErr));
+        return false;
+    }
+    needLink = true;
+    post(new ValEvent(evtDevWait));
+    return true;
+}
+
+// One ESC a cycle tells whether the reader is there; three answered in a row bring it online, and
+// while online each cycle reads the card on it and runs a writing pass when writing is on. Returns when
+// the run is to end.
+void Thr::deviceLoop()
+{
+    int on = 0; // presence: the reader counts as online at 3
+    while (running) {
+        const int e = proto.esc();
+        if (e < 0) {
+            debugLine(QStringLiteral("Thr::run() ERR proto.esc()"));
+            post(new ValEvent(evtPortErr));
+            running = false;
+            return;
+        }
+        if (e == 0)
+            readerMissed(on);
+        else if (on < 3)
+            readerAnswered(on);
+        else if (!onlineCycle())
+            return;
+    }
+}
+
+// An unanswered ESC: lowers the presence (all lamps out when it reaches 0), then waits up to a second.
+void Thr::readerMissed(int &on)
+{
+    if (on > 0) {
+        --on;
+        if (on == 0) {
+            debugLine(QStringLiteral("Thr::run() device offline"));
+            transact("LED 3C4C5C6C");
+        } else {
+            debugLine(QString::asprintf("Thr::run() on=%d (-)", on));
+        }
+    }
+    for (int i = 0; i < 10 && running; ++i)
+        pause(100);
+}
+
+// An answered ESC while not online: raises the presence; at 3 the reader is announced with its version,
+// asked until it comes or the run is stopped.
+void Thr::readerAnswered(int &on)
+{
+    ++on;
+    if (on < 3) {
+        debugLine(QString::asprintf("Thr::run() on=%d (+)", on));
+        return;
+    }
+    debugLine(QStringLiteral("Thr::run() device online"));
+    std::optional<QByteArray> version;
+    while (!version && running)
+        version = transact("VER");
+    if (version)
+        post(new ValEvent(evtDevOnline, QString::fromLatin1(version->mid(9))));
+    transact("LED 3C4C5C6S");
+}
+
+// One cycle with the reader online. Returns false when a failed card read ends the run.
+bool Thr::onlineCycle()
+{
+    transact("LED 3S4C5C");
+    quint64 number = 0;
+    if (zeloRead(&number) < 0) {
+        transact("LED 3C5S");
+        running = false;
+        return false;
+    }
+    if (writing)
+        writingPass();
+    else
+        pause(200);
+    return true;
+}
+
+// Writes the card list handed over, item by item, until its end or until writing or the run is stopped.
+void Thr::writingPass()
+{
+    transact("LED 3C4S");
+    lastUid = 0;
+    QList<Card> pass;
+    {
+        QMutexLocker locker(&handOver);
+        pass = cards;
+    }
+    for (qsizetype i = 0; i < pass.size() && running && writing; ++i) {
+        post(new MsgEvent(msgInfo, pass.at(i).number + QStringLiteral("...")));
+        writeCard(pass.at(i));
+    }
+    sendDirect("LED 4C");
+    // Writing is switched off before the window hears of the end: a Start that the window takes after
+    // handling evtListDone must find it off and set it again, not be undone here.
+    writing = false;
+    needLink = true;
+    post(new QEvent(eventType(evtListDone)));
 }

@@ -126,6 +126,16 @@ private:
 
     void post(QEvent *event);
     void wake();
+    // Sends a command without transact: no message when it fails.
+    void sendDirect(const char *command);
+
+    // The device loop.
+    bool openPort();
+    void deviceLoop();
+    void readerMissed(int &on);
+    void readerAnswered(int &on);
+    bool onlineCycle();
+    void writingPass();
 
     // Card writing (worker/cardwrite.cpp).
     Probe probe(CardTry &t, const CardKindInfo &kind);
