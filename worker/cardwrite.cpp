@@ -29,6 +29,14 @@ bool cardNumber(const QString &text, quint64 *number)
     return true;
 }
 
+// A card event that names the card in the field by its serial.
+CardEvent *cardEvent(int status, quint64 item, quint32 serial, int page = 0)
+{
+    auto *event = new CardEvent(status, item, page);
+    event->serial = serial;
+    return event;
+}
+
 } // namespace
 
 int Thr::ht2Write(int page, const QByteArray &value)
@@ -86,7 +94,10 @@ int Thr::writeCard(const Card &card)
             continue;
         transact("SOUND 4000, 5");
         lastUid = t.uid;
-        post(new CardEvent(cardDone, card.handle));
+        CardEvent *done = cardEvent(cardDone, card.handle, t.uid);
+        done->kind = kind.kind;
+        done->locked = locked;
+        post(done);
         break;
     }
     endItem(card.handle);
@@ -157,7 +168,7 @@ bool Thr::refuseLastCard(CardTry &t)
     if (!t.chgRep) {
         t.chgRep = true;
         debugLine(QStringLiteral("Thr::writeCard() change card"));
-        post(new CardEvent(cardChange, t.handle));
+        post(cardEvent(cardChange, t.handle, t.uid));
     }
     pause(300);
     return true;
@@ -179,7 +190,7 @@ void Thr::countedFailure(CardTry &t, int page)
 {
     ++t.failures;
     if (t.failures % 3 == 0) {
-        post(new CardEvent(cardPageErr, t.handle, page));
+        post(cardEvent(cardPageErr, t.handle, t.uid, page));
         transact("SOUND 120, 200");
     }
 }

@@ -89,9 +89,9 @@ public:
 
 // evtCard: a status of the card cardStarted..cardBadNumber for the item with that handle; page is the
 // page whose failure was counted (cardPageErr), otherwise 0.
-// What the worker learned of the card travels with it: serial (0: not known) with cardDone and, where
-// one was read, with cardStarted, cardChange and cardPageErr; kind and locked (the configuration was
-// written locked) with cardDone.
+// What the worker learned of the card travels with it: serial (0: not known) with cardDone, cardChange
+// and cardPageErr (cardStarted has none: no card has been read for the item yet); kind and locked (the
+// configuration was written locked) with cardDone.
 class CardEvent : public QEvent
 {
 public:

@@ -32,6 +32,8 @@ struct Row
     bool lock = false;
     bool antiRepeat = false;
     Hook hook = {};
+    // When given: every evtCard with what it says of the card (EventRecorder::cards).
+    QStringList cardEvents = {};
 };
 
 Q_DECLARE_METATYPE(Script)
@@ -456,7 +458,8 @@ void TstThr::kinds_data()
             .events = evStart + s1 + QStringList{"Card 2 #11"} + evEnd,
             .debug = dbgStart + QStringList{"writeCard() HITAG S card: 1A2B3C4D"} + dbgEnd,
             .cards = one(),
-            .writing = true});
+            .writing = true,
+            .cardEvents = {"Card 1 #11", "Card 2 #11 1A2B3C4D HITAG S"}});
     addRun({.name = "HITAG S locked",
             .script =
                 [](SP &p) {
@@ -468,7 +471,8 @@ void TstThr::kinds_data()
             .debug = dbgStart + QStringList{"writeCard() HITAG S card: 0000BEEF"} + dbgEnd,
             .cards = one(),
             .writing = true,
-            .lock = true});
+            .lock = true,
+            .cardEvents = {"Card 1 #11", "Card 2 #11 0000BEEF HITAG S locked"}});
     addRun({.name = "HITAG 2 after a HITAG S probe",
             .script =
                 [](SP &p) {
@@ -482,7 +486,8 @@ void TstThr::kinds_data()
                      + dbgEnd,
             .pauses = {300},
             .cards = one(),
-            .writing = true});
+            .writing = true,
+            .cardEvents = {"Card 1 #11", "Card 5 #11", "Card 2 #11 0BADCAFE HITAG 2"}});
     addRun({.name = "HITAG 2 locked",
             .script =
                 [](SP &p) {
@@ -497,7 +502,8 @@ void TstThr::kinds_data()
             .pauses = {300},
             .cards = one(),
             .writing = true,
-            .lock = true});
+            .lock = true,
+            .cardEvents = {"Card 1 #11", "Card 5 #11", "Card 2 #11 0BADCAFE HITAG 2 locked"}});
 }
 
 void TstThr::numbers_data()
@@ -697,7 +703,10 @@ void TstThr::antiRepeat_data()
                      + dbgEnd,
             .pauses = {300, 300, 300},
             .cards = two,
-            .writing = true});
+            .writing = true,
+            .cardEvents = {"Card 1 #11", "Card 2 #11 1A2B3C4D HITAG S", "Card 1 #12",
+                                          "Card 6 #12 1A2B3C4D", "Card 7 #12", "Card 5 #12",
+                                          "Card 2 #12 1A2B3C4D HITAG 2"}});
     addRun({.name = "same card, Anti-Repeat on: refused again after leaving",
             .script =
                 [](SP &p) {
@@ -726,7 +735,10 @@ void TstThr::antiRepeat_data()
                 [](Thr &t, unsigned, int i) {
                     if (i == 3)
                         t.skip = true;
-                }});
+                },
+            .cardEvents = {"Card 1 #11", "Card 2 #11 1A2B3C4D HITAG S", "Card 1 #12",
+                                          "Card 6 #12 1A2B3C4D", "Card 7 #12", "Card 5 #12",
+                                          "Card 6 #12 1A2B3C4D"}});
 }
 
 void TstThr::pageFailures_data()
@@ -765,7 +777,9 @@ void TstThr::pageFailures_data()
                      + QStringList{"ERR Thr::ht2Write() b==0"}
                      + QStringList(2, "writeCard() HITAG S card: 1A2B3C4D") + dbgEnd,
             .cards = one(),
-            .writing = true});
+            .writing = true,
+            .cardEvents = {"Card 1 #11", "Card 8 #11 p4 1A2B3C4D", "Card 8 #11 p5 1A2B3C4D",
+                                          "Card 2 #11 1A2B3C4D HITAG S"}});
     addRun({.name = "HITAG 2 page 3 failure counts",
             .script =
                 [](SP &p) {
@@ -787,7 +801,9 @@ void TstThr::pageFailures_data()
                      + QStringList(4, "writeCard() HITAG 2 card: 0BADCAFE") + dbgEnd,
             .pauses = {300},
             .cards = one(),
-            .writing = true});
+            .writing = true,
+            .cardEvents = {"Card 1 #11", "Card 5 #11", "Card 8 #11 p3 0BADCAFE",
+                                          "Card 2 #11 0BADCAFE HITAG 2"}});
 
     // HITAG S configuration page: every failure is reported by a debug line and a sound, not counted.
     struct PageOne
@@ -942,6 +958,8 @@ void TstThr::checkRun()
     QCOMPARE(rig.events.lines, row.events);
     QCOMPARE(rig.debug.lines(), row.debug);
     QCOMPARE(rig.thr.pauses(), row.pauses);
+    if (!row.cardEvents.isEmpty())
+        QCOMPARE(rig.events.cards, row.cardEvents);
     QVERIFY(!rig.thr.skip);
     if (row.writing)
         QVERIFY(!rig.thr.writing);
