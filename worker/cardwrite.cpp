@@ -69,13 +69,15 @@ int Thr::writeCard(const Card &card)
         // Written as anything else, the card would hold a different number than the list shows.
         debugLine(QStringLiteral("Thr::writeCard() ERR card number %1").arg(card.number));
         post(new CardEvent(cardBadNumber, card.handle));
+        endItem(card.handle, false);
         return 0;
     }
     const EmCode code(number);
     CardTry t{card.handle, code.pageHex(0), code.pageHex(1)};
     const std::span<const CardKindInfo> kinds = cardKinds();
+    bool written = false;
 
-    while (!skip && writing && running) {
+    while (!written && !skip && writing && running) {
         // One attempt; `continue` ends it.
         const CardKindInfo &kind = kinds[t.kind];
         const Probe found = probe(t, kind);
@@ -98,9 +100,9 @@ int Thr::writeCard(const Card &card)
         done->kind = kind.kind;
         done->locked = locked;
         post(done);
-        break;
+        written = true;
     }
-    endItem(card.handle);
+    endItem(card.handle, written);
     return 0;
 }
 
@@ -195,14 +197,12 @@ void Thr::countedFailure(CardTry &t, int page)
     }
 }
 
-// The end of an item that got into the attempt loop: evtSkip when the user skipped the card or writing
-// or the worker was stopped (also right after a card was finished).
-void Thr::endItem(quint64 handle)
+// The end of an item is always announced: a card left unwritten gets evtSkip, and so does a card just
+// written when the user skipped it or writing or the worker was stopped at that moment. A Skip request
+// is used up here whatever the end, so that it never carries over to the next item.
+void Thr::endItem(quint64 handle, bool written)
 {
-    if (skip) {
-        skip = false;
+    const bool skipped = skip.exchange(false);
+    if (skipped || !written || !(writing && running))
         post(new ValEvent(evtSkip, handle));
-    } else if (!(writing && running)) {
-        post(new ValEvent(evtSkip, handle));
-    }
 }

@@ -41,7 +41,7 @@ enum : int {
     cardChange = 6,    // the card in the field is the card written last
     cardOut = 7,       // the card has left the field
     cardPageErr = 8,   // every third counted page failure; page names the page
-    cardBadNumber = 9, // the item's number cannot be written; the card is not touched
+    cardBadNumber = 9, // the item's number cannot be written; the card is not touched; evtSkip follows
 };
 
 inline QEvent::Type eventType(int type)

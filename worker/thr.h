@@ -90,7 +90,8 @@ public:
     // -1 the read link mode failed, -2 the read command got no answer, -3/-4 a card answer of the
     // first/second form whose number does not parse.
     int zeloRead(quint64 *number);
-    // Writes one card of a pass; returns 0.
+    // Writes one card of a pass; returns 0. The item's end is always announced: evtCard cardDone, or
+    // evtSkip for a card left unwritten (a refused number included).
     int writeCard(const Card &card);
     // Writes one page (value: 8 hex digits) and reads it back: 0 equal; -1 write refused; -2 read-back
     // refused; -3 read back differs; -11 no answer to the write; -12 no answer to the read-back.
@@ -143,7 +144,7 @@ private:
     bool refuseLastCard(CardTry &t);
     int writeCode(const CardTry &t, const CardKindInfo &kind, bool locked);
     void countedFailure(CardTry &t, int page);
-    void endItem(quint64 handle);
+    void endItem(quint64 handle, bool written);
 
     std::atomic<QObject *> receiver{nullptr};
     std::atomic<bool> antiRepeatOn{false};

@@ -28,7 +28,7 @@ struct Row
     QStringList debug;     // the debug lines
     Pauses pauses = {};    // the pauses the worker takes
     Cards cards = {};      // the card list handed over
-    bool writing = false;  // writing is on when the run starts
+    bool writing = false;  // writing is on when the run starts (else a hook may switch it on)
     bool lock = false;
     bool antiRepeat = false;
     Hook hook = {};
@@ -548,17 +548,17 @@ void TstThr::numbers_data()
             .cards = {{7, "1099511627775"}},
             .writing = true});
 
-    // Numbers that cannot be written are reported and never reach a card.
+    // Numbers that cannot be written are reported and never reach a card; the item ends skipped.
     addRun({.name = "invalid numbers",
             .script =
                 [](SP &p) {
                     passStart(p);
                     passEnd(p);
                 },
-            .events = evStart + card("", 1) + QStringList{"Card 9 #1"} + card("12a4", 2) + QStringList{"Card 9 #2"}
-                      + card("1099511627776", 3) + QStringList{"Card 9 #3"} + card("-1", 4)
-                      + QStringList{"Card 9 #4"} + card("99999999999999999999999", 5) + QStringList{"Card 9 #5"}
-                      + evEnd,
+            .events = evStart + card("", 1) + QStringList{"Card 9 #1", "Skip #1"} + card("12a4", 2)
+                      + QStringList{"Card 9 #2", "Skip #2"} + card("1099511627776", 3)
+                      + QStringList{"Card 9 #3", "Skip #3"} + card("-1", 4) + QStringList{"Card 9 #4", "Skip #4"}
+                      + card("99999999999999999999999", 5) + QStringList{"Card 9 #5", "Skip #5"} + evEnd,
             .debug = dbgStart
                      + QStringList{"Thr::writeCard() ERR card number ", "Thr::writeCard() ERR card number 12a4",
                                    "Thr::writeCard() ERR card number 1099511627776",
@@ -567,6 +567,32 @@ void TstThr::numbers_data()
                      + dbgEnd,
             .cards = {{1, ""}, {2, "12a4"}, {3, "1099511627776"}, {4, "-1"}, {5, "99999999999999999999999"}},
             .writing = true});
+    // A Skip pending when a refused number ends its item is used up by that item, not by the next.
+    addRun({.name = "invalid number uses up a pending skip",
+            .script =
+                [](SP &p) {
+                    online(p);
+                    cycle(p, true, NOCARD);
+                    cycle(p, false, NOCARD);
+                    cmd(p, "LED 3C4S", OK);
+                    writeS(p, "1A2B3C4D");
+                    passEnd(p);
+                },
+            .events = evStart + card("12a4", 1) + QStringList{"Card 9 #1", "Skip #1"} + card("12345", 2)
+                      + QStringList{"Card 2 #2"} + evEnd,
+            .debug = dbgStart
+                     + QStringList{"Thr::writeCard() ERR card number 12a4", "writeCard() HITAG S card: 1A2B3C4D"}
+                     + dbgEnd,
+            .pauses = {200},
+            .cards = {{1, "12a4"}, {2, "12345"}},
+            .hook =
+                [](Thr &t, unsigned, int i) {
+                    // Skip pressed while reading, then writing switched on.
+                    if (i == 0) {
+                        t.skip = true;
+                        t.writing = true;
+                    }
+                }});
 }
 
 void TstThr::waiting_data()
@@ -945,6 +971,8 @@ void TstThr::checkRun()
     rig.thr.setAntiRepeat(row.antiRepeat);
     if (row.writing)
         rig.thr.beginWriting(row.cards, row.lock);
+    else
+        rig.thr.setCards(row.cards);
     if (row.hook)
         rig.thr.onPause = [&rig, hook = row.hook](unsigned ms, int i) { hook(rig.thr, ms, i); };
     rig.thr.start();
