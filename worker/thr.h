@@ -123,6 +123,8 @@ private:
         // Each report is posted once per spell: no card, the card written last, the card gone.
         bool waitRep = false, chgRep = false, outRep = false;
     };
+    // What probing for a card of one kind came to: a card (its serial taken), no card, or a failure
+    // that ends the attempt.
     enum class Probe { Found, NoCard, Failed };
 
     void post(QEvent *event);
