@@ -41,7 +41,7 @@ enum : int {
     cardChange = 6,    // the card in the field is the card written last
     cardOut = 7,       // the card has left the field
     cardPageErr = 8,   // every third counted page failure; page names the page
-    cardBadNumber = 9, // the item's number cannot be written; the card is not touched
+    cardBadNumber = 9, // the item's number cannot be written; the card is not touched; evtSkip follows
 };
 
 inline QEvent::Type eventType(int type)
@@ -89,9 +89,9 @@ public:
 
 // evtCard: a status of the card cardStarted..cardBadNumber for the item with that handle; page is the
 // page whose failure was counted (cardPageErr), otherwise 0.
-// What the worker learned of the card travels with it: serial (0: not known) with cardDone and, where
-// one was read, with cardStarted, cardChange and cardPageErr; kind and locked (the configuration was
-// written locked) with cardDone.
+// What the worker learned of the card travels with it: serial (0: not known) with cardDone, cardChange
+// and cardPageErr (cardStarted has none: no card has been read for the item yet); kind and locked (the
+// configuration was written locked) with cardDone.
 class CardEvent : public QEvent
 {
 public:

@@ -1,88 +1,13 @@
 #include "worker/thr.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QMutexLocker>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 
-#include "worker/emcode.h"
+#include "worker/answers.h"
 #include "worker/events.h"
-
-namespace {
-
-void debugLine(const QString &line)
-{
-    qDebug().noquote() << line;
-}
-
-// Shows an answer in a debug line; a missing one as "(null)".
-QString shown(const std::optional<QByteArray> &answer)
-{
-    return answer ? QString::fromLatin1(*answer) : QStringLiteral("(null)");
-}
-
-bool accepted(const std::optional<QByteArray> &answer)
-{
-    return answer && answer->startsWith("00,00,01");
-}
-
-bool isHex(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-// Takes the hexadecimal number that follows `prefix` in an answer: the run of hex digits right after the
-// prefix. With exactDigits the run must be exactly `digits` long; otherwise it must hold at least one
-// digit and at most `digits` significant ones (leading zeros aside). Whatever follows the run is
-// ignored. Never looks past the answer.
-bool hexAfter(const QByteArray &answer, const char *prefix, int digits, bool exactDigits, quint64 *value)
-{
-    if (!answer.startsWith(prefix))
-        return false;
-    qsizetype from = qsizetype(std::strlen(prefix));
-    qsizetype end = from;
-    while (end < answer.size() && isHex(answer.at(end)))
-        ++end;
-    if (exactDigits) {
-        if (end - from != digits)
-            return false;
-    } else {
-        if (end == from)
-            return false;
-        while (end - from > 1 && answer.at(from) == '0')
-            ++from;
-        if (end - from > digits)
-            return false;
-    }
-    bool ok = false;
-    const quint64 v = answer.mid(from, end - from).toULongLong(&ok, 16);
-    if (!ok)
-        return false;
-    *value = v;
-    return true;
-}
-
-// The card number of a list item: decimal digits only, at most the 40 data bits of the code.
-bool cardNumber(const QString &text, quint64 *number)
-{
-    constexpr quint64 maxNumber = 0xFFFFFFFFFFull; // 1099511627775
-    if (text.isEmpty())
-        return false;
-    quint64 v = 0;
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return false;
-        v = v * 10 + quint64(c.unicode() - u'0');
-        if (v > maxNumber)
-            return false;
-    }
-    *number = v;
-    return true;
-}
-
-} // namespace
 
 Thr::Thr(QObject *receiver, Port *port)
     : receiver(receiver), proto(port ? *port : static_cast<Port &>(com))
@@ -219,242 +144,10 @@ std::optional<QByteArray> Thr::transact(const QByteArray &command)
     return QByteArray(answer, len);
 }
 
-int Thr::zeloRead(quint64 *number)
+void Thr::sendDirect(const char *command)
 {
-    *number = 0;
-    if (needLink) {
-        const auto link = transact("CLINK 0x100");
-        if (!link)
-            return -1;
-        if (!accepted(link)) {
-            debugLine(QStringLiteral("Thr::zeloRead() ERR CLINK 0x100"));
-            post(new MsgEvent(msgError, QStringLiteral("CLINK 0x100 ERROR")));
-            return -1;
-        }
-        needLink = false;
-    }
-    const auto read = transact("CREAD h");
-    if (!read) {
-        debugLine(QStringLiteral("Thr::zeloRead() ERR CREAD"));
-        post(new MsgEvent(msgError, QStringLiteral("CREAD ERROR")));
-        return -2;
-    }
-    const bool first = read->startsWith("99,00,41");
-    const bool second = read->startsWith("99,00,42");
-    if (!first && !second)
-        return 0;
-    quint64 n = 0;
-    if (!hexAfter(*read, first ? "99,00,41," : "99,00,42,", 16, false, &n)) {
-        debugLine(QStringLiteral("zeloRead() sscanf(%1) != 1").arg(shown(read)));
-        return first ? -3 : -4;
-    }
-    if (first)
-        post(new ReadEvent(n));
-    transact("LED 3C");
-    if (first)
-        transact("SOUND 4000, 5");
-    transact("LED 3S");
-    *number = n;
-    return 0;
-}
-
-int Thr::ht2Write(int page, const QByteArray &value)
-{
-    const auto written = transact("CWRITE " + QByteArray::number(page) + ',' + value);
-    if (!written) {
-        debugLine(QStringLiteral("ERR Thr::ht2Write() b==0"));
-        return -11;
-    }
-    if (!accepted(written)) {
-        post(new MsgEvent(msgError, QStringLiteral("write page error")));
-        return -1;
-    }
-    const auto back = transact("CREAD " + QByteArray::number(page));
-    if (!back) {
-        debugLine(QStringLiteral("ERR Thr::ht2Write() b==0"));
-        return -12;
-    }
-    if (!back->startsWith("99,04,41"))
-        return -2;
-    // The data begins at the thirteenth character: "99,04,41,pp,".
-    return back->mid(12, 8) == value ? 0 : -3;
-}
-
-int Thr::writeCard(const Card &card)
-{
-    post(new CardEvent(cardStarted, card.handle));
-    quint64 number = 0;
-    if (!cardNumber(card.number, &number)) {
-        // Written as anything else, the card would hold a different number than the list shows.
-        debugLine(QStringLiteral("Thr::writeCard() ERR card number %1").arg(card.number));
-        post(new CardEvent(cardBadNumber, card.handle));
-        return 0;
-    }
-    const EmCode code(number);
-    const QByteArray page4 = code.pageHex(0);
-    const QByteArray page5 = code.pageHex(1);
-
-    int mode = 0; // the card type tried next: 0 HITAG S, 1 HITAG 2
-    quint32 uid = 0;
-    int failures = 0;
-    bool waitRep = false, chgRep = false, outRep = false;
-
-    // No card answered this attempt.
-    auto noCard = [&] {
-        if (uid != 0) {
-            if (!outRep) {
-                outRep = true;
-                debugLine(QStringLiteral("Thr::writeCard() card out of the field"));
-                waitRep = false;
-                chgRep = false;
-                post(new CardEvent(cardOut, card.handle));
-            }
-            if (!antiRepeatOn)
-                lastUid = 0;
-        }
-        if (!waitRep) {
-            debugLine(QStringLiteral("Thr::writeCard() card wait"));
-            waitRep = true;
-            post(new CardEvent(cardWait, card.handle));
-        }
-        transact("SOUND 1000, 1");
-        pause(300);
-    };
-    // A page write or its check failed: every third one is reported.
-    auto countedFailure = [&](int page) {
-        ++failures;
-        if (failures % 3 == 0) {
-            post(new CardEvent(cardPageErr, card.handle, page));
-            transact("SOUND 120, 200");
-        }
-    };
-    auto pageOneFailure = [&](const char *text) {
-        debugLine(QString::fromLatin1(text));
-        transact("SOUND 120, 200");
-    };
-
-    while (!skip && writing && running) {
-        // One attempt; `continue` ends it.
-        if (mode == 0) {
-            const auto link = transact("CLINK 0x0101");
-            if (link && !accepted(link)) {
-                debugLine(QStringLiteral("writeCard() ERR CLINK 0x0101 (HITAG1) -> %1").arg(shown(link)));
-                post(new CardEvent(cardLinkErr, card.handle));
-                continue;
-            }
-            const auto atr = transact("CATR");
-            if (atr && !atr->startsWith("99,06,41")) {
-                noCard();
-                mode = 1;
-                continue;
-            }
-            outRep = false;
-            quint64 serial = 0;
-            if (!atr || !hexAfter(*atr, "99,06,41,", 8, false, &serial)) {
-                debugLine(QStringLiteral("cardWrite() ERR scanf(%1)!=1").arg(shown(atr)));
-                continue;
-            }
-            uid = quint32(serial);
-            const auto selected = transact(QString::asprintf("CSELECT %08X", uid).toLatin1());
-            if (selected && !selected->startsWith("99,06,41")) {
-                debugLine(QString::asprintf("writeCard() ERR CSELECT %08X -> ", uid) + shown(selected));
-                post(new CardEvent(cardSelectErr, card.handle));
-                transact("SOUND 120, 200");
-                continue;
-            }
-        } else {
-            const auto link = transact("CLINK 0x0102");
-            if (link && !accepted(link)) {
-                debugLine(QStringLiteral("writeCard() ERR CLINK 0x0102 -> %1").arg(shown(link)));
-                post(new CardEvent(cardLinkErr, card.handle));
-                continue;
-            }
-            const auto selected = transact("CSELECT 5E21A7C3");
-            if (selected && !selected->startsWith("99,06,41")) {
-                noCard();
-                mode = 0;
-                continue;
-            }
-            outRep = false;
-            quint64 serial = 0;
-            if (!selected || !hexAfter(*selected, "99,06,41,", 8, false, &serial)) {
-                debugLine(QStringLiteral("cardWrite() ERR scanf(%1)!=1").arg(shown(selected)));
-                continue;
-            }
-            uid = quint32(serial);
-        }
-
-        if (uid == lastUid) {
-            if (!chgRep) {
-                chgRep = true;
-                debugLine(QStringLiteral("Thr::writeCard() change card"));
-                post(new CardEvent(cardChange, card.handle));
-            }
-            pause(300);
-            continue;
-        }
-
-        debugLine(QString::asprintf("writeCard() %s card: %08X", mode == 1 ? "HITAG 2" : "HITAG S", uid));
-        if (ht2Write(4, page4) != 0) {
-            countedFailure(4);
-            continue;
-        }
-        if (ht2Write(5, page5) != 0) {
-            countedFailure(5);
-            continue;
-        }
-        if (mode == 1) {
-            if (ht2Write(3, lock ? QByteArray("C97B34C3") : QByteArray("944A82C3")) != 0) {
-                countedFailure(3);
-                continue;
-            }
-        } else {
-            const auto old = transact("CREAD 1");
-            if (old && !old->startsWith("99,04,41,01")) {
-                pageOneFailure("writeCard() ERR HITAG-S read page 1");
-                continue;
-            }
-            // The old value is written back in part: it is taken only as exactly 8 hex digits.
-            quint64 oldValue = 0;
-            if (!old || !hexAfter(*old, "99,04,41,01,", 8, true, &oldValue)) {
-                pageOneFailure("writeCard() ERR HITAG-S sscanf page 1");
-                continue;
-            }
-            const quint32 newValue = (quint32(oldValue) & 0xFF0000FFu) | (lock ? 0x00268000u : 0x00240000u);
-            const auto written = transact(QString::asprintf("CWRITE 1,%08X", newValue).toLatin1());
-            if (written && !accepted(written)) {
-                pageOneFailure("writeCard() ERR HITAG-S write page 1");
-                continue;
-            }
-            const auto back = transact("CREAD 1");
-            if (back && !back->startsWith("99,04,41")) {
-                pageOneFailure("writeCard() ERR HITAG-S read to verify page 1");
-                continue;
-            }
-            quint64 check = 0;
-            if (back && !hexAfter(*back, "99,04,41,01,", 8, true, &check)) {
-                pageOneFailure("writeCard() ERR HITAG-S sscanf to verify page 1");
-                continue;
-            }
-            if (check != newValue) {
-                pageOneFailure("writeCard() ERR HITAG-S verify page 1: not matching! write failed");
-                continue;
-            }
-        }
-
-        transact("SOUND 4000, 5");
-        lastUid = uid;
-        post(new CardEvent(cardDone, card.handle));
-        break;
-    }
-
-    if (skip) {
-        skip = false;
-        post(new ValEvent(evtSkip, card.handle));
-    } else if (!(writing && running)) {
-        post(new ValEvent(evtSkip, card.handle));
-    }
-    return 0;
+    char scratch[1024] = {};
+    proto.cmd(command, scratch, int(sizeof scratch));
 }
 
 void Thr::run()
@@ -462,101 +155,125 @@ void Thr::run()
     debugLine(QStringLiteral("Thr::run()"));
     skip = false;
     portFailed = false;
-    int on = 0;
-    char scratch[1024] = {};
-    Port &port = proto.port;
-
-    auto deviceLoop = [&]() -> bool {
-        // Returns false when the run is to end.
-        while (running) {
-            const int e = proto.esc();
-            if (e < 0) {
-                debugLine(QStringLiteral("Thr::run() ERR proto.esc()"));
-                post(new ValEvent(evtPortErr));
-                running = false;
-                return false;
-            }
-            if (e == 0) {
-                if (on > 0) {
-                    --on;
-                    if (on == 0) {
-                        debugLine(QStringLiteral("Thr::run() device offline"));
-                        transact("LED 3C4C5C6C");
-                    } else {
-                        debugLine(QString::asprintf("Thr::run() on=%d (-)", on));
-                    }
-                }
-                for (int i = 0; i < 10; ++i) {
-                    if (!running)
-                        return false;
-                    pause(100);
-                }
-                continue;
-            }
-            if (on < 3) {
-                ++on;
-                if (on < 3) {
-                    debugLine(QString::asprintf("Thr::run() on=%d (+)", on));
-                    continue;
-                }
-                debugLine(QStringLiteral("Thr::run() device online"));
-                std::optional<QByteArray> version;
-                while (!version && running)
-                    version = transact("VER");
-                if (version)
-                    post(new ValEvent(evtDevOnline, QString::fromLatin1(version->mid(9))));
-                transact("LED 3C4C5C6S");
-                continue;
-            }
-            transact("LED 3S4C5C");
-            quint64 number = 0;
-            if (zeloRead(&number) < 0) {
-                transact("LED 3C5S");
-                running = false;
-                return false;
-            }
-            if (!writing) {
-                pause(200);
-                continue;
-            }
-            // The writing pass.
-            transact("LED 3C4S");
-            lastUid = 0;
-            QList<Card> pass;
-            {
-                QMutexLocker locker(&handOver);
-                pass = cards;
-            }
-            for (qsizetype i = 0; i < pass.size() && running && writing; ++i) {
-                post(new MsgEvent(msgInfo, pass.at(i).number + QStringLiteral("...")));
-                writeCard(pass.at(i));
-            }
-            proto.cmd("LED 4C", scratch, int(sizeof scratch));
-            // Writing is switched off before the window hears of the end: a Start that the window
-            // takes after handling evtListDone must find it off and set it again, not be undone here.
-            writing = false;
-            needLink = true;
-            post(new QEvent(eventType(evtListDone)));
-        }
-        return false;
-    };
-
-    if (running) {
-        if (port.open(portName()) != 0) {
-            debugLine(QStringLiteral("Thr::run() ERR port open"));
-            post(new ValEvent(evtPortOpenErr));
-        } else if (running && port.setSpeed(19200) < 0) {
-            debugLine(QStringLiteral("Thr::run() ERR set port speed"));
-            post(new ValEvent(evtPortSpeedErr));
-        } else {
-            needLink = true;
-            post(new ValEvent(evtDevWait));
-            deviceLoop();
-        }
-    }
-
-    proto.cmd("LED 3C4C5C6S", scratch, int(sizeof scratch));
-    port.close();
+    if (running && openPort())
+        deviceLoop();
+    sendDirect("LED 3C4C5C6S");
+    proto.port.close();
     post(new QEvent(eventType(evtEnd)));
     debugLine(QStringLiteral("Thr::run() end"));
+}
+
+// Opens the chosen port at 19200 baud. Returns true when the reader can be looked for.
+bool Thr::openPort()
+{
+    Port &port = proto.port;
+    if (port.open(portName()) != 0) {
+        debugLine(QStringLiteral("Thr::run() ERR port open"));
+        post(new ValEvent(evtPortOpenErr));
+        return false;
+    }
+    if (running && port.setSpeed(19200) < 0) {
+        debugLine(QStringLiteral("Thr::run() ERR set port speed"));
+        post(new ValEvent(evtPortSpeedErr));
+        return false;
+    }
+    needLink = true;
+    post(new ValEvent(evtDevWait));
+    return true;
+}
+
+// One ESC a cycle tells whether the reader is there; three answered in a row bring it online, and
+// while online each cycle reads the card on it and runs a writing pass when writing is on. Returns when
+// the run is to end.
+void Thr::deviceLoop()
+{
+    int on = 0; // presence: the reader counts as online at 3
+    while (running) {
+        const int e = proto.esc();
+        if (e < 0) {
+            debugLine(QStringLiteral("Thr::run() ERR proto.esc()"));
+            post(new ValEvent(evtPortErr));
+            running = false;
+            return;
+        }
+        if (e == 0)
+            readerMissed(on);
+        else if (on < 3)
+            readerAnswered(on);
+        else if (!onlineCycle())
+            return;
+    }
+}
+
+// An unanswered ESC: lowers the presence (all lamps out when it reaches 0), then waits up to a second.
+void Thr::readerMissed(int &on)
+{
+    if (on > 0) {
+        --on;
+        if (on == 0) {
+            debugLine(QStringLiteral("Thr::run() device offline"));
+            transact("LED 3C4C5C6C");
+        } else {
+            debugLine(QString::asprintf("Thr::run() on=%d (-)", on));
+        }
+    }
+    for (int i = 0; i < 10 && running; ++i)
+        pause(100);
+}
+
+// An answered ESC while not online: raises the presence; at 3 the reader is announced with its version,
+// asked until it comes or the run is stopped.
+void Thr::readerAnswered(int &on)
+{
+    ++on;
+    if (on < 3) {
+        debugLine(QString::asprintf("Thr::run() on=%d (+)", on));
+        return;
+    }
+    debugLine(QStringLiteral("Thr::run() device online"));
+    std::optional<QByteArray> version;
+    while (!version && running)
+        version = transact("VER");
+    if (version)
+        post(new ValEvent(evtDevOnline, QString::fromLatin1(version->mid(9))));
+    transact("LED 3C4C5C6S");
+}
+
+// One cycle with the reader online. Returns false when a failed card read ends the run.
+bool Thr::onlineCycle()
+{
+    transact("LED 3S4C5C");
+    quint64 number = 0;
+    if (zeloRead(&number) < 0) {
+        transact("LED 3C5S");
+        running = false;
+        return false;
+    }
+    if (writing)
+        writingPass();
+    else
+        pause(200);
+    return true;
+}
+
+// Writes the card list handed over, item by item, until its end or until writing or the run is stopped.
+void Thr::writingPass()
+{
+    transact("LED 3C4S");
+    lastUid = 0;
+    QList<Card> pass;
+    {
+        QMutexLocker locker(&handOver);
+        pass = cards;
+    }
+    for (qsizetype i = 0; i < pass.size() && running && writing; ++i) {
+        post(new MsgEvent(msgInfo, pass.at(i).number + QStringLiteral("...")));
+        writeCard(pass.at(i));
+    }
+    sendDirect("LED 4C");
+    // Writing is switched off before the window hears of the end: a Start that the window takes after
+    // handling evtListDone must find it off and set it again, not be undone here.
+    writing = false;
+    needLink = true;
+    post(new QEvent(eventType(evtListDone)));
 }

@@ -21,6 +21,10 @@
 //    by construction: the member is destroyed before the window's QObject part).
 // Events name card list items by handle: evtCard and evtSkip carry the handle given in the snapshot.
 //
+// The code: the thread, hand-over, start/stop, transact and the device loop in worker/thr.cpp; reading
+// the card on the reader in worker/cardread.cpp; writing a card in worker/cardwrite.cpp, by the card
+// kinds of worker/cardkinds.h.
+//
 // For tests, the worker can run over any Port given to the constructor instead of its own ComPort, and
 // its sleeps all go through pause(), which a test may override (a subclass that does so must call
 // stop() in its own destructor, before the worker thread could call into a half-destroyed object).
@@ -40,6 +44,7 @@
 #include "reader/proto.h"
 
 class QEvent;
+struct CardKindInfo;
 
 class Thr : public QThread
 {
@@ -85,7 +90,8 @@ public:
     // -1 the read link mode failed, -2 the read command got no answer, -3/-4 a card answer of the
     // first/second form whose number does not parse.
     int zeloRead(quint64 *number);
-    // Writes one card of a pass; returns 0.
+    // Writes one card of a pass; returns 0. The item's end is always announced: evtCard cardDone, or
+    // evtSkip for a card left unwritten (a refused number included).
     int writeCard(const Card &card);
     // Writes one page (value: 8 hex digits) and reads it back: 0 equal; -1 write refused; -2 read-back
     // refused; -3 read back differs; -11 no answer to the write; -12 no answer to the read-back.
@@ -106,8 +112,41 @@ protected:
     virtual void pause(unsigned ms);
 
 private:
+    // What one writeCard call keeps from one attempt to the next.
+    struct CardTry
+    {
+        quint64 handle = 0;
+        QByteArray page4, page5; // the card number's code
+        qsizetype kind = 0;      // index in cardKinds() of the kind probed next
+        quint32 uid = 0;         // serial of the card that answered last in this call; 0: none yet
+        int failures = 0;        // counted page failures
+        // Each report is posted once per spell: no card, the card written last, the card gone.
+        bool waitRep = false, chgRep = false, outRep = false;
+    };
+    // What probing for a card of one kind came to: a card (its serial taken), no card, or a failure
+    // that ends the attempt.
+    enum class Probe { Found, NoCard, Failed };
+
     void post(QEvent *event);
     void wake();
+    // Sends a command without transact: no message when it fails.
+    void sendDirect(const char *command);
+
+    // The device loop.
+    bool openPort();
+    void deviceLoop();
+    void readerMissed(int &on);
+    void readerAnswered(int &on);
+    bool onlineCycle();
+    void writingPass();
+
+    // Card writing (worker/cardwrite.cpp).
+    Probe probe(CardTry &t, const CardKindInfo &kind);
+    void noCard(CardTry &t);
+    bool refuseLastCard(CardTry &t);
+    int writeCode(const CardTry &t, const CardKindInfo &kind, bool locked);
+    void countedFailure(CardTry &t, int page);
+    void endItem(quint64 handle, bool written);
 
     std::atomic<QObject *> receiver{nullptr};
     std::atomic<bool> antiRepeatOn{false};

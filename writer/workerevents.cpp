@@ -8,6 +8,14 @@
 #include <QCoreApplication>
 #include <QDebug>
 
+namespace {
+
+// Marks an item whose number the worker refused: the evtSkip that ends that item leaves its error
+// showing, which says more than "skipped".
+constexpr int refusedRole = Qt::UserRole + 1;
+
+} // namespace
+
 void Main::customEvent(QEvent *e)
 {
     switch (int(e->type())) {
@@ -99,6 +107,7 @@ void Main::cardEvent(int status, quint64 handle)
         break;
     case cardBadNumber:
         mark("ERR NUMBER", statusIcons.esc, tr("invalid number"));
+        item->setData(1, refusedRole, true);
         break;
     default:
         break;
@@ -111,6 +120,10 @@ void Main::skipEvent(quint64 handle)
     CardItem *item = lv.card(handle);
     if (!item) {
         qDebug("Main::customEvent(evtSkip) li==0");
+        return;
+    }
+    if (item->data(1, refusedRole).toBool()) {
+        item->setData(1, refusedRole, false);
         return;
     }
     item->setIcon(1, statusIcons.skipped);

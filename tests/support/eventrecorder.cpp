@@ -53,11 +53,26 @@ QString EventRecorder::describe(const QEvent *e)
     }
 }
 
+QString EventRecorder::describeCard(const QEvent *e)
+{
+    auto c = static_cast<const CardEvent *>(e);
+    QString s = describe(e);
+    if (c->serial)
+        s += QString::asprintf(" %08X", c->serial);
+    if (c->kind != CardKind::Unknown)
+        s += u' ' + cardKindName(c->kind);
+    if (c->locked)
+        s += QStringLiteral(" locked");
+    return s;
+}
+
 bool EventRecorder::event(QEvent *e)
 {
     const QString s = describe(e);
     if (s.isEmpty())
         return QObject::event(e);
     lines.append(s);
+    if (int(e->type()) == evtCard)
+        cards.append(describeCard(e));
     return true;
 }

@@ -12,6 +12,10 @@ public:
     explicit EventRecorder(QObject *parent = nullptr);
 
     QStringList lines;
+    // Every evtCard again with what it says of the card: its line, then the serial (8 hex digits) when
+    // known, the kind's name when known and "locked" when written locked, e.g.
+    // "Card 2 #11 1A2B3C4D HITAG S locked", "Card 8 #7 p4 0BADCAFE", "Card 5 #7".
+    QStringList cards;
 
     // How many lines equal `line`.
     int count(const QString &line) const { return int(lines.count(line)); }
@@ -21,6 +25,8 @@ public:
 
     // The text of one worker event as recorded; empty for other events.
     static QString describe(const QEvent *event);
+    // The line of `cards` for one evtCard.
+    static QString describeCard(const QEvent *event);
 
 protected:
     bool event(QEvent *event) override;

@@ -18,10 +18,27 @@ using Script = std::function<void(SP &)>;
 using Hook = std::function<void(Thr &, unsigned, int)>;
 using Cards = QList<Thr::Card>;
 using Pauses = QList<unsigned>;
+
+// One run of the worker over a scripted reader, and what it must yield.
+struct Row
+{
+    QByteArray name;
+    Script script;         // the reader's side
+    QStringList events;    // the events the receiver gets
+    QStringList debug;     // the debug lines
+    Pauses pauses = {};    // the pauses the worker takes
+    Cards cards = {};      // the card list handed over
+    bool writing = false;  // writing is on when the run starts (else a hook may switch it on)
+    bool lock = false;
+    bool antiRepeat = false;
+    Hook hook = {};
+    // When given: every evtCard with what it says of the card (EventRecorder::cards).
+    QStringList cardEvents = {};
+};
+
 Q_DECLARE_METATYPE(Script)
-Q_DECLARE_METATYPE(Hook)
 Q_DECLARE_METATYPE(Cards)
-Q_DECLARE_METATYPE(Pauses)
+Q_DECLARE_METATYPE(Row)
 
 namespace {
 
@@ -183,255 +200,315 @@ class TstThr : public QObject
     Q_OBJECT
 
 private slots:
-    void run_data();
-    void run();
+    // Opening the port and finding the reader.
+    void opening_data();
+    void opening() { checkRun(); }
+    // The read forms: what the reader answers to "CREAD h" and what follows.
+    void reading_data();
+    void reading() { checkRun(); }
+    // A card of each kind written, locked and not.
+    void kinds_data();
+    void kinds() { checkRun(); }
+    // Card numbers: the code written for them, and those that cannot be written.
+    void numbers_data();
+    void numbers() { checkRun(); }
+    // Waiting for a card, and how an item ends when it is skipped or writing or the run stops.
+    void waiting_data();
+    void waiting() { checkRun(); }
+    // The card written last is refused for the next number.
+    void antiRepeat_data();
+    void antiRepeat() { checkRun(); }
+    // Failed page writes and checks, pages 4 and 5 and the configuration page.
+    void pageFailures_data();
+    void pageFailures() { checkRun(); }
+    // Refusals while finding the card.
+    void finding_data();
+    void finding() { checkRun(); }
+
     void stopIsPrompt_data();
     void stopIsPrompt();
     void startStopsTheRunningOne();
     void stopWithoutRun();
 
 private:
-    void addRun(const char *name, Script script, QStringList events, QStringList debug, Pauses pauses,
-                Cards cards = {}, bool writing = false, bool lock = false, bool antiRepeat = false,
-                Hook hook = {});
-    void addReading();
-    void addWriting();
+    static void addRun(const Row &row);
+    static void checkRun();
 };
 
-void TstThr::addRun(const char *name, Script script, QStringList events, QStringList debug, Pauses pauses,
-                    Cards cards, bool writing, bool lock, bool antiRepeat, Hook hook)
+void TstThr::addRun(const Row &row)
 {
-    QTest::newRow(name) << script << events << debug << pauses << cards << writing << lock << antiRepeat
-                        << hook;
+    QTest::newRow(row.name.constData()) << row;
 }
 
-void TstThr::run_data()
+void TstThr::opening_data()
 {
-    QTest::addColumn<Script>("script");
-    QTest::addColumn<QStringList>("events");
-    QTest::addColumn<QStringList>("debug");
-    QTest::addColumn<Pauses>("pauses");
-    QTest::addColumn<Cards>("cards");
-    QTest::addColumn<bool>("writing");
-    QTest::addColumn<bool>("lock");
-    QTest::addColumn<bool>("antiRepeat");
-    QTest::addColumn<Hook>("hook");
-
-    // Opening the port and finding the reader.
-    addRun("port open fails",
-           [](SP &p) {
-               p.failNext(SP::Open, -2);
-               cmd(p, "LED 3C4C5C6S", OK);
-           },
-           {"PortOpenErr", "End"}, {"Thr::run()", "Thr::run() ERR port open", "Thr::run() end"}, {});
-    addRun("port speed fails",
-           [](SP &p) {
-               p.failNext(SP::SetSpeed, -2);
-               cmd(p, "LED 3C4C5C6S", OK);
-           },
-           {"PortSpeedErr", "End"}, {"Thr::run()", "Thr::run() ERR set port speed", "Thr::run() end"}, {});
-    addRun("silent reader, then the port fails",
-           [](SP &p) {
-               for (int i = 0; i < 3; ++i)
-                   p.expectEsc().silence();
-               portEnd(p);
-           },
-           {"DevWait", "PortErr", "End"}, QStringList{"Thr::run()"} + dbgEnd, times(100, 30));
-    addRun("online after three ESCs, offline after three misses",
-           [](SP &p) {
-               online(p);
-               cycle(p, true, NOCARD);
-               for (int i = 0; i < 2; ++i)
-                   p.expectEsc().silence();
-               p.expectEsc().silence();
-               quiet(p, "LED 3C4C5C6C");
-               portEnd(p);
-           },
-           evStart + QStringList{"Msg 0 TIMEOUT", "PortErr", "End"},
-           dbgStart + QStringList{"Thr::run() on=2 (-)", "Thr::run() on=1 (-)", "Thr::run() device offline"}
-               + dbgEnd,
-           Pauses{200} + times(100, 30));
-    addRun("one ESC answered, then none",
-           [](SP &p) {
-               p.expectEsc().answerSub();
-               p.expectEsc().silence();
-               cmd(p, "LED 3C4C5C6C", OK);
-               portEnd(p);
-           },
-           {"DevWait", "PortErr", "End"},
-           QStringList{"Thr::run()", "Thr::run() on=1 (+)", "Thr::run() device offline"} + dbgEnd,
-           times(100, 10));
-    addRun("one missed ESC while online announces the reader again",
-           [](SP &p) {
-               online(p);
-               cycle(p, true, NOCARD);
-               p.expectEsc().silence();
-               p.expectEsc().answerSub();
-               cmd(p, "VER", "VER 1.01");
-               cmd(p, "LED 3C4C5C6S", OK);
-               portEnd(p);
-           },
-           evStart + QStringList{"DevOnline ", "PortErr", "End"},
-           dbgStart + QStringList{"Thr::run() on=2 (-)", "Thr::run() device online"} + dbgEnd,
-           Pauses{200} + times(100, 10));
-    addRun("VER asked until answered",
-           [](SP &p) {
-               for (int i = 0; i < 3; ++i)
-                   p.expectEsc().answerSub();
-               quiet(p, "VER");
-               quiet(p, "VER");
-               p.expectCmd("VER").answer("VER 1.00 ").answer("readersim 1.0\r\n\x1a", 40);
-               cmd(p, "LED 3C4C5C6S", OK);
-               portEnd(p);
-           },
-           {"DevWait", "Msg 0 TIMEOUT", "Msg 0 TIMEOUT", "DevOnline readersim 1.0", "PortErr", "End"},
-           dbgStart + dbgEnd, {});
+    QTest::addColumn<Row>("row");
+    addRun({.name = "port open fails",
+            .script =
+                [](SP &p) {
+                    p.failNext(SP::Open, -2);
+                    cmd(p, "LED 3C4C5C6S", OK);
+                },
+            .events = {"PortOpenErr", "End"},
+            .debug = {"Thr::run()", "Thr::run() ERR port open", "Thr::run() end"}});
+    addRun({.name = "port speed fails",
+            .script =
+                [](SP &p) {
+                    p.failNext(SP::SetSpeed, -2);
+                    cmd(p, "LED 3C4C5C6S", OK);
+                },
+            .events = {"PortSpeedErr", "End"},
+            .debug = {"Thr::run()", "Thr::run() ERR set port speed", "Thr::run() end"}});
+    addRun({.name = "silent reader, then the port fails",
+            .script =
+                [](SP &p) {
+                    for (int i = 0; i < 3; ++i)
+                        p.expectEsc().silence();
+                    portEnd(p);
+                },
+            .events = {"DevWait", "PortErr", "End"},
+            .debug = QStringList{"Thr::run()"} + dbgEnd,
+            .pauses = times(100, 30)});
+    addRun({.name = "online after three ESCs, offline after three misses",
+            .script =
+                [](SP &p) {
+                    online(p);
+                    cycle(p, true, NOCARD);
+                    for (int i = 0; i < 2; ++i)
+                        p.expectEsc().silence();
+                    p.expectEsc().silence();
+                    quiet(p, "LED 3C4C5C6C");
+                    portEnd(p);
+                },
+            .events = evStart + QStringList{"Msg 0 TIMEOUT", "PortErr", "End"},
+            .debug = dbgStart
+                     + QStringList{"Thr::run() on=2 (-)", "Thr::run() on=1 (-)", "Thr::run() device offline"}
+                     + dbgEnd,
+            .pauses = Pauses{200} + times(100, 30)});
+    addRun({.name = "one ESC answered, then none",
+            .script =
+                [](SP &p) {
+                    p.expectEsc().answerSub();
+                    p.expectEsc().silence();
+                    cmd(p, "LED 3C4C5C6C", OK);
+                    portEnd(p);
+                },
+            .events = {"DevWait", "PortErr", "End"},
+            .debug = QStringList{"Thr::run()", "Thr::run() on=1 (+)", "Thr::run() device offline"} + dbgEnd,
+            .pauses = times(100, 10)});
+    addRun({.name = "one missed ESC while online announces the reader again",
+            .script =
+                [](SP &p) {
+                    online(p);
+                    cycle(p, true, NOCARD);
+                    p.expectEsc().silence();
+                    p.expectEsc().answerSub();
+                    cmd(p, "VER", "VER 1.01");
+                    cmd(p, "LED 3C4C5C6S", OK);
+                    portEnd(p);
+                },
+            .events = evStart + QStringList{"DevOnline ", "PortErr", "End"},
+            .debug = dbgStart + QStringList{"Thr::run() on=2 (-)", "Thr::run() device online"} + dbgEnd,
+            .pauses = Pauses{200} + times(100, 10)});
+    addRun({.name = "VER asked until answered",
+            .script =
+                [](SP &p) {
+                    for (int i = 0; i < 3; ++i)
+                        p.expectEsc().answerSub();
+                    quiet(p, "VER");
+                    quiet(p, "VER");
+                    p.expectCmd("VER").answer("VER 1.00 ").answer("readersim 1.0\r\n\x1a", 40);
+                    cmd(p, "LED 3C4C5C6S", OK);
+                    portEnd(p);
+                },
+            .events = {"DevWait", "Msg 0 TIMEOUT", "Msg 0 TIMEOUT", "DevOnline readersim 1.0", "PortErr", "End"},
+            .debug = dbgStart + dbgEnd});
     // A command exchange that fails on the port ends the run: no "VER" asked again on a dead line.
-    addRun("port fails while asking VER",
-           [](SP &p) {
-               for (int i = 0; i < 3; ++i)
-                   p.expectEsc().answerSub();
-               p.expectCmd("VER").readFails(-2);
-               cmd(p, "LED 3C4C5C6S", OK);
-           },
-           {"DevWait", "Msg 3 ERROR", "PortErr", "End"},
-           dbgStart + QStringList{"Thr::transact() ERR port", "Thr::run() end"}, {});
-
-    addReading();
-    addWriting();
+    addRun({.name = "port fails while asking VER",
+            .script =
+                [](SP &p) {
+                    for (int i = 0; i < 3; ++i)
+                        p.expectEsc().answerSub();
+                    p.expectCmd("VER").readFails(-2);
+                    cmd(p, "LED 3C4C5C6S", OK);
+                },
+            .events = {"DevWait", "Msg 3 ERROR", "PortErr", "End"},
+            .debug = dbgStart + QStringList{"Thr::transact() ERR port", "Thr::run() end"}});
 }
 
-void TstThr::addReading()
+void TstThr::reading_data()
 {
-    // The read forms: what the reader answers to "CREAD h" and what follows.
-    addRun("card number of the first form",
-           [](SP &p) {
-               online(p);
-               cycle(p, true, "99,00,41,0000A1B2C3");
-               cmd(p, "LED 3C", OK);
-               cmd(p, "SOUND 4000, 5", OK);
-               cmd(p, "LED 3S", OK);
-               cycle(p, false, NOCARD); // the link mode is set once
-               portEnd(p);
-           },
-           evStart + QStringList{"Read A1B2C3", "PortErr", "End"}, dbgStart + dbgEnd, {200, 200});
-    addRun("card number of 2^63 or more is a number",
-           [](SP &p) {
-               online(p);
-               cycle(p, true, "99,00,41,FFFFFFFFFFFFFFFF");
-               cmd(p, "LED 3C", OK);
-               cmd(p, "SOUND 4000, 5", OK);
-               cmd(p, "LED 3S", OK);
-               portEnd(p);
-           },
-           evStart + QStringList{"Read FFFFFFFFFFFFFFFF", "PortErr", "End"}, dbgStart + dbgEnd, {200});
-    addRun("card number of the second form only blinks",
-           [](SP &p) {
-               online(p);
-               cycle(p, true, "99,00,42,1234");
-               cmd(p, "LED 3C", OK);
-               cmd(p, "LED 3S", OK);
-               portEnd(p);
-           },
-           evStart + QStringList{"PortErr", "End"}, dbgStart + dbgEnd, {200});
+    QTest::addColumn<Row>("row");
+    addRun({.name = "card number of the first form",
+            .script =
+                [](SP &p) {
+                    online(p);
+                    cycle(p, true, "99,00,41,0000A1B2C3");
+                    cmd(p, "LED 3C", OK);
+                    cmd(p, "SOUND 4000, 5", OK);
+                    cmd(p, "LED 3S", OK);
+                    cycle(p, false, NOCARD); // the link mode is set once
+                    portEnd(p);
+                },
+            .events = evStart + QStringList{"Read A1B2C3", "PortErr", "End"},
+            .debug = dbgStart + dbgEnd,
+            .pauses = {200, 200}});
+    addRun({.name = "card number of 2^63 or more is a number",
+            .script =
+                [](SP &p) {
+                    online(p);
+                    cycle(p, true, "99,00,41,FFFFFFFFFFFFFFFF");
+                    cmd(p, "LED 3C", OK);
+                    cmd(p, "SOUND 4000, 5", OK);
+                    cmd(p, "LED 3S", OK);
+                    portEnd(p);
+                },
+            .events = evStart + QStringList{"Read FFFFFFFFFFFFFFFF", "PortErr", "End"},
+            .debug = dbgStart + dbgEnd,
+            .pauses = {200}});
+    addRun({.name = "card number of the second form only blinks",
+            .script =
+                [](SP &p) {
+                    online(p);
+                    cycle(p, true, "99,00,42,1234");
+                    cmd(p, "LED 3C", OK);
+                    cmd(p, "LED 3S", OK);
+                    portEnd(p);
+                },
+            .events = evStart + QStringList{"PortErr", "End"},
+            .debug = dbgStart + dbgEnd,
+            .pauses = {200}});
     for (const char *other : {"99,00,43,55", "ERR", "99,00,4"}) {
-        addRun(qPrintable(QStringLiteral("no card: %1").arg(other)),
-               [other](SP &p) {
-                   online(p);
-                   cycle(p, true, other);
-                   portEnd(p);
-               },
-               evStart + QStringList{"PortErr", "End"}, dbgStart + dbgEnd, {200});
+        addRun({.name = "no card: " + QByteArray(other),
+                .script =
+                    [other](SP &p) {
+                        online(p);
+                        cycle(p, true, other);
+                        portEnd(p);
+                    },
+                .events = evStart + QStringList{"PortErr", "End"},
+                .debug = dbgStart + dbgEnd,
+                .pauses = {200}});
     }
     const char *unparsable[] = {"99,00,41,ZZ", "99,00,41", "99,00,41,", "99,00,41,1FFFFFFFFFFFFFFFF",
                                 "99,00,42,ZZ"};
     for (const char *bad : unparsable) {
-        addRun(qPrintable(QStringLiteral("unparsable %1 ends the run").arg(bad)),
-               [bad](SP &p) {
-                   online(p);
-                   cycle(p, true, bad);
-                   cmd(p, "LED 3C5S", OK);
-                   cmd(p, "LED 3C4C5C6S", OK);
-               },
-               evStart + QStringList{"End"},
-               dbgStart + QStringList{QStringLiteral("zeloRead() sscanf(%1) != 1").arg(bad), "Thr::run() end"}, {});
+        addRun({.name = "unparsable " + QByteArray(bad) + " ends the run",
+                .script =
+                    [bad](SP &p) {
+                        online(p);
+                        cycle(p, true, bad);
+                        cmd(p, "LED 3C5S", OK);
+                        cmd(p, "LED 3C4C5C6S", OK);
+                    },
+                .events = evStart + QStringList{"End"},
+                .debug = dbgStart
+                         + QStringList{QStringLiteral("zeloRead() sscanf(%1) != 1").arg(bad), "Thr::run() end"}});
     }
-    addRun("CLINK 0x100 refused",
-           [](SP &p) {
-               online(p);
-               p.expectEsc().answerSub();
-               cmd(p, "LED 3S4C5C", OK);
-               cmd(p, "CLINK 0x100", "00,00,00");
-               cmd(p, "LED 3C5S", OK);
-               cmd(p, "LED 3C4C5C6S", OK);
-           },
-           evStart + QStringList{"Msg 3 CLINK 0x100 ERROR", "End"},
-           dbgStart + QStringList{"Thr::zeloRead() ERR CLINK 0x100", "Thr::run() end"}, {});
-    addRun("CLINK 0x100 unanswered",
-           [](SP &p) {
-               online(p);
-               p.expectEsc().answerSub();
-               cmd(p, "LED 3S4C5C", OK);
-               quiet(p, "CLINK 0x100");
-               cmd(p, "LED 3C5S", OK);
-               cmd(p, "LED 3C4C5C6S", OK);
-           },
-           evStart + QStringList{"Msg 0 TIMEOUT", "End"}, dbgStart + QStringList{"Thr::run() end"}, {});
-    addRun("CREAD h unanswered",
-           [](SP &p) {
-               online(p);
-               p.expectEsc().answerSub();
-               cmd(p, "LED 3S4C5C", OK);
-               cmd(p, "CLINK 0x100", OK);
-               quiet(p, "CREAD h");
-               cmd(p, "LED 3C5S", OK);
-               cmd(p, "LED 3C4C5C6S", OK);
-           },
-           evStart + QStringList{"Msg 0 TIMEOUT", "Msg 3 CREAD ERROR", "End"},
-           dbgStart + QStringList{"Thr::zeloRead() ERR CREAD", "Thr::run() end"}, {});
+    addRun({.name = "CLINK 0x100 refused",
+            .script =
+                [](SP &p) {
+                    online(p);
+                    p.expectEsc().answerSub();
+                    cmd(p, "LED 3S4C5C", OK);
+                    cmd(p, "CLINK 0x100", "00,00,00");
+                    cmd(p, "LED 3C5S", OK);
+                    cmd(p, "LED 3C4C5C6S", OK);
+                },
+            .events = evStart + QStringList{"Msg 3 CLINK 0x100 ERROR", "End"},
+            .debug = dbgStart + QStringList{"Thr::zeloRead() ERR CLINK 0x100", "Thr::run() end"}});
+    addRun({.name = "CLINK 0x100 unanswered",
+            .script =
+                [](SP &p) {
+                    online(p);
+                    p.expectEsc().answerSub();
+                    cmd(p, "LED 3S4C5C", OK);
+                    quiet(p, "CLINK 0x100");
+                    cmd(p, "LED 3C5S", OK);
+                    cmd(p, "LED 3C4C5C6S", OK);
+                },
+            .events = evStart + QStringList{"Msg 0 TIMEOUT", "End"},
+            .debug = dbgStart + QStringList{"Thr::run() end"}});
+    addRun({.name = "CREAD h unanswered",
+            .script =
+                [](SP &p) {
+                    online(p);
+                    p.expectEsc().answerSub();
+                    cmd(p, "LED 3S4C5C", OK);
+                    cmd(p, "CLINK 0x100", OK);
+                    quiet(p, "CREAD h");
+                    cmd(p, "LED 3C5S", OK);
+                    cmd(p, "LED 3C4C5C6S", OK);
+                },
+            .events = evStart + QStringList{"Msg 0 TIMEOUT", "Msg 3 CREAD ERROR", "End"},
+            .debug = dbgStart + QStringList{"Thr::zeloRead() ERR CREAD", "Thr::run() end"}});
 }
 
-void TstThr::addWriting()
+void TstThr::kinds_data()
 {
+    QTest::addColumn<Row>("row");
     const QStringList s1 = card("12345", 11);
-    addRun("HITAG S",
-           [](SP &p) {
-               passStart(p);
-               writeS(p, "1A2B3C4D");
-               passEnd(p);
-           },
-           evStart + s1 + QStringList{"Card 2 #11"} + evEnd,
-           dbgStart + QStringList{"writeCard() HITAG S card: 1A2B3C4D"} + dbgEnd, {}, one(), true);
-    addRun("HITAG S locked",
-           [](SP &p) {
-               passStart(p);
-               writeS(p, "0000BEEF", true);
-               passEnd(p);
-           },
-           evStart + s1 + QStringList{"Card 2 #11"} + evEnd,
-           dbgStart + QStringList{"writeCard() HITAG S card: 0000BEEF"} + dbgEnd, {}, one(), true, true);
-    addRun("HITAG 2 after a HITAG S probe",
-           [](SP &p) {
-               passStart(p);
-               noCardS(p);
-               write2(p, "BADCAFE");
-               passEnd(p);
-           },
-           evStart + s1 + QStringList{"Card 5 #11", "Card 2 #11"} + evEnd,
-           dbgStart + QStringList{"Thr::writeCard() card wait", "writeCard() HITAG 2 card: 0BADCAFE"} + dbgEnd,
-           {300}, one(), true);
-    addRun("HITAG 2 locked",
-           [](SP &p) {
-               passStart(p);
-               noCardS(p);
-               write2(p, "0BADCAFE", true);
-               passEnd(p);
-           },
-           evStart + s1 + QStringList{"Card 5 #11", "Card 2 #11"} + evEnd,
-           dbgStart + QStringList{"Thr::writeCard() card wait", "writeCard() HITAG 2 card: 0BADCAFE"} + dbgEnd,
-           {300}, one(), true, true);
+    addRun({.name = "HITAG S",
+            .script =
+                [](SP &p) {
+                    passStart(p);
+                    writeS(p, "1A2B3C4D");
+                    passEnd(p);
+                },
+            .events = evStart + s1 + QStringList{"Card 2 #11"} + evEnd,
+            .debug = dbgStart + QStringList{"writeCard() HITAG S card: 1A2B3C4D"} + dbgEnd,
+            .cards = one(),
+            .writing = true,
+            .cardEvents = {"Card 1 #11", "Card 2 #11 1A2B3C4D HITAG S"}});
+    addRun({.name = "HITAG S locked",
+            .script =
+                [](SP &p) {
+                    passStart(p);
+                    writeS(p, "0000BEEF", true);
+                    passEnd(p);
+                },
+            .events = evStart + s1 + QStringList{"Card 2 #11"} + evEnd,
+            .debug = dbgStart + QStringList{"writeCard() HITAG S card: 0000BEEF"} + dbgEnd,
+            .cards = one(),
+            .writing = true,
+            .lock = true,
+            .cardEvents = {"Card 1 #11", "Card 2 #11 0000BEEF HITAG S locked"}});
+    addRun({.name = "HITAG 2 after a HITAG S probe",
+            .script =
+                [](SP &p) {
+                    passStart(p);
+                    noCardS(p);
+                    write2(p, "BADCAFE");
+                    passEnd(p);
+                },
+            .events = evStart + s1 + QStringList{"Card 5 #11", "Card 2 #11"} + evEnd,
+            .debug = dbgStart + QStringList{"Thr::writeCard() card wait", "writeCard() HITAG 2 card: 0BADCAFE"}
+                     + dbgEnd,
+            .pauses = {300},
+            .cards = one(),
+            .writing = true,
+            .cardEvents = {"Card 1 #11", "Card 5 #11", "Card 2 #11 0BADCAFE HITAG 2"}});
+    addRun({.name = "HITAG 2 locked",
+            .script =
+                [](SP &p) {
+                    passStart(p);
+                    noCardS(p);
+                    write2(p, "0BADCAFE", true);
+                    passEnd(p);
+                },
+            .events = evStart + s1 + QStringList{"Card 5 #11", "Card 2 #11"} + evEnd,
+            .debug = dbgStart + QStringList{"Thr::writeCard() card wait", "writeCard() HITAG 2 card: 0BADCAFE"}
+                     + dbgEnd,
+            .pauses = {300},
+            .cards = one(),
+            .writing = true,
+            .lock = true,
+            .cardEvents = {"Card 1 #11", "Card 5 #11", "Card 2 #11 0BADCAFE HITAG 2 locked"}});
+}
 
-    // The code of other numbers.
+void TstThr::numbers_data()
+{
+    QTest::addColumn<Row>("row");
     struct Code
     {
         const char *number, *p4, *p5;
@@ -439,191 +516,320 @@ void TstThr::addWriting()
     for (const Code &c : {Code{"0", "FF800000", "00000000"}, Code{"999999999999", "FFF63B4D", "140F7BDE"},
                           Code{"000000012345", "FF800000", "00601A52"},
                           Code{"0000000000000000000000000012345", "FF800000", "00601A52"}}) {
-        addRun(qPrintable(QStringLiteral("code of %1").arg(c.number)),
-               [c](SP &p) {
-                   passStart(p);
-                   hitagS(p, "11111111");
-                   page(p, 4, c.p4);
-                   page(p, 5, c.p5);
-                   pageOne(p, "AB0000CD", "AB2400CD");
-                   done(p);
-                   passEnd(p);
-               },
-               evStart + card(c.number, 11) + QStringList{"Card 2 #11"} + evEnd,
-               dbgStart + QStringList{"writeCard() HITAG S card: 11111111"} + dbgEnd, {}, one(c.number), true);
+        addRun({.name = "code of " + QByteArray(c.number),
+                .script =
+                    [c](SP &p) {
+                        passStart(p);
+                        hitagS(p, "11111111");
+                        page(p, 4, c.p4);
+                        page(p, 5, c.p5);
+                        pageOne(p, "AB0000CD", "AB2400CD");
+                        done(p);
+                        passEnd(p);
+                    },
+                .events = evStart + card(c.number, 11) + QStringList{"Card 2 #11"} + evEnd,
+                .debug = dbgStart + QStringList{"writeCard() HITAG S card: 11111111"} + dbgEnd,
+                .cards = one(c.number),
+                .writing = true});
     }
+    addRun({.name = "largest number",
+            .script =
+                [](SP &p) {
+                    passStart(p);
+                    hitagS(p, "1A2B3C4D");
+                    page(p, 4, "FFFBDEF7");
+                    page(p, 5, "BDEF7BC0");
+                    pageOne(p, "00000000", "00240000");
+                    done(p);
+                    passEnd(p);
+                },
+            .events = evStart + card("1099511627775", 7) + QStringList{"Card 2 #7"} + evEnd,
+            .debug = dbgStart + QStringList{"writeCard() HITAG S card: 1A2B3C4D"} + dbgEnd,
+            .cards = {{7, "1099511627775"}},
+            .writing = true});
 
-    addRun("no card: status 5 once, probes alternate, skip",
-           [](SP &p) {
-               passStart(p);
-               noCardS(p);
-               noCard2(p);
-               noCardS(p);
-               passEnd(p);
-           },
-           evStart + s1 + QStringList{"Card 5 #11", "Skip #11"} + evEnd,
-           dbgStart + QStringList{"Thr::writeCard() card wait"} + dbgEnd, {300, 300, 300}, one(), true, false,
-           false, [](Thr &t, unsigned, int i) {
-               if (i == 2)
-                   t.skip = true;
-           });
-    addRun("skip goes on with the next item",
-           [](SP &p) {
-               passStart(p);
-               noCardS(p);
-               writeS(p, "1A2B3C4D");
-               passEnd(p);
-           },
-           evStart + s1 + QStringList{"Card 5 #11", "Skip #11"} + card("12345", 12)
-               + QStringList{"Card 2 #12"} + evEnd,
-           dbgStart + QStringList{"Thr::writeCard() card wait", "writeCard() HITAG S card: 1A2B3C4D"} + dbgEnd,
-           {300}, Cards{{11, "12345"}, {12, "12345"}}, true, false, false, [](Thr &t, unsigned, int i) {
-               if (i == 0)
-                   t.skip = true;
-           });
-    addRun("stop mid-card",
-           [](SP &p) {
-               passStart(p);
-               noCardS(p);
-               cmd(p, "LED 4C", OK);
-               cmd(p, "LED 3C4C5C6S", OK);
-           },
-           evStart + s1 + QStringList{"Card 5 #11", "Skip #11", "ListDone", "End"},
-           dbgStart + QStringList{"Thr::writeCard() card wait", "Thr::run() end"}, {300},
-           Cards{{11, "12345"}, {12, "12346"}}, true, false, false,
-           [](Thr &t, unsigned, int) { t.running = false; });
-    addRun("port fails mid-card",
-           [](SP &p) {
-               passStart(p);
-               noCardS(p);
-               p.expectCmd("CLINK 0x0102").writeReturns(-2);
-               cmd(p, "LED 4C", OK);
-               cmd(p, "LED 3C4C5C6S", OK);
-           },
-           evStart + s1 + QStringList{"Card 5 #11", "Msg 3 ERROR", "PortErr", "Skip #11", "ListDone", "End"},
-           dbgStart + QStringList{"Thr::writeCard() card wait", "Thr::transact() ERR port", "cardWrite() ERR scanf((null))!=1",
-                                  "Thr::run() end"},
-           {300}, Cards{{11, "12345"}, {12, "12346"}}, true);
-    addRun("writing switched off mid-card, reading goes on",
-           [](SP &p) {
-               passStart(p);
-               noCardS(p);
-               cmd(p, "LED 4C", OK);
-               cycle(p, true, NOCARD);
-               portEnd(p);
-           },
-           evStart + s1 + QStringList{"Card 5 #11", "Skip #11", "ListDone", "PortErr", "End"},
-           dbgStart + QStringList{"Thr::writeCard() card wait"} + dbgEnd, {300, 200},
-           Cards{{11, "12345"}, {12, "12346"}}, true, false, false, [](Thr &t, unsigned, int i) {
-               if (i == 0)
-                   t.writing = false;
-           });
-    addRun("empty list",
-           [](SP &p) {
-               passStart(p);
-               cmd(p, "LED 4C", OK);
-               cycle(p, true, NOCARD);
-               portEnd(p);
-           },
-           evStart + QStringList{"ListDone", "PortErr", "End"}, dbgStart + dbgEnd, {200}, {}, true);
+    // Numbers that cannot be written are reported and never reach a card; the item ends skipped.
+    addRun({.name = "invalid numbers",
+            .script =
+                [](SP &p) {
+                    passStart(p);
+                    passEnd(p);
+                },
+            .events = evStart + card("", 1) + QStringList{"Card 9 #1", "Skip #1"} + card("12a4", 2)
+                      + QStringList{"Card 9 #2", "Skip #2"} + card("1099511627776", 3)
+                      + QStringList{"Card 9 #3", "Skip #3"} + card("-1", 4) + QStringList{"Card 9 #4", "Skip #4"}
+                      + card("99999999999999999999999", 5) + QStringList{"Card 9 #5", "Skip #5"} + evEnd,
+            .debug = dbgStart
+                     + QStringList{"Thr::writeCard() ERR card number ", "Thr::writeCard() ERR card number 12a4",
+                                   "Thr::writeCard() ERR card number 1099511627776",
+                                   "Thr::writeCard() ERR card number -1",
+                                   "Thr::writeCard() ERR card number 99999999999999999999999"}
+                     + dbgEnd,
+            .cards = {{1, ""}, {2, "12a4"}, {3, "1099511627776"}, {4, "-1"}, {5, "99999999999999999999999"}},
+            .writing = true});
+    // A Skip pending when a refused number ends its item is used up by that item, not by the next.
+    addRun({.name = "invalid number uses up a pending skip",
+            .script =
+                [](SP &p) {
+                    online(p);
+                    cycle(p, true, NOCARD);
+                    cycle(p, false, NOCARD);
+                    cmd(p, "LED 3C4S", OK);
+                    writeS(p, "1A2B3C4D");
+                    passEnd(p);
+                },
+            .events = evStart + card("12a4", 1) + QStringList{"Card 9 #1", "Skip #1"} + card("12345", 2)
+                      + QStringList{"Card 2 #2"} + evEnd,
+            .debug = dbgStart
+                     + QStringList{"Thr::writeCard() ERR card number 12a4", "writeCard() HITAG S card: 1A2B3C4D"}
+                     + dbgEnd,
+            .pauses = {200},
+            .cards = {{1, "12a4"}, {2, "12345"}},
+            .hook =
+                [](Thr &t, unsigned, int i) {
+                    // Skip pressed while reading, then writing switched on.
+                    if (i == 0) {
+                        t.skip = true;
+                        t.writing = true;
+                    }
+                }});
+}
 
+void TstThr::waiting_data()
+{
+    QTest::addColumn<Row>("row");
+    const QStringList s1 = card("12345", 11);
+    addRun({.name = "no card: status 5 once, probes alternate, skip",
+            .script =
+                [](SP &p) {
+                    passStart(p);
+                    noCardS(p);
+                    noCard2(p);
+                    noCardS(p);
+                    passEnd(p);
+                },
+            .events = evStart + s1 + QStringList{"Card 5 #11", "Skip #11"} + evEnd,
+            .debug = dbgStart + QStringList{"Thr::writeCard() card wait"} + dbgEnd,
+            .pauses = {300, 300, 300},
+            .cards = one(),
+            .writing = true,
+            .hook =
+                [](Thr &t, unsigned, int i) {
+                    if (i == 2)
+                        t.skip = true;
+                }});
+    addRun({.name = "skip goes on with the next item",
+            .script =
+                [](SP &p) {
+                    passStart(p);
+                    noCardS(p);
+                    writeS(p, "1A2B3C4D");
+                    passEnd(p);
+                },
+            .events = evStart + s1 + QStringList{"Card 5 #11", "Skip #11"} + card("12345", 12)
+                      + QStringList{"Card 2 #12"} + evEnd,
+            .debug = dbgStart + QStringList{"Thr::writeCard() card wait", "writeCard() HITAG S card: 1A2B3C4D"}
+                     + dbgEnd,
+            .pauses = {300},
+            .cards = {{11, "12345"}, {12, "12345"}},
+            .writing = true,
+            .hook =
+                [](Thr &t, unsigned, int i) {
+                    if (i == 0)
+                        t.skip = true;
+                }});
+    addRun({.name = "stop mid-card",
+            .script =
+                [](SP &p) {
+                    passStart(p);
+                    noCardS(p);
+                    cmd(p, "LED 4C", OK);
+                    cmd(p, "LED 3C4C5C6S", OK);
+                },
+            .events = evStart + s1 + QStringList{"Card 5 #11", "Skip #11", "ListDone", "End"},
+            .debug = dbgStart + QStringList{"Thr::writeCard() card wait", "Thr::run() end"},
+            .pauses = {300},
+            .cards = {{11, "12345"}, {12, "12346"}},
+            .writing = true,
+            .hook = [](Thr &t, unsigned, int) { t.running = false; }});
+    addRun({.name = "port fails mid-card",
+            .script =
+                [](SP &p) {
+                    passStart(p);
+                    noCardS(p);
+                    p.expectCmd("CLINK 0x0102").writeReturns(-2);
+                    cmd(p, "LED 4C", OK);
+                    cmd(p, "LED 3C4C5C6S", OK);
+                },
+            .events = evStart + s1 + QStringList{"Card 5 #11", "Msg 3 ERROR", "PortErr", "Skip #11", "ListDone", "End"},
+            .debug = dbgStart
+                     + QStringList{"Thr::writeCard() card wait", "Thr::transact() ERR port",
+                                   "cardWrite() ERR scanf((null))!=1", "Thr::run() end"},
+            .pauses = {300},
+            .cards = {{11, "12345"}, {12, "12346"}},
+            .writing = true});
+    addRun({.name = "writing switched off mid-card, reading goes on",
+            .script =
+                [](SP &p) {
+                    passStart(p);
+                    noCardS(p);
+                    cmd(p, "LED 4C", OK);
+                    cycle(p, true, NOCARD);
+                    portEnd(p);
+                },
+            .events = evStart + s1 + QStringList{"Card 5 #11", "Skip #11", "ListDone", "PortErr", "End"},
+            .debug = dbgStart + QStringList{"Thr::writeCard() card wait"} + dbgEnd,
+            .pauses = {300, 200},
+            .cards = {{11, "12345"}, {12, "12346"}},
+            .writing = true,
+            .hook =
+                [](Thr &t, unsigned, int i) {
+                    if (i == 0)
+                        t.writing = false;
+                }});
+    addRun({.name = "empty list",
+            .script =
+                [](SP &p) {
+                    passStart(p);
+                    cmd(p, "LED 4C", OK);
+                    cycle(p, true, NOCARD);
+                    portEnd(p);
+                },
+            .events = evStart + QStringList{"ListDone", "PortErr", "End"},
+            .debug = dbgStart + dbgEnd,
+            .pauses = {200},
+            .writing = true});
+}
+
+void TstThr::antiRepeat_data()
+{
+    QTest::addColumn<Row>("row");
     // The card written last: refused until it has left the field (Anti-Repeat off) or for the rest of
     // the pass (on).
     const Cards two = {{11, "12345"}, {12, "12345"}};
-    const QStringList firstDone = s1 + QStringList{"Card 2 #11"} + card("12345", 12);
-    addRun("same card, then taken away and laid again (Anti-Repeat off)",
-           [](SP &p) {
-               passStart(p);
-               writeS(p, "1A2B3C4D");
-               hitagS(p, "1A2B3C4D"); // still there: change card
-               hitagS(p, "1A2B3C4D");
-               cmd(p, "CLINK 0x0101", OK); // taken away
-               cmd(p, "CATR", NOCARD);
-               cmd(p, "SOUND 1000, 1", OK);
-               write2(p, "1A2B3C4D"); // the same card again is accepted now
-               passEnd(p);
-           },
-           evStart + firstDone + QStringList{"Card 6 #12", "Card 7 #12", "Card 5 #12", "Card 2 #12"} + evEnd,
-           dbgStart
-               + QStringList{"writeCard() HITAG S card: 1A2B3C4D", "Thr::writeCard() change card",
-                             "Thr::writeCard() card out of the field", "Thr::writeCard() card wait",
-                             "writeCard() HITAG 2 card: 1A2B3C4D"}
-               + dbgEnd,
-           {300, 300, 300}, two, true);
-    addRun("same card, Anti-Repeat on: refused again after leaving",
-           [](SP &p) {
-               passStart(p);
-               writeS(p, "1A2B3C4D");
-               hitagS(p, "1A2B3C4D");
-               cmd(p, "CLINK 0x0101", OK);
-               cmd(p, "CATR", NOCARD);
-               cmd(p, "SOUND 1000, 1", OK);
-               hitag2(p, "1A2B3C4D"); // back: refused, reported again
-               hitag2(p, "1A2B3C4D");
-               passEnd(p);
-           },
-           evStart + firstDone + QStringList{"Card 6 #12", "Card 7 #12", "Card 5 #12", "Card 6 #12", "Skip #12"}
-               + evEnd,
-           dbgStart
-               + QStringList{"writeCard() HITAG S card: 1A2B3C4D", "Thr::writeCard() change card",
-                             "Thr::writeCard() card out of the field", "Thr::writeCard() card wait",
-                             "Thr::writeCard() change card"}
-               + dbgEnd,
-           {300, 300, 300, 300}, two, true, false, true, [](Thr &t, unsigned, int i) {
-               if (i == 3)
-                   t.skip = true;
-           });
+    const QStringList firstDone = card("12345", 11) + QStringList{"Card 2 #11"} + card("12345", 12);
+    addRun({.name = "same card, then taken away and laid again (Anti-Repeat off)",
+            .script =
+                [](SP &p) {
+                    passStart(p);
+                    writeS(p, "1A2B3C4D");
+                    hitagS(p, "1A2B3C4D"); // still there: change card
+                    hitagS(p, "1A2B3C4D");
+                    cmd(p, "CLINK 0x0101", OK); // taken away
+                    cmd(p, "CATR", NOCARD);
+                    cmd(p, "SOUND 1000, 1", OK);
+                    write2(p, "1A2B3C4D"); // the same card again is accepted now
+                    passEnd(p);
+                },
+            .events = evStart + firstDone + QStringList{"Card 6 #12", "Card 7 #12", "Card 5 #12", "Card 2 #12"} + evEnd,
+            .debug = dbgStart
+                     + QStringList{"writeCard() HITAG S card: 1A2B3C4D", "Thr::writeCard() change card",
+                                   "Thr::writeCard() card out of the field", "Thr::writeCard() card wait",
+                                   "writeCard() HITAG 2 card: 1A2B3C4D"}
+                     + dbgEnd,
+            .pauses = {300, 300, 300},
+            .cards = two,
+            .writing = true,
+            .cardEvents = {"Card 1 #11", "Card 2 #11 1A2B3C4D HITAG S", "Card 1 #12",
+                                          "Card 6 #12 1A2B3C4D", "Card 7 #12", "Card 5 #12",
+                                          "Card 2 #12 1A2B3C4D HITAG 2"}});
+    addRun({.name = "same card, Anti-Repeat on: refused again after leaving",
+            .script =
+                [](SP &p) {
+                    passStart(p);
+                    writeS(p, "1A2B3C4D");
+                    hitagS(p, "1A2B3C4D");
+                    cmd(p, "CLINK 0x0101", OK);
+                    cmd(p, "CATR", NOCARD);
+                    cmd(p, "SOUND 1000, 1", OK);
+                    hitag2(p, "1A2B3C4D"); // back: refused, reported again
+                    hitag2(p, "1A2B3C4D");
+                    passEnd(p);
+                },
+            .events = evStart + firstDone
+                      + QStringList{"Card 6 #12", "Card 7 #12", "Card 5 #12", "Card 6 #12", "Skip #12"} + evEnd,
+            .debug = dbgStart
+                     + QStringList{"writeCard() HITAG S card: 1A2B3C4D", "Thr::writeCard() change card",
+                                   "Thr::writeCard() card out of the field", "Thr::writeCard() card wait",
+                                   "Thr::writeCard() change card"}
+                     + dbgEnd,
+            .pauses = {300, 300, 300, 300},
+            .cards = two,
+            .writing = true,
+            .antiRepeat = true,
+            .hook =
+                [](Thr &t, unsigned, int i) {
+                    if (i == 3)
+                        t.skip = true;
+                },
+            .cardEvents = {"Card 1 #11", "Card 2 #11 1A2B3C4D HITAG S", "Card 1 #12",
+                                          "Card 6 #12 1A2B3C4D", "Card 7 #12", "Card 5 #12",
+                                          "Card 6 #12 1A2B3C4D"}});
+}
 
+void TstThr::pageFailures_data()
+{
+    QTest::addColumn<Row>("row");
+    const QStringList s1 = card("12345", 11);
     // Counted page failures: status 8 with the 3rd and the 6th, whatever kind of failure.
-    addRun("counted page failures",
-           [](SP &p) {
-               passStart(p);
-               for (int i = 0; i < 3; ++i) { // refused
-                   hitagS(p, "1A2B3C4D");
-                   cmd(p, "CWRITE 4," + P4, "00,00,03");
-               }
-               cmd(p, "SOUND 120, 200", OK);
-               hitagS(p, "1A2B3C4D"); // read back differs
-               page(p, 4, P4);
-               cmd(p, "CWRITE 5," + P5, OK);
-               cmd(p, "CREAD 5", "99,04,41,05,00601A53");
-               hitagS(p, "1A2B3C4D"); // no answer to the write
-               quiet(p, "CWRITE 4," + P4);
-               hitagS(p, "1A2B3C4D"); // read back refused
-               page(p, 4, P4);
-               cmd(p, "CWRITE 5," + P5, OK);
-               cmd(p, "CREAD 5", "00,00,04");
-               cmd(p, "SOUND 120, 200", OK);
-               writeS(p, "1A2B3C4D");
-               passEnd(p);
-           },
-           evStart + s1
-               + QStringList{"Msg 3 write page error", "Msg 3 write page error", "Msg 3 write page error",
-                             "Card 8 #11 p4", "Msg 0 TIMEOUT", "Card 8 #11 p5", "Card 2 #11"}
-               + evEnd,
-           dbgStart + QStringList(5, "writeCard() HITAG S card: 1A2B3C4D")
-               + QStringList{"ERR Thr::ht2Write() b==0"} + QStringList(2, "writeCard() HITAG S card: 1A2B3C4D")
-               + dbgEnd,
-           {}, one(), true);
-    addRun("HITAG 2 page 3 failure counts",
-           [](SP &p) {
-               passStart(p);
-               noCardS(p);
-               for (int i = 0; i < 3; ++i) {
-                   hitag2(p, "0BADCAFE");
-                   page(p, 4, P4);
-                   page(p, 5, P5);
-                   cmd(p, "CWRITE 3,944A82C3", OK);
-                   cmd(p, "CREAD 3", "99,04,41,03,944a82c3"); // compared case-sensitively
-               }
-               cmd(p, "SOUND 120, 200", OK);
-               write2(p, "0BADCAFE");
-               passEnd(p);
-           },
-           evStart + s1 + QStringList{"Card 5 #11", "Card 8 #11 p3", "Card 2 #11"} + evEnd,
-           dbgStart + QStringList{"Thr::writeCard() card wait"} + QStringList(4, "writeCard() HITAG 2 card: 0BADCAFE")
-               + dbgEnd,
-           {300}, one(), true);
+    addRun({.name = "counted page failures",
+            .script =
+                [](SP &p) {
+                    passStart(p);
+                    for (int i = 0; i < 3; ++i) { // refused
+                        hitagS(p, "1A2B3C4D");
+                        cmd(p, "CWRITE 4," + P4, "00,00,03");
+                    }
+                    cmd(p, "SOUND 120, 200", OK);
+                    hitagS(p, "1A2B3C4D"); // read back differs
+                    page(p, 4, P4);
+                    cmd(p, "CWRITE 5," + P5, OK);
+                    cmd(p, "CREAD 5", "99,04,41,05,00601A53");
+                    hitagS(p, "1A2B3C4D"); // no answer to the write
+                    quiet(p, "CWRITE 4," + P4);
+                    hitagS(p, "1A2B3C4D"); // read back refused
+                    page(p, 4, P4);
+                    cmd(p, "CWRITE 5," + P5, OK);
+                    cmd(p, "CREAD 5", "00,00,04");
+                    cmd(p, "SOUND 120, 200", OK);
+                    writeS(p, "1A2B3C4D");
+                    passEnd(p);
+                },
+            .events = evStart + s1
+                      + QStringList{"Msg 3 write page error", "Msg 3 write page error", "Msg 3 write page error",
+                                    "Card 8 #11 p4", "Msg 0 TIMEOUT", "Card 8 #11 p5", "Card 2 #11"}
+                      + evEnd,
+            .debug = dbgStart + QStringList(5, "writeCard() HITAG S card: 1A2B3C4D")
+                     + QStringList{"ERR Thr::ht2Write() b==0"}
+                     + QStringList(2, "writeCard() HITAG S card: 1A2B3C4D") + dbgEnd,
+            .cards = one(),
+            .writing = true,
+            .cardEvents = {"Card 1 #11", "Card 8 #11 p4 1A2B3C4D", "Card 8 #11 p5 1A2B3C4D",
+                                          "Card 2 #11 1A2B3C4D HITAG S"}});
+    addRun({.name = "HITAG 2 page 3 failure counts",
+            .script =
+                [](SP &p) {
+                    passStart(p);
+                    noCardS(p);
+                    for (int i = 0; i < 3; ++i) {
+                        hitag2(p, "0BADCAFE");
+                        page(p, 4, P4);
+                        page(p, 5, P5);
+                        cmd(p, "CWRITE 3,944A82C3", OK);
+                        cmd(p, "CREAD 3", "99,04,41,03,944a82c3"); // compared case-sensitively
+                    }
+                    cmd(p, "SOUND 120, 200", OK);
+                    write2(p, "0BADCAFE");
+                    passEnd(p);
+                },
+            .events = evStart + s1 + QStringList{"Card 5 #11", "Card 8 #11 p3", "Card 2 #11"} + evEnd,
+            .debug = dbgStart + QStringList{"Thr::writeCard() card wait"}
+                     + QStringList(4, "writeCard() HITAG 2 card: 0BADCAFE") + dbgEnd,
+            .pauses = {300},
+            .cards = one(),
+            .writing = true,
+            .cardEvents = {"Card 1 #11", "Card 5 #11", "Card 8 #11 p3 0BADCAFE",
+                                          "Card 2 #11 0BADCAFE HITAG 2"}});
 
     // HITAG S configuration page: every failure is reported by a debug line and a sound, not counted.
     struct PageOne
@@ -680,115 +886,95 @@ void TstThr::addWriting()
     };
     for (const PageOne &f : pageOneFailures) {
         const Script steps = f.steps;
-        addRun(f.name,
-               [steps](SP &p) {
-                   passStart(p);
-                   hitagS(p, "1A2B3C4D");
-                   page(p, 4, P4);
-                   page(p, 5, P5);
-                   steps(p);
-                   cmd(p, "SOUND 120, 200", OK);
-                   writeS(p, "1A2B3C4D");
-                   passEnd(p);
-               },
-               evStart + s1 + QStringList(f.timeouts, "Msg 0 TIMEOUT") + QStringList{"Card 2 #11"} + evEnd,
-               dbgStart
-                   + QStringList{"writeCard() HITAG S card: 1A2B3C4D", f.line, "writeCard() HITAG S card: 1A2B3C4D"}
-                   + dbgEnd,
-               {}, one(), true);
+        addRun({.name = f.name,
+                .script =
+                    [steps](SP &p) {
+                        passStart(p);
+                        hitagS(p, "1A2B3C4D");
+                        page(p, 4, P4);
+                        page(p, 5, P5);
+                        steps(p);
+                        cmd(p, "SOUND 120, 200", OK);
+                        writeS(p, "1A2B3C4D");
+                        passEnd(p);
+                    },
+                .events = evStart + s1 + QStringList(f.timeouts, "Msg 0 TIMEOUT") + QStringList{"Card 2 #11"} + evEnd,
+                .debug = dbgStart
+                         + QStringList{"writeCard() HITAG S card: 1A2B3C4D", f.line,
+                                       "writeCard() HITAG S card: 1A2B3C4D"}
+                         + dbgEnd,
+                .cards = one(),
+                .writing = true});
     }
-
-    // Refusals while finding the card.
-    addRun("HITAG S link refused, CATR garbled, selection refused",
-           [](SP &p) {
-               passStart(p);
-               cmd(p, "CLINK 0x0101", "00,00,00");
-               cmd(p, "CLINK 0x0101", OK);
-               cmd(p, "CATR", "99,06,41,XYZ");
-               quiet(p, "CLINK 0x0101"); // no answer: goes on
-               quiet(p, "CATR");         // no answer: a failed parse, not "no card"
-               cmd(p, "CLINK 0x0101", OK);
-               cmd(p, "CATR", "99,06,41,1A2B3C4D");
-               cmd(p, "CSELECT 1A2B3C4D", "00,00,04");
-               cmd(p, "SOUND 120, 200", OK);
-               writeS(p, "1A2B3C4D");
-               passEnd(p);
-           },
-           evStart + s1
-               + QStringList{"Card 3 #11", "Msg 0 TIMEOUT", "Msg 0 TIMEOUT", "Card 4 #11", "Card 2 #11"} + evEnd,
-           dbgStart
-               + QStringList{"writeCard() ERR CLINK 0x0101 (HITAG1) -> 00,00,00", "cardWrite() ERR scanf(99,06,41,XYZ)!=1",
-                             "cardWrite() ERR scanf((null))!=1", "writeCard() ERR CSELECT 1A2B3C4D -> 00,00,04",
-                             "writeCard() HITAG S card: 1A2B3C4D"}
-               + dbgEnd,
-           {}, one(), true);
-    addRun("HITAG 2 link refused, serial too long",
-           [](SP &p) {
-               passStart(p);
-               noCardS(p);
-               cmd(p, "CLINK 0x0102", "00,00,00");
-               cmd(p, "CLINK 0x0102", OK);
-               cmd(p, "CSELECT 5E21A7C3", "99,06,41,123456789");
-               write2(p, "12345678");
-               passEnd(p);
-           },
-           evStart + s1 + QStringList{"Card 5 #11", "Card 3 #11", "Card 2 #11"} + evEnd,
-           dbgStart
-               + QStringList{"Thr::writeCard() card wait", "writeCard() ERR CLINK 0x0102 -> 00,00,00",
-                             "cardWrite() ERR scanf(99,06,41,123456789)!=1", "writeCard() HITAG 2 card: 12345678"}
-               + dbgEnd,
-           {300}, one(), true);
-
-    // Numbers that cannot be written are reported and never reach a card.
-    addRun("invalid numbers",
-           [](SP &p) {
-               passStart(p);
-               passEnd(p);
-           },
-           evStart + card("", 1) + QStringList{"Card 9 #1"} + card("12a4", 2) + QStringList{"Card 9 #2"}
-               + card("1099511627776", 3) + QStringList{"Card 9 #3"} + card("-1", 4) + QStringList{"Card 9 #4"}
-               + card("99999999999999999999999", 5) + QStringList{"Card 9 #5"} + evEnd,
-           dbgStart
-               + QStringList{"Thr::writeCard() ERR card number ", "Thr::writeCard() ERR card number 12a4",
-                             "Thr::writeCard() ERR card number 1099511627776", "Thr::writeCard() ERR card number -1",
-                             "Thr::writeCard() ERR card number 99999999999999999999999"}
-               + dbgEnd,
-           {}, Cards{{1, ""}, {2, "12a4"}, {3, "1099511627776"}, {4, "-1"}, {5, "99999999999999999999999"}}, true);
-    addRun("largest number",
-           [](SP &p) {
-               passStart(p);
-               hitagS(p, "1A2B3C4D");
-               page(p, 4, "FFFBDEF7");
-               page(p, 5, "BDEF7BC0");
-               pageOne(p, "00000000", "00240000");
-               done(p);
-               passEnd(p);
-           },
-           evStart + card("1099511627775", 7) + QStringList{"Card 2 #7"} + evEnd,
-           dbgStart + QStringList{"writeCard() HITAG S card: 1A2B3C4D"} + dbgEnd, {},
-           Cards{{7, "1099511627775"}}, true);
 }
 
-void TstThr::run()
+void TstThr::finding_data()
 {
-    QFETCH(Script, script);
-    QFETCH(QStringList, events);
-    QFETCH(QStringList, debug);
-    QFETCH(Pauses, pauses);
-    QFETCH(Cards, cards);
-    QFETCH(bool, writing);
-    QFETCH(bool, lock);
-    QFETCH(bool, antiRepeat);
-    QFETCH(Hook, hook);
+    QTest::addColumn<Row>("row");
+    const QStringList s1 = card("12345", 11);
+    addRun({.name = "HITAG S link refused, CATR garbled, selection refused",
+            .script =
+                [](SP &p) {
+                    passStart(p);
+                    cmd(p, "CLINK 0x0101", "00,00,00");
+                    cmd(p, "CLINK 0x0101", OK);
+                    cmd(p, "CATR", "99,06,41,XYZ");
+                    quiet(p, "CLINK 0x0101"); // no answer: goes on
+                    quiet(p, "CATR");         // no answer: a failed parse, not "no card"
+                    cmd(p, "CLINK 0x0101", OK);
+                    cmd(p, "CATR", "99,06,41,1A2B3C4D");
+                    cmd(p, "CSELECT 1A2B3C4D", "00,00,04");
+                    cmd(p, "SOUND 120, 200", OK);
+                    writeS(p, "1A2B3C4D");
+                    passEnd(p);
+                },
+            .events = evStart + s1
+                      + QStringList{"Card 3 #11", "Msg 0 TIMEOUT", "Msg 0 TIMEOUT", "Card 4 #11", "Card 2 #11"}
+                      + evEnd,
+            .debug = dbgStart
+                     + QStringList{"writeCard() ERR CLINK 0x0101 (HITAG1) -> 00,00,00",
+                                   "cardWrite() ERR scanf(99,06,41,XYZ)!=1", "cardWrite() ERR scanf((null))!=1",
+                                   "writeCard() ERR CSELECT 1A2B3C4D -> 00,00,04",
+                                   "writeCard() HITAG S card: 1A2B3C4D"}
+                     + dbgEnd,
+            .cards = one(),
+            .writing = true});
+    addRun({.name = "HITAG 2 link refused, serial too long",
+            .script =
+                [](SP &p) {
+                    passStart(p);
+                    noCardS(p);
+                    cmd(p, "CLINK 0x0102", "00,00,00");
+                    cmd(p, "CLINK 0x0102", OK);
+                    cmd(p, "CSELECT 5E21A7C3", "99,06,41,123456789");
+                    write2(p, "12345678");
+                    passEnd(p);
+                },
+            .events = evStart + s1 + QStringList{"Card 5 #11", "Card 3 #11", "Card 2 #11"} + evEnd,
+            .debug = dbgStart
+                     + QStringList{"Thr::writeCard() card wait", "writeCard() ERR CLINK 0x0102 -> 00,00,00",
+                                   "cardWrite() ERR scanf(99,06,41,123456789)!=1",
+                                   "writeCard() HITAG 2 card: 12345678"}
+                     + dbgEnd,
+            .pauses = {300},
+            .cards = one(),
+            .writing = true});
+}
+
+void TstThr::checkRun()
+{
+    QFETCH(Row, row);
 
     Rig rig;
-    script(rig.port);
+    row.script(rig.port);
     rig.thr.setPortName(QStringLiteral("ttyS9"));
-    rig.thr.setAntiRepeat(antiRepeat);
-    if (writing)
-        rig.thr.beginWriting(cards, lock);
-    if (hook)
-        rig.thr.onPause = [&rig, hook](unsigned ms, int i) { hook(rig.thr, ms, i); };
+    rig.thr.setAntiRepeat(row.antiRepeat);
+    if (row.writing)
+        rig.thr.beginWriting(row.cards, row.lock);
+    else
+        rig.thr.setCards(row.cards);
+    if (row.hook)
+        rig.thr.onPause = [&rig, hook = row.hook](unsigned ms, int i) { hook(rig.thr, ms, i); };
     rig.thr.start();
     QTRY_VERIFY_WITH_TIMEOUT(rig.events.ended(), 20000);
     QVERIFY(rig.thr.wait(5000));
@@ -797,11 +983,13 @@ void TstThr::run()
     QCOMPARE(rig.port.stepsLeft(), 0);
     QCOMPARE(rig.port.opened(), QStringList{"ttyS9"});
     QVERIFY(!rig.port.isOpen());
-    QCOMPARE(rig.events.lines, events);
-    QCOMPARE(rig.debug.lines(), debug);
-    QCOMPARE(rig.thr.pauses(), pauses);
+    QCOMPARE(rig.events.lines, row.events);
+    QCOMPARE(rig.debug.lines(), row.debug);
+    QCOMPARE(rig.thr.pauses(), row.pauses);
+    if (!row.cardEvents.isEmpty())
+        QCOMPARE(rig.events.cards, row.cardEvents);
     QVERIFY(!rig.thr.skip);
-    if (writing)
+    if (row.writing)
         QVERIFY(!rig.thr.writing);
 }
 

@@ -580,7 +580,7 @@ private slots:
     void events_data()
     {
         QTest::addColumn<int>("type");
-        QTest::addColumn<int>("status");   // evtCard status; evtMsg code
+        QTest::addColumn<int>("status");   // evtCard status; evtMsg code; evtSkip: the card status just before
         QTest::addColumn<int>("target");   // 0: the item, 1: no item (handle 0), 2: a deleted item
         QTest::addColumn<quint64>("number");
         QTest::addColumn<QString>("line");  // empty: no change of the log
@@ -610,6 +610,11 @@ private slots:
                                             << "Main::customEvent(evtCard) ERR li==0";
         QTest::newRow("skip") << int(evtSkip) << 0 << 0 << quint64(0) << "skipped" << false << "skipped"
                               << "If_16x16.png" << "";
+        // A refused number keeps its error; the log still says the item ended.
+        QTest::newRow("skip after card 9") << int(evtSkip) << 9 << 0 << quint64(0) << "skipped" << false
+                                           << "invalid number" << "Esc_16x16.png" << "";
+        QTest::newRow("skip after card 8") << int(evtSkip) << 8 << 0 << quint64(0) << "skipped" << false << "skipped"
+                                           << "If_16x16.png" << "";
         QTest::newRow("skip, no item") << int(evtSkip) << 0 << 1 << quint64(0) << "skipped" << false << "" << "-"
                                        << "Main::customEvent(evtSkip) li==0";
         QTest::newRow("skip, deleted item") << int(evtSkip) << 0 << 2 << quint64(0) << "skipped" << false << ""
@@ -659,6 +664,8 @@ private slots:
             delete item;
             item = nullptr;
         }
+        if (type == evtSkip && status != 0)
+            deliver(w, new CardEvent(status, handle));
         w.logBox()->addLine(QStringLiteral("before"));
         const QStringList before = logLines(w);
 

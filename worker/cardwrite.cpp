@@ -1,0 +1,208 @@
+// Thr: writing one card of a pass, and one page of a card.
+
+#include "worker/thr.h"
+
+#include <span>
+
+#include "worker/answers.h"
+#include "worker/cardkinds.h"
+#include "worker/emcode.h"
+#include "worker/events.h"
+
+namespace {
+
+// The card number of a list item: decimal digits only, at most the 40 data bits of the code.
+bool cardNumber(const QString &text, quint64 *number)
+{
+    constexpr quint64 maxNumber = 0xFFFFFFFFFFull; // 1099511627775
+    if (text.isEmpty())
+        return false;
+    quint64 v = 0;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+        v = v * 10 + quint64(c.unicode() - u'0');
+        if (v > maxNumber)
+            return false;
+    }
+    *number = v;
+    return true;
+}
+
+// A card event that names the card in the field by its serial.
+CardEvent *cardEvent(int status, quint64 item, quint32 serial, int page = 0)
+{
+    auto *event = new CardEvent(status, item, page);
+    event->serial = serial;
+    return event;
+}
+
+} // namespace
+
+int Thr::ht2Write(int page, const QByteArray &value)
+{
+    const auto written = transact("CWRITE " + QByteArray::number(page) + ',' + value);
+    if (!written) {
+        debugLine(QStringLiteral("ERR Thr::ht2Write() b==0"));
+        return -11;
+    }
+    if (!accepted(written)) {
+        post(new MsgEvent(msgError, QStringLiteral("write page error")));
+        return -1;
+    }
+    const auto back = transact("CREAD " + QByteArray::number(page));
+    if (!back) {
+        debugLine(QStringLiteral("ERR Thr::ht2Write() b==0"));
+        return -12;
+    }
+    if (!back->startsWith("99,04,41"))
+        return -2;
+    // The data begins at the thirteenth character: "99,04,41,pp,".
+    return back->mid(12, 8) == value ? 0 : -3;
+}
+
+int Thr::writeCard(const Card &card)
+{
+    post(new CardEvent(cardStarted, card.handle));
+    quint64 number = 0;
+    if (!cardNumber(card.number, &number)) {
+        // Written as anything else, the card would hold a different number than the list shows.
+        debugLine(QStringLiteral("Thr::writeCard() ERR card number %1").arg(card.number));
+        post(new CardEvent(cardBadNumber, card.handle));
+        endItem(card.handle, false);
+        return 0;
+    }
+    const EmCode code(number);
+    CardTry t{card.handle, code.pageHex(0), code.pageHex(1)};
+    const std::span<const CardKindInfo> kinds = cardKinds();
+    bool written = false;
+
+    while (!written && !skip && writing && running) {
+        // One attempt; `continue` ends it.
+        const CardKindInfo &kind = kinds[t.kind];
+        const Probe found = probe(t, kind);
+        if (found == Probe::NoCard) {
+            noCard(t);
+            t.kind = (t.kind + 1) % qsizetype(kinds.size());
+        }
+        if (found != Probe::Found || refuseLastCard(t))
+            continue;
+        debugLine(QString::asprintf("writeCard() %s card: %08X", kind.name, t.uid));
+        const bool locked = lock;
+        const int failed = writeCode(t, kind, locked);
+        if (failed > 0)
+            countedFailure(t, failed);
+        if (failed != 0)
+            continue;
+        transact("SOUND 4000, 5");
+        lastUid = t.uid;
+        CardEvent *done = cardEvent(cardDone, card.handle, t.uid);
+        done->kind = kind.kind;
+        done->locked = locked;
+        post(done);
+        written = true;
+    }
+    endItem(card.handle, written);
+    return 0;
+}
+
+// Looks for a card of one kind: links the reader to the kind, asks for a card and takes its serial.
+Thr::Probe Thr::probe(CardTry &t, const CardKindInfo &kind)
+{
+    const auto link = transact(kind.link);
+    if (link && !accepted(link)) {
+        debugLine(QString::fromLatin1(kind.linkRefused) + shown(link));
+        post(new CardEvent(cardLinkErr, t.handle));
+        return Probe::Failed;
+    }
+    // A missing answer is not "no card": it goes on as an answer that does not parse.
+    const auto found = transact(kind.find);
+    if (found && !found->startsWith("99,06,41"))
+        return Probe::NoCard;
+    t.outRep = false;
+    quint64 serial = 0;
+    if (!found || !hexAfter(*found, "99,06,41,", 8, false, &serial)) {
+        debugLine(QStringLiteral("cardWrite() ERR scanf(%1)!=1").arg(shown(found)));
+        return Probe::Failed;
+    }
+    t.uid = quint32(serial);
+    if (kind.selectBySerial) {
+        const auto selected = transact(QString::asprintf("CSELECT %08X", t.uid).toLatin1());
+        if (selected && !selected->startsWith("99,06,41")) {
+            debugLine(QString::asprintf("writeCard() ERR CSELECT %08X -> ", t.uid) + shown(selected));
+            post(new CardEvent(cardSelectErr, t.handle));
+            transact("SOUND 120, 200");
+            return Probe::Failed;
+        }
+    }
+    return Probe::Found;
+}
+
+// No card answered this attempt: reports the spell once, forgets the card written last once it has
+// left the field (unless Anti-Repeat is on), beeps and waits a little.
+void Thr::noCard(CardTry &t)
+{
+    if (t.uid != 0) {
+        if (!t.outRep) {
+            t.outRep = true;
+            debugLine(QStringLiteral("Thr::writeCard() card out of the field"));
+            t.waitRep = false;
+            t.chgRep = false;
+            post(new CardEvent(cardOut, t.handle));
+        }
+        if (!antiRepeatOn)
+            lastUid = 0;
+    }
+    if (!t.waitRep) {
+        debugLine(QStringLiteral("Thr::writeCard() card wait"));
+        t.waitRep = true;
+        post(new CardEvent(cardWait, t.handle));
+    }
+    transact("SOUND 1000, 1");
+    pause(300);
+}
+
+// The card in the field is the one written last: refused, reported once per spell.
+bool Thr::refuseLastCard(CardTry &t)
+{
+    if (t.uid != lastUid)
+        return false;
+    if (!t.chgRep) {
+        t.chgRep = true;
+        debugLine(QStringLiteral("Thr::writeCard() change card"));
+        post(cardEvent(cardChange, t.handle, t.uid));
+    }
+    pause(300);
+    return true;
+}
+
+// Writes the code into pages 4 and 5, then the kind's configuration. Returns 0, the page of a counted
+// failure, or configFailed.
+int Thr::writeCode(const CardTry &t, const CardKindInfo &kind, bool locked)
+{
+    if (ht2Write(4, t.page4) != 0)
+        return 4;
+    if (ht2Write(5, t.page5) != 0)
+        return 5;
+    return kind.configure(*this, locked);
+}
+
+// A page write or its check failed: every third one is reported.
+void Thr::countedFailure(CardTry &t, int page)
+{
+    ++t.failures;
+    if (t.failures % 3 == 0) {
+        post(cardEvent(cardPageErr, t.handle, t.uid, page));
+        transact("SOUND 120, 200");
+    }
+}
+
+// The end of an item is always announced: a card left unwritten gets evtSkip, and so does a card just
+// written when the user skipped it or writing or the worker was stopped at that moment. A Skip request
+// is used up here whatever the end, so that it never carries over to the next item.
+void Thr::endItem(quint64 handle, bool written)
+{
+    const bool skipped = skip.exchange(false);
+    if (skipped || !written || !(writing && running))
+        post(new ValEvent(evtSkip, handle));
+}
