@@ -4,7 +4,7 @@
 #include <QTextDocument>
 #include <QTranslator>
 
-#include "images/images.h"
+#include "tests/support/guitest.h"
 #include "writer/cardcelldelegate.h"
 #include "writer/cardformat.h"
 #include "writer/carditem.h"
@@ -18,14 +18,6 @@ QStringList column(const QTreeWidget &lv, int col)
     for (int i = 0; i < lv.topLevelItemCount(); ++i)
         texts << lv.topLevelItem(i)->text(col);
     return texts;
-}
-
-bool showsPicture(const QIcon &icon, const char *name)
-{
-    const QImage want = findImage(QString::fromLatin1(name));
-    return !want.isNull() && !icon.isNull()
-        && icon.pixmap(want.size()).toImage().convertToFormat(QImage::Format_ARGB32)
-        == want.convertToFormat(QImage::Format_ARGB32);
 }
 
 void clickHeader(LvW &lv, int section)

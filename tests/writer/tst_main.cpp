@@ -30,21 +30,10 @@ namespace {
 // A port that cannot exist: the worker reports an open error and ends its run.
 const char *const noSuchPort = "/nonexistent/kesto-test-port";
 
-bool showsPicture(const QIcon &icon, const char *name)
+// The log's lines without their time stamps.
+QStringList logLines(const Main &w)
 {
-    const QImage want = findImage(QString::fromLatin1(name));
-    return !want.isNull() && !icon.isNull()
-        && icon.pixmap(want.size()).toImage().convertToFormat(QImage::Format_ARGB32)
-        == want.convertToFormat(QImage::Format_ARGB32);
-}
-
-// The log's lines without their time stamps ("hh:mm.ss ").
-QStringList logLines(Main &w)
-{
-    QStringList lines;
-    for (int i = 0; i < w.logBox()->count(); ++i)
-        lines << w.logBox()->itemText(i).mid(9);
-    return lines;
+    return logLines(w.logBox());
 }
 
 QStringList numbers(const LvW &lv)
@@ -72,20 +61,12 @@ void deliver(Main &w, QEvent *e)
 
 } // namespace
 
-class TstMain : public QObject
+// Every test starts with empty settings kept in a fresh file path.
+class TstMain : public SettingsTest
 {
     Q_OBJECT
-    QTemporaryDir tmp;
-    QString cfgPath;
 
 private slots:
-    // Every test starts with empty settings kept in a fresh file path.
-    void init()
-    {
-        cfgPath = tmp.filePath(QStringLiteral("%1.cfg").arg(QTest::currentTestFunction()));
-        freshSettings(cfgPath);
-    }
-
     void initialState()
     {
         Main w;
