@@ -63,8 +63,8 @@ void Main::cardEvent(int status, quint64 handle)
         qDebug("Main::customEvent(evtCard) ERR li==0");
         return;
     }
-    const QString t = QStringLiteral("writing card ") + item->pre() + u' ' + item->fld1() + u' ' + item->mid()
-                      + u' ' + item->fld2() + u' ' + item->post() + QStringLiteral("... ");
+    const QString t = QStringLiteral("writing card ") + item->pieces().render(CardPieces::Rendering::Log)
+                      + QStringLiteral("... ");
 
     auto mark = [&](const char *log, const QIcon &icon, const QString &text) {
         cmbLog->addLine(t + QLatin1String(log), nullptr, true);
