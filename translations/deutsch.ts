@@ -11,6 +11,14 @@
         <source>Status</source>
         <translation>Status</translation>
     </message>
+    <message>
+        <source>serial %1</source>
+        <translation>Seriennummer %1</translation>
+    </message>
+    <message>
+        <source>locked</source>
+        <translation>gesperrt</translation>
+    </message>
 </context>
 <context>
     <name>Main</name>

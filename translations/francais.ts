@@ -11,6 +11,14 @@
         <source>Status</source>
         <translation>État</translation>
     </message>
+    <message>
+        <source>serial %1</source>
+        <translation>numéro de série %1</translation>
+    </message>
+    <message>
+        <source>locked</source>
+        <translation>verrouillée</translation>
+    </message>
 </context>
 <context>
     <name>Main</name>

@@ -3,6 +3,7 @@
 #include "writer/cardformat.h"
 #include "writer/lvw.h"
 
+#include <QCoreApplication>
 #include <atomic>
 
 namespace {
@@ -54,12 +55,43 @@ void CardItem::setPieces(CardPieces pieces)
     digitsOnly = asciiDigits(pcs.number());
 }
 
+void CardItem::setWritten(CardKind k, quint32 s, bool l)
+{
+    kind = quint8(k);
+    serial = s;
+    locked = l;
+    written = true;
+}
+
+void CardItem::clearWritten()
+{
+    setWritten(CardKind::Unknown, 0, false);
+    written = false;
+}
+
+QString CardItem::writtenText() const
+{
+    if (!written)
+        return QString();
+    QStringList parts;
+    const QString name = cardKindName(CardKind(kind));
+    if (!name.isEmpty())
+        parts << name;
+    if (serial != 0)
+        parts << QCoreApplication::translate("LvW", "serial %1").arg(QString::asprintf("%08X", serial));
+    if (locked)
+        parts << QCoreApplication::translate("LvW", "locked");
+    return parts.join(QStringLiteral(" \u00B7 "));
+}
+
 QTreeWidgetItem *CardItem::clone() const
 {
     // The base class would make a plain item that claims to be a CardItem.
     auto *copy = new CardItem(index.data(), CardTexts{pre(), fld1(), mid(), fld2(), post()});
     copy->setText(1, text(1));
     copy->setIcon(1, icon(1));
+    if (written)
+        copy->setWritten(CardKind(kind), serial, locked);
     return copy;
 }
 
@@ -70,6 +102,8 @@ QVariant CardItem::data(int column, int role) const
     // The number is column 0's text; it is not stored a second time in the base item.
     if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
         return pcs.number();
+    if (column == 1 && role == Qt::ToolTipRole && written)
+        return writtenText();
     QVariant v = QTreeWidgetItem::data(column, role);
     // Column 0's icon is the list's card picture, shared by all items rather than stored in each.
     if (column == 0 && role == Qt::DecorationRole && !v.isValid() && index)

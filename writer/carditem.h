@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTreeWidgetItem>
 
+#include "worker/cardkinds.h"
 #include "writer/cardindex.h"
 #include "writer/cardpieces.h"
 
@@ -15,6 +16,9 @@ struct CardTexts;
 //
 // Every item carries a handle that no other item of the program ever gets; the list's CardIndex maps
 // handles to live items (LvW::card), so that a handle can name an item safely after it was deleted.
+//
+// Once the worker has written a card for the item, the item keeps what the worker said of that card
+// (its kind, serial and lock); the status cell shows it as its tool tip.
 class CardItem : public QTreeWidgetItem
 {
 public:
@@ -38,8 +42,16 @@ public:
     QString fld2() const { return pcs.piece(CardPieces::Fld2).toString(); }
     QString post() const { return pcs.piece(CardPieces::Post).toString(); }
 
-    // A copy with the same pieces, status text and status icon, and a handle of its own; it is not in
-    // any list yet.
+    // What the worker said of the card it wrote for this item: kind, serial (0: not known), locked.
+    void setWritten(CardKind kind, quint32 serial, bool locked);
+    // The item is being written again: what was said of an earlier card no longer holds.
+    void clearWritten();
+    // "HITAG 2 · serial 20000001 · locked" (what is known of it; "locked" only when locked); empty
+    // while nothing was written.
+    QString writtenText() const;
+
+    // A copy with the same pieces, status text, status icon and written card, and a handle of its
+    // own; it is not in any list yet.
     QTreeWidgetItem *clone() const override;
     QVariant data(int column, int role) const override;
     void setData(int column, int role, const QVariant &value) override;
@@ -52,5 +64,9 @@ private:
     CardPieces pcs;
     quint64 h;
     QExplicitlySharedDataPointer<CardIndex> index; // null for an item of no list
+    quint32 serial = 0;
+    quint8 kind = 0;        // a CardKind
+    bool locked = false;
+    bool written = false;
     bool digitsOnly = true; // the number holds ASCII digits only
 };

@@ -37,6 +37,7 @@
 #include "writer/formatvalidator.h"
 #include "writer/lvw.h"
 
+class CardEvent;
 class CardItem;
 class QCloseEvent;
 
@@ -126,7 +127,7 @@ protected:
 
 private:
     void setTexts();
-    void cardEvent(int status, quint64 handle);
+    void cardEvent(const CardEvent &e);
     void skipEvent(quint64 handle);
     // Makes the item the only selected one, the current one, and scrolls it into view.
     void reveal(CardItem *item);

@@ -42,11 +42,9 @@ void Main::customEvent(QEvent *e)
     case evtDevOnline:
         cmbLog->addLine(static_cast<ValEvent *>(e)->text);
         break;
-    case evtCard: {
-        const auto *ce = static_cast<CardEvent *>(e);
-        cardEvent(ce->status, ce->item);
+    case evtCard:
+        cardEvent(*static_cast<CardEvent *>(e));
         break;
-    }
     case evtSkip:
         skipEvent(static_cast<ValEvent *>(e)->item);
         break;
@@ -55,10 +53,10 @@ void Main::customEvent(QEvent *e)
     }
 }
 
-void Main::cardEvent(int status, quint64 handle)
+void Main::cardEvent(const CardEvent &e)
 {
     // An item deleted after its pass was stopped is simply not found.
-    CardItem *item = lv.card(handle);
+    CardItem *item = lv.card(e.item);
     if (!item) {
         qDebug("Main::customEvent(evtCard) ERR li==0");
         return;
@@ -71,13 +69,15 @@ void Main::cardEvent(int status, quint64 handle)
         item->setIcon(1, icon);
         item->setText(1, text);
     };
-    switch (status) {
+    switch (e.status) {
     case cardStarted:
         cmbLog->addLine(t);
+        item->clearWritten();
         reveal(item);
         break;
     case cardDone:
         mark("done", statusIcons.ok, tr("done"));
+        item->setWritten(e.kind, e.serial, e.locked);
         break;
     case cardLinkErr:
         mark("ERR CLINK", statusIcons.esc, tr("error"));

@@ -307,11 +307,13 @@ void TstLvw::handles()
 
     // A copy is a card item of its own.
     next->setText(1, QStringLiteral("written"));
+    next->setWritten(CardKind::HitagS, 0x1A2B3C4D, false);
     QTreeWidgetItem *copy = next->clone();
     QCOMPARE(copy->type(), int(CardItem::Type));
     QVERIFY(static_cast<CardItem *>(copy)->handle() > next->handle());
     QCOMPARE(copy->text(0), QStringLiteral("78"));
     QCOMPARE(copy->text(1), QStringLiteral("written"));
+    QCOMPARE(copy->toolTip(1), QStringLiteral("HITAG S \u00B7 serial 1A2B3C4D"));
 
     // Items outside the list (taken out, or copies) deleted after the list is gone must not reach
     // back to it.

@@ -693,6 +693,45 @@ private slots:
         QCOMPARE(w.lv.topLevelItem(2)->text(1), QString());
     }
 
+    // A done card's status cell tells what the worker said of the card; taking the item up again
+    // forgets it.
+    void doneCardToolTip_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<quint32>("serial");
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("HITAG 2, locked") << int(CardKind::Hitag2) << quint32(0x20000001) << true
+                                         << QStringLiteral("HITAG 2 \u00B7 serial 20000001 \u00B7 locked");
+        QTest::newRow("HITAG S, open") << int(CardKind::HitagS) << quint32(0xABCD) << false
+                                       << QStringLiteral("HITAG S \u00B7 serial 0000ABCD");
+        QTest::newRow("nothing known") << int(CardKind::Unknown) << quint32(0) << false << QString();
+    }
+    void doneCardToolTip()
+    {
+        QFETCH(int, kind);
+        QFETCH(quint32, serial);
+        QFETCH(bool, locked);
+        QFETCH(QString, tip);
+        Main w;
+        ::generate(w, 1, 2);
+        auto *item = static_cast<CardItem *>(w.lv.topLevelItem(0));
+        deliver(w, new CardEvent(cardStarted, item->handle()));
+        auto *done = new CardEvent(cardDone, item->handle());
+        done->kind = CardKind(kind);
+        done->serial = serial;
+        done->locked = locked;
+        deliver(w, done);
+        QCOMPARE(item->text(1), QStringLiteral("done"));
+        QCOMPARE(item->toolTip(1), tip);
+        QCOMPARE(w.lv.model()->index(0, 1).data(Qt::ToolTipRole).toString(), tip);
+        QCOMPARE(item->toolTip(0), QString());
+        QCOMPARE(w.lv.topLevelItem(1)->toolTip(1), QString());
+
+        deliver(w, new CardEvent(cardStarted, item->handle()));
+        QCOMPARE(item->toolTip(1), QString());
+    }
+
     void startedItemIsRevealed()
     {
         Main w;
