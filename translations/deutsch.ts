@@ -170,6 +170,10 @@
         <source>invalid number</source>
         <translation>ungültige Nummer</translation>
     </message>
+    <message>
+        <source>Stop is below Start, nothing generated</source>
+        <translation>Stopp liegt unter Start, nichts erzeugt</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -170,6 +170,10 @@
         <source>invalid number</source>
         <translation>numéro invalide</translation>
     </message>
+    <message>
+        <source>Stop is below Start, nothing generated</source>
+        <translation>Arrêt inférieur à Départ, aucun numéro généré</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -281,6 +281,7 @@ void Main::btnAdd_clicked()
     const qint64 count = generateCount(format, start, stop, step);
     if (count > generateMaxCount) {
         cmbLog->addLine(tr("too many card numbers (%1), at most %2 at a time").arg(count).arg(generateMaxCount));
+        updateListButtons();
         return;
     }
     if (count > generateConfirmCount) {
@@ -292,8 +293,10 @@ void Main::btnAdd_clicked()
         box.setDefaultButton(yes);
         box.setEscapeButton(no);
         box.exec();
-        if (box.clickedButton() != yes)
+        if (box.clickedButton() != yes) {
+            updateListButtons();
             return;
+        }
     }
     const Generated generated = generateCards(format, start, stop, step, spbVers.value());
     if (!generated.log.isEmpty())

@@ -237,7 +237,8 @@ private slots:
         QTest::newRow("step 3") << "0000000ZZZZV" << 0 << 10 << 3
                                 << QStringList{"000000000002", "000000000032", "000000000062", "000000000092"}
                                 << "";
-        QTest::newRow("stop < start") << "0000000ZZZZV" << 6 << 5 << 1 << QStringList{} << "";
+        QTest::newRow("stop < start") << "0000000ZZZZV" << 6 << 5 << 1 << QStringList{}
+                                      << "Stop is below Start, nothing generated";
         QTest::newRow("version first") << "VZZZ00" << 7 << 7 << 1 << QStringList{"200700"} << "";
         QTest::newRow("no Z") << "0000000V" << 1 << 3 << 1 << QStringList{} << "format needs a Z block";
     }
@@ -323,6 +324,42 @@ private slots:
         QCOMPARE(w.lv.topLevelItemCount(), 0);
         QVERIFY(!w.btnRun.isEnabled());
         QCOMPARE(logLines(w), QStringList{"too many card numbers (1000000000), at most 2000000 at a time"});
+    }
+
+    // A Generate that adds nothing, refused or answered No, still leaves Delete and Start as the list
+    // says (here both were set the other way round before).
+    void refusedGenerateUpdatesButtons_data()
+    {
+        QTest::addColumn<bool>("listed");   // the list holds numbers before
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("stop");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("too many, list full") << true << "ZZZZZZZZZZ" << 999999999 << false;
+        QTest::newRow("too many, list empty") << false << "ZZZZZZZZZZ" << 999999999 << false;
+        QTest::newRow("No, list full") << true << "ZZZZZZ" << 100000 << true;
+        QTest::newRow("No, list empty") << false << "ZZZZZZ" << 100000 << true;
+    }
+    void refusedGenerateUpdatesButtons()
+    {
+        QFETCH(bool, listed);
+        QFETCH(QString, format);
+        QFETCH(int, stop);
+        QFETCH(bool, asked);
+        Main w;
+        if (listed)
+            ::generate(w, 1, 2);
+        w.btnDel.setEnabled(!listed);
+        w.btnRun.setEnabled(!listed);
+        w.ledFormat.setText(format);
+        w.spbStop.setMaximum(std::numeric_limits<int>::max());
+        Asked question;
+        QPointer<QTimer> answerer = answerNextBox(&question, QStringLiteral("No"));
+        ::generate(w, 0, stop);
+        QCOMPARE(question.seen, asked);
+        delete answerer;
+        QCOMPARE(w.lv.topLevelItemCount(), listed ? 2 : 0);
+        QCOMPARE(w.btnDel.isEnabled(), listed);
+        QCOMPARE(w.btnRun.isEnabled(), listed);
     }
 
     // Start without a reader: connects first; the port cannot be opened, so the connection falls back
