@@ -1,4 +1,5 @@
-// Main: the worker's events, turned into log lines, card statuses and button states.
+// Main: the worker's events, turned into log lines, card statuses and button states, and counted in
+// the writing pass.
 
 #include "writer/main.h"
 
@@ -43,9 +44,11 @@ void Main::customEvent(QEvent *e)
         cmbLog->addLine(static_cast<ValEvent *>(e)->text);
         break;
     case evtCard:
+        pass.cardEvent(*static_cast<CardEvent *>(e));
         cardEvent(*static_cast<CardEvent *>(e));
         break;
     case evtSkip:
+        pass.cardSkipped(static_cast<ValEvent *>(e)->item);
         skipEvent(static_cast<ValEvent *>(e)->item);
         break;
     default:

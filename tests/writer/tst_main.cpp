@@ -362,6 +362,40 @@ private slots:
         QCOMPARE(w.btnRun.isEnabled(), listed);
     }
 
+    // Start begins a pass over the list as shown; the worker's card events count in it; Stop ends it
+    // and leaves its counts.
+    void writingPass()
+    {
+        Main w;
+        w.cmbPort.setEditText(QString::fromLatin1(noSuchPort));
+        ::generate(w, 1, 3);
+        w.lv.sortByColumn(0, Qt::DescendingOrder);
+        QVERIFY(!w.pass.running());
+        const QDateTime before = QDateTime::currentDateTime();
+        w.btnRun.click();
+        QVERIFY(w.pass.running());
+        QVERIFY(w.pass.startedAt() >= before && w.pass.startedAt() <= QDateTime::currentDateTime());
+        const QList<Thr::Card> cards = w.pass.cards();
+        QCOMPARE(cards.size(), 3);
+        QCOMPARE(cards.first().number, QStringLiteral("000000000032"));
+        QCOMPARE(cards.first().handle, static_cast<CardItem *>(w.lv.topLevelItem(0))->handle());
+        QCOMPARE(w.pass.remaining(), 3);
+
+        deliver(w, new CardEvent(cardStarted, cards.at(0).handle));
+        deliver(w, new CardEvent(cardDone, cards.at(0).handle));
+        deliver(w, new CardEvent(cardStarted, cards.at(1).handle));
+        QCOMPARE(w.pass.current(), cards.at(1).handle);
+        w.btnRun.click();
+        QVERIFY(!w.pass.running());
+        // The worker's report of the card it was on when stopped still counts.
+        deliver(w, new ValEvent(evtSkip, cards.at(1).handle));
+        QCOMPARE(w.pass.done(), 1);
+        QCOMPARE(w.pass.skipped(), 1);
+        QCOMPARE(w.pass.remaining(), 1);
+        QCOMPARE(w.pass.current(), quint64(0));
+        QTRY_VERIFY(!w.btnPort.isChecked());
+    }
+
     // Start without a reader: connects first; the port cannot be opened, so the connection falls back
     // off while writing stays requested. Stop, then the end-of-pass event.
     void startWithoutPort()
