@@ -11,6 +11,14 @@
         <source>Status</source>
         <translation>Status</translation>
     </message>
+    <message>
+        <source>serial %1</source>
+        <translation>Seriennummer %1</translation>
+    </message>
+    <message>
+        <source>locked</source>
+        <translation>gesperrt</translation>
+    </message>
 </context>
 <context>
     <name>Main</name>
@@ -161,6 +169,10 @@
     <message>
         <source>invalid number</source>
         <translation>ungültige Nummer</translation>
+    </message>
+    <message>
+        <source>Stop is below Start, nothing generated</source>
+        <translation>Stopp liegt unter Start, nichts erzeugt</translation>
     </message>
 </context>
 <context>

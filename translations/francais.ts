@@ -11,6 +11,14 @@
         <source>Status</source>
         <translation>État</translation>
     </message>
+    <message>
+        <source>serial %1</source>
+        <translation>numéro de série %1</translation>
+    </message>
+    <message>
+        <source>locked</source>
+        <translation>verrouillée</translation>
+    </message>
 </context>
 <context>
     <name>Main</name>
@@ -161,6 +169,10 @@
     <message>
         <source>invalid number</source>
         <translation>numéro invalide</translation>
+    </message>
+    <message>
+        <source>Stop is below Start, nothing generated</source>
+        <translation>Arrêt inférieur à Départ, aucun numéro généré</translation>
     </message>
 </context>
 <context>

@@ -1,59 +1,16 @@
 #include "writer/cardcelldelegate.h"
 
-#include "writer/carditem.h"
-#include "writer/lvw.h"
+#include "writer/cardpieces.h"
 
 #include <QIcon>
 #include <QPainter>
-#include <QTextCharFormat>
+#include <QTextLayout>
 
-namespace {
-
-const QTextCharFormat &boldFormat()
-{
-    static const QTextCharFormat f = [] {
-        QTextCharFormat c;
-        c.setFontWeight(QFont::Bold);
-        return c;
-    }();
-    return f;
-}
-
-const QTextCharFormat &boldBlueFormat()
-{
-    static const QTextCharFormat f = [] {
-        QTextCharFormat c;
-        c.setFontWeight(QFont::Bold);
-        c.setForeground(QColor(0x00, 0x00, 0xFF));
-        return c;
-    }();
-    return f;
-}
-
-} // namespace
-
-CardCellDelegate::CardCellDelegate(LvW *list) : QStyledItemDelegate(list), list(list)
+CardCellDelegate::CardCellDelegate(QObject *parent) : QStyledItemDelegate(parent)
 {
 }
 
 CardCellDelegate::~CardCellDelegate() = default;
-
-QString CardCellDelegate::cardLine(const CardItem &item, QList<QTextLayout::FormatRange> *formats)
-{
-    QString line;
-    line.reserve(item.number().size() + 4);
-    for (int p = CardItem::Pre; p <= CardItem::Post; ++p) {
-        const QStringView s = item.piece(CardItem::Piece(p));
-        if (s.isEmpty())
-            continue;
-        if (!line.isEmpty())
-            line += u' ';
-        if (formats && (p == CardItem::Fld1 || p == CardItem::Fld2))
-            formats->append({int(line.size()), int(s.size()), p == CardItem::Fld1 ? boldBlueFormat() : boldFormat()});
-        line += s;
-    }
-    return line;
-}
 
 void CardCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
@@ -82,8 +39,10 @@ void CardCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     }
 
     QList<QTextLayout::FormatRange> formats;
-    const CardItem *card = index.column() == 0 ? list->cardAt(index) : nullptr;
-    const QString text = card ? cardLine(*card, &formats) : index.data(Qt::DisplayRole).toString();
+    const QVariant pieces = index.data(CardPieces::Role);
+    const bool card = pieces.metaType() == QMetaType::fromType<CardPieces>();
+    const QString text = card ? qvariant_cast<CardPieces>(pieces).render(CardPieces::Rendering::Cell, &formats)
+                              : index.data(Qt::DisplayRole).toString();
     if (!text.isEmpty()) {
         QTextLayout layout(text, option.font, painter->device());
         QTextOption to(card ? Qt::AlignHCenter : Qt::AlignLeft | Qt::AlignTop);

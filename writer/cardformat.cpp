@@ -120,7 +120,11 @@ Generated generateCards(const QString &format, int start, int stop, int step, in
         g.log = QCoreApplication::translate("Main", "format needs a Z block");
         return g;
     }
-    if (step < 1 || stop < start)
+    if (stop < start) {
+        g.log = QCoreApplication::translate("Main", "Stop is below Start, nothing generated");
+        return g;
+    }
+    if (step < 1)
         return g;
     const Split s(format);
     const QString vers = s.versionText(version);

@@ -47,8 +47,9 @@ struct Generated
     QString log;            // a log line for the operator when nothing could be generated, else empty
 };
 
-// The items of one Generate, in generation order. A format without a Z block generates nothing and
-// says why in `log` ("format needs a Z block", translated in the context "Main").
+// The items of one Generate, in generation order. A format without a Z block, or a Stop below Start,
+// generates nothing and says why in `log` ("format needs a Z block", "Stop is below Start, nothing
+// generated", translated in the context "Main").
 Generated generateCards(const QString &format, int start, int stop, int step, int version);
 
 // The largest Start and Stop for the format: as many nines as it has Z (0 without Z). Ten or more

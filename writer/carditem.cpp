@@ -3,6 +3,7 @@
 #include "writer/cardformat.h"
 #include "writer/lvw.h"
 
+#include <QCoreApplication>
 #include <atomic>
 
 namespace {
@@ -27,87 +28,86 @@ bool asciiDigits(QStringView s)
 
 CardItem::CardItem(LvW *parent, const QString &pre, const QString &fld1, const QString &mid,
                    const QString &fld2, const QString &post)
-    : QTreeWidgetItem(Type), h(nextHandle()), owner(parent)
+    : CardItem(parent ? parent->cardIndex() : nullptr, CardTexts{pre, fld1, mid, fld2, post})
 {
-    setPieces(pre, fld1, mid, fld2, post);
-    if (owner) {
-        owner->enter(this);
-        // The texts are in place before the item joins the list, so the list sorts it in once.
-        owner->addTopLevelItem(this);
-    }
+    // The texts are in place before the item joins the list, so the list sorts it in once.
+    if (parent)
+        parent->addTopLevelItem(this);
 }
 
-CardItem::CardItem(LvW *owner, const CardTexts &t)
-    : QTreeWidgetItem(Type), h(nextHandle()), owner(owner)
+CardItem::CardItem(CardIndex *index, const CardTexts &t)
+    : QTreeWidgetItem(Type), h(nextHandle()), index(index)
 {
-    setPieces(t.pre, t.fld1, t.mid, t.fld2, t.post);
-    if (owner)
-        owner->enter(this);
+    setPieces(CardPieces(t));
+    if (index)
+        index->enter(this);
 }
 
 CardItem::~CardItem()
 {
-    if (owner)
-        owner->forget(h);
+    if (index)
+        index->forget(h);
 }
 
-void CardItem::setPieces(const QString &pre, const QString &fld1, const QString &mid, const QString &fld2,
-                         const QString &post)
+void CardItem::setPieces(CardPieces pieces)
 {
-    QString n;
-    n.reserve(pre.size() + fld1.size() + mid.size() + fld2.size() + post.size());
-    const QString *parts[4] = {&pre, &fld1, &mid, &fld2};
-    for (int i = 0; i < 4; ++i) {
-        n += *parts[i];
-        ends[i] = quint32(n.size());
-    }
-    n += post;
-    num = std::move(n);
-    digitsOnly = asciiDigits(num);
+    pcs = std::move(pieces);
+    digitsOnly = asciiDigits(pcs.number());
 }
 
-QStringView CardItem::piece(Piece which) const
+void CardItem::setWritten(CardKind k, quint32 s, bool l)
 {
-    const qsizetype from = which == Pre ? 0 : ends[which - 1];
-    const qsizetype to = which == Post ? num.size() : ends[which];
-    return QStringView(num).sliced(from, to - from);
+    kind = quint8(k);
+    serial = s;
+    locked = l;
+    written = true;
 }
 
-QString CardItem::richText() const
+void CardItem::clearWritten()
 {
-    QString s;
-    s.reserve(num.size() + 64);
-    s += QLatin1String("<center>");
-    s += piece(Pre);
-    s += QLatin1String(" <font color=#0000FF><b>");
-    s += piece(Fld1);
-    s += QLatin1String("</b></font> ");
-    s += piece(Mid);
-    s += QLatin1String(" <b>");
-    s += piece(Fld2);
-    s += QLatin1String("</b> ");
-    s += piece(Post);
-    return s;
+    setWritten(CardKind::Unknown, 0, false);
+    written = false;
+}
+
+QString CardItem::writtenText() const
+{
+    if (!written)
+        return QString();
+    QStringList parts;
+    const QString name = cardKindName(CardKind(kind));
+    if (!name.isEmpty())
+        parts << name;
+    if (serial != 0)
+        parts << QCoreApplication::translate("LvW", "serial %1").arg(QString::asprintf("%08X", serial));
+    if (locked)
+        parts << QCoreApplication::translate("LvW", "locked");
+    return parts.join(QStringLiteral(" \u00B7 "));
 }
 
 QTreeWidgetItem *CardItem::clone() const
 {
     // The base class would make a plain item that claims to be a CardItem.
-    auto *copy = new CardItem(owner, CardTexts{pre(), fld1(), mid(), fld2(), post()});
+    auto *copy = new CardItem(index.data(), CardTexts{pre(), fld1(), mid(), fld2(), post()});
     copy->setText(1, text(1));
     copy->setIcon(1, icon(1));
+    if (written)
+        copy->setWritten(CardKind(kind), serial, locked);
     return copy;
 }
 
 QVariant CardItem::data(int column, int role) const
 {
+    if (role == CardPieces::Role)
+        return column == 0 ? QVariant::fromValue(pcs) : QVariant();
     // The number is column 0's text; it is not stored a second time in the base item.
     if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
-        return num;
+        return pcs.number();
+    if (column == 1 && role == Qt::ToolTipRole && written)
+        return writtenText();
     QVariant v = QTreeWidgetItem::data(column, role);
     // Column 0's icon is the list's card picture, shared by all items rather than stored in each.
-    if (column == 0 && role == Qt::DecorationRole && !v.isValid() && owner)
-        return owner->cardIcon();
+    if (column == 0 && role == Qt::DecorationRole && !v.isValid() && index)
+        return index->cardIcon();
     return v;
 }
 
@@ -116,9 +116,9 @@ void CardItem::setData(int column, int role, const QVariant &value)
     if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
         // A new text for column 0 replaces the whole number; it has no pieces of its own.
         const QString text = value.toString();
-        if (text == num)
+        if (text == pcs.number())
             return;
-        setPieces(text, QString(), QString(), QString(), QString());
+        setPieces(CardPieces(text, QString(), QString(), QString(), QString()));
         emitDataChanged();
         return;
     }
@@ -127,18 +127,21 @@ void CardItem::setData(int column, int role, const QVariant &value)
 
 bool CardItem::operator<(const QTreeWidgetItem &other) const
 {
-    if (owner && owner->keepOrder)
+    if (index && index->keepOrder)
         return false;
+    auto compare = [this](const QString &a, const QString &b) {
+        return index ? index->compare(a, b) : QString::localeAwareCompare(a, b);
+    };
     // An item that is about to join its list sorts by the list's column already.
-    const QTreeWidget *view = treeWidget() ? treeWidget() : owner;
+    const QTreeWidget *view = treeWidget();
     const int column = view ? view->sortColumn() : 0;
     if (column == 0 && other.type() == Type) {
         const CardItem &o = static_cast<const CardItem &>(other);
         // Strings of plain digits sort the same in every locale as code by code; most of a list is
         // such numbers, and this keeps sorting several hundred thousand of them fast.
         if (digitsOnly && o.digitsOnly)
-            return num < o.num;
-        return LvW::compareTexts(owner, num, o.num) < 0;
+            return pcs.number() < o.pcs.number();
+        return compare(pcs.number(), o.pcs.number()) < 0;
     }
-    return LvW::compareTexts(owner, text(column), other.text(column)) < 0;
+    return compare(text(column), other.text(column)) < 0;
 }

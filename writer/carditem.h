@@ -1,45 +1,57 @@
 #pragma once
+#include <QExplicitlySharedDataPointer>
 #include <QString>
-#include <QStringView>
 #include <QTreeWidgetItem>
+
+#include "worker/cardkinds.h"
+#include "writer/cardindex.h"
+#include "writer/cardpieces.h"
 
 class LvW;
 struct CardTexts;
 
 // One card number in the card list. Column 0 shows the number, column 1 its status (text and icon,
-// set by the window). The number is kept once, with the borders of its five pieces pre, fld1, mid,
-// fld2 and post, so that a list of several hundred thousand items stays small; the pieces are painted
-// by the list's cell delegate.
+// set by the window). The number is kept in its five pieces (CardPieces), which the item hands out
+// under CardPieces::Role for the list's cell delegate to paint.
 //
-// Every item carries a handle that no other item of the program ever gets; the list maps handles to
-// its live items (LvW::card), so that a handle can name an item safely after it was deleted.
+// Every item carries a handle that no other item of the program ever gets; the list's CardIndex maps
+// handles to live items (LvW::card), so that a handle can name an item safely after it was deleted.
+//
+// Once the worker has written a card for the item, the item keeps what the worker said of that card
+// (its kind, serial and lock); the status cell shows it as its tool tip.
 class CardItem : public QTreeWidgetItem
 {
 public:
     enum { Type = QTreeWidgetItem::UserType + 1 };
-    enum Piece { Pre, Fld1, Mid, Fld2, Post };
 
     // Creates the item inside `parent` (at its place in the list's sort order).
     CardItem(LvW *parent, const QString &pre, const QString &fld1, const QString &mid, const QString &fld2,
              const QString &post);
+    // An item of the list that owns `index`, not inserted in it yet (LvW::addCards inserts a batch of
+    // them at once). A null index: an item of no list.
+    CardItem(CardIndex *index, const CardTexts &texts);
     ~CardItem() override;
 
     quint64 handle() const { return h; }
+    const CardPieces &pieces() const { return pcs; }
     // The card number: the five pieces one after the other (the text of column 0).
-    const QString &number() const { return num; }
-    QStringView piece(Piece which) const;
-    QString pre() const { return piece(Pre).toString(); }
-    QString fld1() const { return piece(Fld1).toString(); }
-    QString mid() const { return piece(Mid).toString(); }
-    QString fld2() const { return piece(Fld2).toString(); }
-    QString post() const { return piece(Post).toString(); }
+    const QString &number() const { return pcs.number(); }
+    QString pre() const { return pcs.piece(CardPieces::Pre).toString(); }
+    QString fld1() const { return pcs.piece(CardPieces::Fld1).toString(); }
+    QString mid() const { return pcs.piece(CardPieces::Mid).toString(); }
+    QString fld2() const { return pcs.piece(CardPieces::Fld2).toString(); }
+    QString post() const { return pcs.piece(CardPieces::Post).toString(); }
 
-    // The markup the card cell stands for: centred, fld1 bold blue, fld2 bold. The delegate paints
-    // the same from the pieces without building a rich-text document per cell.
-    QString richText() const;
+    // What the worker said of the card it wrote for this item: kind, serial (0: not known), locked.
+    void setWritten(CardKind kind, quint32 serial, bool locked);
+    // The item is being written again: what was said of an earlier card no longer holds.
+    void clearWritten();
+    // "HITAG 2 · serial 20000001 · locked" (what is known of it; "locked" only when locked); empty
+    // while nothing was written.
+    QString writtenText() const;
 
-    // A copy with the same pieces, status text and status icon, and a handle of its own; it is not in
-    // any list yet.
+    // A copy with the same pieces, status text, status icon and written card, and a handle of its
+    // own; it is not in any list yet.
     QTreeWidgetItem *clone() const override;
     QVariant data(int column, int role) const override;
     void setData(int column, int role, const QVariant &value) override;
@@ -47,15 +59,14 @@ public:
     bool operator<(const QTreeWidgetItem &other) const override;
 
 private:
-    friend class LvW;
-    // An item for `owner` that is not yet in the list; LvW inserts a batch of them at once.
-    CardItem(LvW *owner, const CardTexts &texts);
-    void setPieces(const QString &pre, const QString &fld1, const QString &mid, const QString &fld2,
-                   const QString &post);
+    void setPieces(CardPieces pieces);
 
-    QString num;
-    quint32 ends[4] = {};   // where pre, fld1, mid and fld2 end in num
+    CardPieces pcs;
     quint64 h;
-    LvW *owner;             // null once the list is gone
-    bool digitsOnly = true; // num holds ASCII digits only
+    QExplicitlySharedDataPointer<CardIndex> index; // null for an item of no list
+    quint32 serial = 0;
+    quint8 kind = 0;        // a CardKind
+    bool locked = false;
+    bool written = false;
+    bool digitsOnly = true; // the number holds ASCII digits only
 };

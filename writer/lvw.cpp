@@ -7,8 +7,7 @@
 
 #include <QHeaderView>
 
-LvW::LvW(QWidget *parent, const char *name)
-    : QTreeWidget(parent), icon(findPixmap(QStringLiteral("CardRF_16x16.png")))
+LvW::LvW(QWidget *parent, const char *name) : QTreeWidget(parent), cards(new CardIndex)
 {
     if (name)
         setObjectName(QString::fromLatin1(name));
@@ -39,10 +38,8 @@ LvW::LvW(QWidget *parent, const char *name)
 
 LvW::~LvW()
 {
-    // Items that are deleted after this list must not report back to it.
-    for (CardItem *item : std::as_const(cards))
-        item->owner = nullptr;
-    cards.clear();
+    // Items deleted from here on (with the list, or later when taken out of it) just leave.
+    cards->close();
     clear();
     setItemDelegate(nullptr);
     delete delegate;
@@ -59,56 +56,34 @@ void LvW::addCards(const QList<CardTexts> &list)
 {
     if (list.isEmpty())
         return;
-    cards.reserve(cards.size() + list.size());
+    cards->reserve(cards->size() + list.size());
     QList<QTreeWidgetItem *> items;
     items.reserve(list.size());
     for (const CardTexts &t : list)
-        items.append(new CardItem(this, t));
+        items.append(new CardItem(cards.data(), t));
 
-    // Generate mostly appends numbers that already follow the list's order. Then the new rows only
-    // need appending, and the full sort that comes with switching sorting back on is skipped.
+    // Generate mostly appends numbers that already follow the list's order by number. Then the new
+    // rows only need appending, and the full sort that comes with switching sorting back on is
+    // skipped. (Items outside the list compare by their numbers, so this holds for column 0 only.)
     const int before = topLevelItemCount();
     const QTreeWidgetItem *prev = before > 0 ? topLevelItem(before - 1) : nullptr; // runs a pending sort
     const bool ascending = header()->sortIndicatorOrder() == Qt::AscendingOrder;
-    bool inOrder = true;
-    for (const QTreeWidgetItem *item : std::as_const(items)) {
-        if (prev && (ascending ? *item < *prev : *prev < *item)) {
-            inOrder = false;
-            break;
-        }
+    bool inOrder = sortColumn() == 0;
+    for (qsizetype i = 0; inOrder && i < items.size(); ++i) {
+        const QTreeWidgetItem *item = items.at(i);
+        inOrder = !prev || !(ascending ? *item < *prev : *prev < *item);
         prev = item;
     }
 
     // With sorting on, the view would insert the rows one at a time; off, it takes them in one block.
     setSortingEnabled(false);
     insertTopLevelItems(before, items);
-    keepOrder = inOrder;
+    cards->keepOrder = inOrder;
     setSortingEnabled(true);    // sorts the list, or with keepOrder leaves it as it is
-    keepOrder = false;
-}
-
-CardItem *LvW::cardAt(const QModelIndex &index) const
-{
-    QTreeWidgetItem *item = itemFromIndex(index);
-    return item && item->type() == CardItem::Type ? static_cast<CardItem *>(item) : nullptr;
-}
-
-int LvW::compareTexts(const LvW *list, const QString &a, const QString &b)
-{
-    return list ? list->collator.compare(a, b) : QString::localeAwareCompare(a, b);
+    cards->keepOrder = false;
 }
 
 void LvW::headerSizeChange(int, int, int)
 {
     viewport()->update();
-}
-
-void LvW::enter(CardItem *item)
-{
-    cards.insert(item->handle(), item);
-}
-
-void LvW::forget(quint64 handle)
-{
-    cards.remove(handle);
 }

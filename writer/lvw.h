@@ -1,9 +1,9 @@
 #pragma once
-#include <QCollator>
-#include <QHash>
-#include <QIcon>
+#include <QExplicitlySharedDataPointer>
 #include <QList>
 #include <QTreeWidget>
+
+#include "writer/cardindex.h"
 
 class CardItem;
 class CardCellDelegate;
@@ -11,9 +11,10 @@ struct CardTexts;
 
 // The card list: column 0 "Card" with the card numbers, column 1 "Status". Sorted by the card
 // number, ascending, at start; a header click sorts by that column, a second click reverses.
-// Rows are painted by CardCellDelegate (the card number as centred rich text).
+// Rows are painted by CardCellDelegate from what the items hand out (the card number as centred rich
+// text).
 //
-// The list keeps a map from item handle to live item: an item enters it when it is made and leaves
+// The list's CardIndex maps item handles to live items: an item enters it when it is made and leaves
 // it when it is deleted, so card(handle) never hands out a deleted item.
 class LvW : public QTreeWidget
 {
@@ -30,31 +31,17 @@ public:
     void addCards(const QList<CardTexts> &cards);
 
     // The live item with this handle, or null when there is none (any more).
-    CardItem *card(quint64 handle) const { return cards.value(handle, nullptr); }
+    CardItem *card(quint64 handle) const { return cards->find(handle); }
     // The number of live items.
-    qsizetype cardCount() const { return cards.size(); }
-    // The item shown at `index`, or null when that is no card item.
-    CardItem *cardAt(const QModelIndex &index) const;
-
-    // The picture in front of every card number.
-    const QIcon &cardIcon() const { return icon; }
-
-    // Compares two column texts by the rules of `list`'s locale (any locale's when null).
-    static int compareTexts(const LvW *list, const QString &a, const QString &b);
+    qsizetype cardCount() const { return cards->size(); }
+    // What the list's items share; an item made for this list is given it.
+    CardIndex *cardIndex() const { return cards.data(); }
 
 public slots:
     // Repaints the visible rows so the rich-text cells are laid out for the new column widths.
     void headerSizeChange(int section, int oldSize, int newSize);
 
 private:
-    friend class CardItem;
-    void enter(CardItem *item);
-    void forget(quint64 handle);
-
-    QHash<quint64, CardItem *> cards;
-    QIcon icon;
-    QCollator collator;
-    // While set, every item compares equal, so a (stable) sort leaves the order as it is.
-    bool keepOrder = false;
+    QExplicitlySharedDataPointer<CardIndex> cards;
     CardCellDelegate *delegate = nullptr;
 };

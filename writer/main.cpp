@@ -1,11 +1,12 @@
+// Main: building the window (widgets, layout, port chooser, buttons), its texts and languages, the
+// About box, the Yes/No question it asks, and what it stores when it closes.
+
 #include "writer/main.h"
 
 #include "app/sqabout.h"
 #include "app/sqcfg.h"
 #include "images/images.h"
 #include "reader/portnames.h"
-#include "writer/cardformat.h"
-#include "writer/carditem.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>
@@ -66,42 +67,54 @@ Main::Main()
       thr(this)
 {
     setWindowTitle(QStringLiteral("Kesto Desk Control"));
+    setUpWidgets();
+    buildLayout();
+    setUpPortChooser();
+    setUpButtons();
+}
 
-    frBtn.setObjectName(QStringLiteral("frBtn"));
-    hblTool.setObjectName(QStringLiteral("hblTool"));
-    cmbPort.setObjectName(QStringLiteral("cmbPort"));
-    btnPort.setObjectName(QStringLiteral("btnPort"));
-    gl.setObjectName(QStringLiteral("gl"));
-    lblFormat.setObjectName(QStringLiteral("lblFormat"));
-    ledFormat.setObjectName(QStringLiteral("ledFormat"));
-    lblStart.setObjectName(QStringLiteral("lblStart"));
-    spbStart.setObjectName(QStringLiteral("spbStart"));
-    lblWStop.setObjectName(QStringLiteral("lblWStop"));
-    spbStop.setObjectName(QStringLiteral("spbStop"));
-    hblChk.setObjectName(QStringLiteral("hblChk"));
-    chkLock.setObjectName(QStringLiteral("chkLock"));
-    chkRpt.setObjectName(QStringLiteral("chkRpt"));
-    lblStep.setObjectName(QStringLiteral("lblStep"));
-    spbStep.setObjectName(QStringLiteral("spbStep"));
-    lblVers.setObjectName(QStringLiteral("lblVers"));
-    spbVers.setObjectName(QStringLiteral("spbVers"));
-    hblBtn.setObjectName(QStringLiteral("hblBtn"));
-    btnDel.setObjectName(QStringLiteral("btnDel"));
-    btnAdd.setObjectName(QStringLiteral("btnAdd"));
-    btnRun.setObjectName(QStringLiteral("btnRun"));
-    btnSkip.setObjectName(QStringLiteral("btnSkip"));
+void Main::setUpWidgets()
+{
+    // Every widget and layout by its member's name (lblPort and valFormat have none).
+    const std::pair<QObject *, const char *> names[] = {
+        {&frBtn, "frBtn"}, {&hblTool, "hblTool"}, {&cmbPort, "cmbPort"}, {&btnPort, "btnPort"},
+        {&gl, "gl"}, {&lblFormat, "lblFormat"}, {&ledFormat, "ledFormat"}, {&lblStart, "lblStart"},
+        {&spbStart, "spbStart"}, {&lblWStop, "lblWStop"}, {&spbStop, "spbStop"}, {&hblChk, "hblChk"},
+        {&chkLock, "chkLock"}, {&chkRpt, "chkRpt"}, {&lblStep, "lblStep"}, {&spbStep, "spbStep"},
+        {&lblVers, "lblVers"}, {&spbVers, "spbVers"}, {&hblBtn, "hblBtn"}, {&btnDel, "btnDel"},
+        {&btnAdd, "btnAdd"}, {&btnRun, "btnRun"}, {&btnSkip, "btnSkip"},
+    };
+    for (const auto &[object, name] : names)
+        object->setObjectName(QLatin1String(name));
     setTexts();
-
-    hblTool.setContentsMargins(1, 1, 1, 1);
-    hblTool.setSpacing(5);
-    gl.setSpacing(5);
-    hblChk.setSpacing(5);
-    hblBtn.setSpacing(5);
 
     spbStart.setRange(0, 9999);
     spbStop.setRange(0, 9999);
     spbStep.setRange(1, 9999);
     spbVers.setRange(0, 9);
+
+    chkLock.setToolTip(tr("further write operations could not be possible"));
+
+    chkRpt.setTristate(true);
+    chkRpt.setCheckState(Qt::Unchecked);
+    thr.setAntiRepeat(false);
+    // The worker reads its own copy of the state; partly on counts as on.
+    connect(&chkRpt, &QCheckBox::stateChanged, &thr,
+            [this](int state) { thr.setAntiRepeat(state != Qt::Unchecked); });
+
+    ledFormat.setInputMask(QStringLiteral(">NNNNNNNNNNNN"));
+    ledFormat.setText(QStringLiteral("0000000ZZZZV"));
+    ledFormat.setValidator(&valFormat);
+    ledFormat.installEventFilter(this);
+}
+
+void Main::buildLayout()
+{
+    hblTool.setContentsMargins(1, 1, 1, 1);
+    hblTool.setSpacing(5);
+    gl.setSpacing(5);
+    hblChk.setSpacing(5);
+    hblBtn.setSpacing(5);
 
     // Between the header row and the frame's stretch.
     vblMain->insertLayout(1, &gl, 1);
@@ -150,7 +163,10 @@ Main::Main()
 
     frBtn.setFrameStyle(QFrame::Panel | QFrame::Raised);
     frBtn.setMaximumHeight(mbMnu->height());
+}
 
+void Main::setUpPortChooser()
+{
     // Beyond the presets, the ports this machine has (USB and ACM readers included).
     for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
         const QString name = PortNames::offeredName(info.systemLocation());
@@ -169,21 +185,10 @@ Main::Main()
     btnPort.setMaximumWidth(26);
     connect(&btnPort, &QPushButton::toggled, this, &Main::btnPort_toggled);
     btnPort.setToolTip(tr("Connect"));
+}
 
-    chkLock.setToolTip(tr("further write operations could not be possible"));
-
-    chkRpt.setTristate(true);
-    chkRpt.setCheckState(Qt::Unchecked);
-    thr.setAntiRepeat(false);
-    // The worker reads its own copy of the state; partly on counts as on.
-    connect(&chkRpt, &QCheckBox::stateChanged, &thr,
-            [this](int state) { thr.setAntiRepeat(state != Qt::Unchecked); });
-
-    ledFormat.setInputMask(QStringLiteral(">NNNNNNNNNNNN"));
-    ledFormat.setText(QStringLiteral("0000000ZZZZV"));
-    ledFormat.setValidator(&valFormat);
-    ledFormat.installEventFilter(this);
-
+void Main::setUpButtons()
+{
     auto tool = [](QToolButton &b, const QString &text, const QIcon &icon, bool enabled, const QString &tip) {
         b.setText(text);
         b.setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -247,65 +252,14 @@ void Main::closeEvent(QCloseEvent *e)
     SQMain::closeEvent(e);
 }
 
-bool Main::eventFilter(QObject *watched, QEvent *e)
+bool Main::askYesNo(QMessageBox::Icon icon, const QString &name, const QString &caption, const QString &text)
 {
-    if (watched == &ledFormat && e->type() == QEvent::FocusOut) {
-        // Ten or more Z give the largest value a spin box holds.
-        const int m = formatLimit(ledFormat.text());
-        spbStart.setMaximum(m);
-        spbStop.setMaximum(m);
-    }
-    return SQMain::eventFilter(watched, e);
-}
-
-void Main::btnAdd_clicked()
-{
-    const QString format = ledFormat.text();
-    const int start = spbStart.value();
-    const int stop = spbStop.value();
-    const int step = spbStep.value();
-    const qint64 count = generateCount(format, start, stop, step);
-    if (count > generateMaxCount) {
-        cmbLog->addLine(tr("too many card numbers (%1), at most %2 at a time").arg(count).arg(generateMaxCount));
-        return;
-    }
-    if (count > generateConfirmCount) {
-        QMessageBox box(QMessageBox::Question, tr("Generate"),
-                        tr("Add %1 card numbers to the list?").arg(count), QMessageBox::NoButton, this);
-        box.setObjectName(QStringLiteral("msgGenerate"));
-        QPushButton *yes = box.addButton(tr("Yes"), QMessageBox::YesRole);
-        QPushButton *no = box.addButton(tr("No"), QMessageBox::NoRole);
-        box.setDefaultButton(yes);
-        box.setEscapeButton(no);
-        box.exec();
-        if (box.clickedButton() != yes)
-            return;
-    }
-    const Generated generated = generateCards(format, start, stop, step, spbVers.value());
-    if (!generated.log.isEmpty())
-        cmbLog->addLine(generated.log);
-    lv.addCards(generated.cards);
-    updateListButtons();
-}
-
-void Main::updateListButtons()
-{
-    const bool any = lv.topLevelItemCount() > 0;
-    btnDel.setEnabled(any);
-    btnRun.setEnabled(any);
-}
-
-QList<Thr::Card> Main::cardSnapshot() const
-{
-    QList<Thr::Card> list;
-    const int n = lv.topLevelItemCount();
-    list.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        const QTreeWidgetItem *item = lv.topLevelItem(i);
-        if (item->type() == CardItem::Type) {
-            const auto *card = static_cast<const CardItem *>(item);
-            list.append(Thr::Card{card->handle(), card->number()});
-        }
-    }
-    return list;
+    QMessageBox box(icon, caption, text, QMessageBox::NoButton, this);
+    box.setObjectName(name);
+    QPushButton *yes = box.addButton(tr("Yes"), QMessageBox::YesRole);
+    QPushButton *no = box.addButton(tr("No"), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
 }

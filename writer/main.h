@@ -12,6 +12,9 @@
 // checked: "Yes" default, "No" on Escape) and "msgGenerate" (Generate of more than
 // generateConfirmCount numbers, same buttons); QApplication::activeModalWidget() finds them.
 //
+// The writing pass under way (or the last one) is `pass`: the list handed to the worker, the start
+// time, the card at hand and the counts of done, failed, skipped and remaining cards.
+//
 // What the worker needs is handed over, never read from the widgets by the worker thread:
 //  - the port combo's current text when connecting (before the worker starts);
 //  - a snapshot of the card list (handles and numbers, display order) when writing is switched on;
@@ -26,6 +29,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
@@ -36,7 +40,9 @@
 #include "worker/thr.h"
 #include "writer/formatvalidator.h"
 #include "writer/lvw.h"
+#include "writer/writingpass.h"
 
+class CardEvent;
 class CardItem;
 class QCloseEvent;
 
@@ -97,6 +103,8 @@ public:
     SQIconSet isSkip;
     QToolButton btnSkip;
     LvW lv;
+    // The writing pass; fed by btnRun_toggled and the worker's card events.
+    WritingPass pass;
     // The worker; posts its events to this window. Last member: destroyed (and stopped) first.
     Thr thr;
 
@@ -125,8 +133,19 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    // The steps of construction: the widgets' object names, texts, ranges and behaviour; the
+    // layouts; the port chooser and the connect button; the tool buttons.
+    void setUpWidgets();
+    void buildLayout();
+    void setUpPortChooser();
+    void setUpButtons();
     void setTexts();
-    void cardEvent(int status, quint64 handle);
+    // Asks a modal question (object name `name`) with "Yes" (default) and "No" (also Escape); true
+    // for Yes.
+    bool askYesNo(QMessageBox::Icon icon, const QString &name, const QString &caption, const QString &text);
+    // The fields that are locked while writing: format, Start, Stop, Step, Version, Lock Cards, list.
+    void setInputsEnabled(bool on);
+    void cardEvent(const CardEvent &e);
     void skipEvent(quint64 handle);
     // Makes the item the only selected one, the current one, and scrolls it into view.
     void reveal(CardItem *item);

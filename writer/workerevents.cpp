@@ -1,4 +1,5 @@
-// Main: the worker's events, turned into log lines, card statuses and button states.
+// Main: the worker's events, turned into log lines, card statuses and button states, and counted in
+// the writing pass.
 
 #include "writer/main.h"
 
@@ -50,12 +51,12 @@ void Main::customEvent(QEvent *e)
     case evtDevOnline:
         cmbLog->addLine(static_cast<ValEvent *>(e)->text);
         break;
-    case evtCard: {
-        const auto *ce = static_cast<CardEvent *>(e);
-        cardEvent(ce->status, ce->item);
+    case evtCard:
+        pass.cardEvent(*static_cast<CardEvent *>(e));
+        cardEvent(*static_cast<CardEvent *>(e));
         break;
-    }
     case evtSkip:
+        pass.cardSkipped(static_cast<ValEvent *>(e)->item);
         skipEvent(static_cast<ValEvent *>(e)->item);
         break;
     default:
@@ -63,29 +64,31 @@ void Main::customEvent(QEvent *e)
     }
 }
 
-void Main::cardEvent(int status, quint64 handle)
+void Main::cardEvent(const CardEvent &e)
 {
     // An item deleted after its pass was stopped is simply not found.
-    CardItem *item = lv.card(handle);
+    CardItem *item = lv.card(e.item);
     if (!item) {
         qDebug("Main::customEvent(evtCard) ERR li==0");
         return;
     }
-    const QString t = QStringLiteral("writing card ") + item->pre() + u' ' + item->fld1() + u' ' + item->mid()
-                      + u' ' + item->fld2() + u' ' + item->post() + QStringLiteral("... ");
+    const QString t = QStringLiteral("writing card ") + item->pieces().render(CardPieces::Rendering::Log)
+                      + QStringLiteral("... ");
 
     auto mark = [&](const char *log, const QIcon &icon, const QString &text) {
         cmbLog->addLine(t + QLatin1String(log), nullptr, true);
         item->setIcon(1, icon);
         item->setText(1, text);
     };
-    switch (status) {
+    switch (e.status) {
     case cardStarted:
         cmbLog->addLine(t);
+        item->clearWritten();
         reveal(item);
         break;
     case cardDone:
         mark("done", statusIcons.ok, tr("done"));
+        item->setWritten(e.kind, e.serial, e.locked);
         break;
     case cardLinkErr:
         mark("ERR CLINK", statusIcons.esc, tr("error"));

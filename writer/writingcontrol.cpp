@@ -1,12 +1,12 @@
-// Main: connecting, starting and stopping a writing pass, skipping and deleting.
+// Main: connecting, starting and stopping a writing pass, skipping and deleting, and the enabled
+// states of the controls that go with them.
 
 #include "writer/main.h"
 
 #include "writer/carditem.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QDateTime>
 
 void Main::btnPort_toggled(bool on)
 {
@@ -28,16 +28,8 @@ void Main::btnRun_toggled(bool on)
 {
     if (on) {
         if (chkLock.isChecked()) {
-            QMessageBox box(QMessageBox::Warning, tr("Warning"),
-                            tr("Are you sure you want to lock the cards forever?"), QMessageBox::NoButton,
-                            this);
-            box.setObjectName(QStringLiteral("msgLock"));
-            QPushButton *yes = box.addButton(tr("Yes"), QMessageBox::YesRole);
-            QPushButton *no = box.addButton(tr("No"), QMessageBox::NoRole);
-            box.setDefaultButton(yes);
-            box.setEscapeButton(no);
-            box.exec();
-            if (box.clickedButton() != yes) {
+            if (!askYesNo(QMessageBox::Warning, QStringLiteral("msgLock"), tr("Warning"),
+                          tr("Are you sure you want to lock the cards forever?"))) {
                 btnRun.setChecked(false);
                 return;
             }
@@ -48,26 +40,15 @@ void Main::btnRun_toggled(bool on)
         }
         if (!btnPort.isChecked())
             btnPort.setChecked(true);
-        ledFormat.setEnabled(false);
-        spbStart.setEnabled(false);
-        spbStop.setEnabled(false);
-        chkLock.setEnabled(false);
-        spbStep.setEnabled(false);
-        spbVers.setEnabled(false);
-        lv.setEnabled(false);
         // The list cannot change while writing (Generate, Delete and the list are disabled), so the
         // worker's copy stays true to what is shown.
-        thr.beginWriting(cardSnapshot(), chkLock.isChecked());
+        pass.begin(cardSnapshot(), QDateTime::currentDateTime());
+        thr.beginWriting(pass.cards(), chkLock.isChecked());
     } else {
         thr.writing = false;
-        ledFormat.setEnabled(true);
-        spbStart.setEnabled(true);
-        spbStop.setEnabled(true);
-        chkLock.setEnabled(true);
-        spbStep.setEnabled(true);
-        spbVers.setEnabled(true);
-        lv.setEnabled(true);
+        pass.finish();
     }
+    setInputsEnabled(!on);
     btnDel.setEnabled(!on);
     btnAdd.setEnabled(!on);
     btnRun.setText(on ? tr("Stop") : tr("Start"));
@@ -88,4 +69,33 @@ void Main::btnDel_clicked()
     else
         qDeleteAll(chosen);
     updateListButtons();
+}
+
+void Main::setInputsEnabled(bool on)
+{
+    for (QWidget *input : std::initializer_list<QWidget *>{&ledFormat, &spbStart, &spbStop, &chkLock, &spbStep,
+                                                           &spbVers, &lv})
+        input->setEnabled(on);
+}
+
+void Main::updateListButtons()
+{
+    const bool any = lv.topLevelItemCount() > 0;
+    btnDel.setEnabled(any);
+    btnRun.setEnabled(any);
+}
+
+QList<Thr::Card> Main::cardSnapshot() const
+{
+    QList<Thr::Card> list;
+    const int n = lv.topLevelItemCount();
+    list.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const QTreeWidgetItem *item = lv.topLevelItem(i);
+        if (item->type() == CardItem::Type) {
+            const auto *card = static_cast<const CardItem *>(item);
+            list.append(Thr::Card{card->handle(), card->number()});
+        }
+    }
+    return list;
 }

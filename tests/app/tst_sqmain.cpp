@@ -85,20 +85,12 @@ void touch(const QString &path)
 
 } // namespace
 
-class TstSQMain : public QObject
+// Every test starts with empty settings kept in a fresh file path.
+class TstSQMain : public SettingsTest
 {
     Q_OBJECT
-    QTemporaryDir tmp;
-    QString cfgPath;
 
 private slots:
-    // Every test starts with empty settings kept in a fresh file path.
-    void init()
-    {
-        cfgPath = tmp.filePath(QStringLiteral("%1.cfg").arg(QTest::currentTestFunction()));
-        freshSettings(cfgPath);
-    }
-
     void frame()
     {
         TMain w;

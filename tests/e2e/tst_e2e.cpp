@@ -22,12 +22,10 @@
 
 #include "tests/support/guitest.h"
 #include "app/sqcfg.h"
-#include "images/images.h"
-#include "sim/simcard.h"
+#include "tests/support/cardcheck.h"
 #include "tests/support/debugcollector.h"
 #include "tests/support/simprocess.h"
 #include "widgets/sqcmblog.h"
-#include "worker/emcode.h"
 #include "writer/main.h"
 
 namespace {
@@ -82,6 +80,13 @@ struct Ui
     SQCmbLog *log;
 };
 
+// Shows the window and waits until it is on screen; false when it is not, or lacks a control.
+bool shownWithControls(QWidget &w)
+{
+    w.show();
+    return QTest::qWaitForWindowExposed(&w) && Ui(w).complete();
+}
+
 void click(QAbstractButton *b)
 {
     QTest::mouseClick(b, Qt::LeftButton);
@@ -104,30 +109,24 @@ void generate(const Ui &ui, int start, int stop)
     click(ui.add);
 }
 
-// The log's lines without their time stamps; false in *stamped when a line lacks "hh:mm.ss ".
-QStringList logLines(const Ui &ui, bool *stamped = nullptr)
+// Chooses the port, generates start..stop as above and presses Start.
+void startPass(const Ui &ui, const QString &port, int start, int stop)
 {
-    static const QRegularExpression stamp(QStringLiteral("^\\d\\d:\\d\\d\\.\\d\\d "));
-    QStringList lines;
-    for (int i = 0; i < ui.log->count(); ++i) {
-        const QString line = ui.log->itemText(i);
-        if (stamped && !stamp.match(line).hasMatch())
-            *stamped = false;
-        lines << line.mid(9);
-    }
-    return lines;
+    choosePort(ui, port);
+    generate(ui, start, stop);
+    click(ui.run);
 }
 
 QString lastLog(const Ui &ui)
 {
-    return logLines(ui).value(ui.log->count() - 1);
+    return logLines(ui.log).value(ui.log->count() - 1);
 }
 
 // The log from line `from` up to the next card read: once a pass ends, the reader reads the card
 // left on it in every cycle, and each read adds a line.
 QStringList passLog(const Ui &ui, int from = 0)
 {
-    const QStringList lines = logLines(ui).mid(from);
+    const QStringList lines = logLines(ui.log).mid(from);
     for (qsizetype i = 0; i < lines.size(); ++i)
         if (lines.at(i).startsWith(QLatin1String("card dec:")))
             return lines.mid(0, i);
@@ -155,6 +154,15 @@ quint64 cardNumber(int n)
     return quint64(n) * 10 + 2;
 }
 
+// The cards with the serials base + from .. base + to, written with the numbers generated from from .. to.
+QList<WrittenCard> series(quint64 base, int from, int to)
+{
+    QList<WrittenCard> cards;
+    for (int n = from; n <= to; ++n)
+        cards.append({base + quint64(n), cardNumber(n)});
+    return cards;
+}
+
 QString statusText(const Ui &ui, int row)
 {
     QTreeWidgetItem *item = ui.list->topLevelItem(row);
@@ -167,13 +175,7 @@ bool statusIcon(const Ui &ui, int row, const char *name)
     QTreeWidgetItem *item = ui.list->topLevelItem(row);
     if (!item)
         return false;
-    const QIcon icon = item->icon(1);
-    if (!name)
-        return icon.isNull();
-    const QImage want = findImage(QString::fromLatin1(name));
-    return !want.isNull() && !icon.isNull()
-           && icon.pixmap(want.size()).toImage().convertToFormat(QImage::Format_ARGB32)
-                  == want.convertToFormat(QImage::Format_ARGB32);
+    return name ? showsPicture(item->icon(1), name) : item->icon(1).isNull();
 }
 
 // Not writing: Start shown, the fields and Generate usable again, Skip not.
@@ -196,39 +198,6 @@ bool writingShown(const Ui &ui)
            && !ui.del->isEnabled() && ui.skip->isEnabled() && ui.repeat->isEnabled();
 }
 
-QByteArray hex8(quint32 v)
-{
-    return QByteArray::number(v, 16).toUpper().rightJustified(8, '0');
-}
-
-// The card with this serial in a dump.
-const SimProcess::Card *dumped(const QList<SimProcess::Card> &cards, quint64 serial)
-{
-    for (const SimProcess::Card &c : cards)
-        if (c.serial == serial)
-            return &c;
-    return nullptr;
-}
-
-// The card holds the code of n in pages 4 and 5.
-bool holdsCode(const SimProcess::Card *card, int n)
-{
-    if (!card || card->pages.size() < 6)
-        return false;
-    const EmCode code(cardNumber(n));
-    return hex8(card->pages.at(4)) == code.pageHex(0) && hex8(card->pages.at(5)) == code.pageHex(1);
-}
-
-// The configuration the program writes: sent as an EM4100 code, locked or not.
-bool configured(const SimProcess::Card *card, bool locked)
-{
-    if (!card || card->pages.size() < 4)
-        return false;
-    if (card->type == "hitag2")
-        return card->pages.at(3) == (locked ? 0xC97B34C3u : 0x944A82C3u);
-    return card->pages.at(1) == ((SimCard::HitagSBlankConfig & 0xFF0000FFu) | (locked ? 0x00268000u : 0x00240000u));
-}
-
 // Chooses a language from the window's Language menu, as a person would open it and pick an entry.
 bool chooseLanguage(QWidget &w, const QString &name)
 {
@@ -247,18 +216,12 @@ bool chooseLanguage(QWidget &w, const QString &name)
 
 } // namespace
 
-class TstE2e : public QObject
+// Every case starts with empty settings in a file of its own.
+class TstE2e : public SettingsTest
 {
     Q_OBJECT
-    QTemporaryDir tmp;
 
 private slots:
-    // Every case starts with empty settings in a file of its own.
-    void init()
-    {
-        freshSettings(tmp.filePath(QStringLiteral("%1.cfg").arg(QTest::currentTestFunction())));
-    }
-
     // Five numbers onto five cards (HITAG 2 and HITAG S) laid one after the other: Start connects
     // first, every card is written with its own number, the window ends the pass as it began. A
     // written card laid again then reads as its number.
@@ -272,10 +235,8 @@ private slots:
 
         Main w;
         w.resize(560, 440);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(shownWithControls(w));
         Ui ui(w);
-        QVERIFY(ui.complete());
         QCOMPARE(ui.port->currentText(), sim.path());
 
         generate(ui, 1, 5);
@@ -305,7 +266,7 @@ private slots:
         QStringList want{QStringLiteral("waiting for device..."), QStringLiteral("readersim 1.0")};
         for (int n = 1; n <= 5; ++n)
             want << cardLine(n, "done");
-        QCOMPARE(logLines(ui, &stamped), want);
+        QCOMPARE(logLines(ui.log, &stamped), want);
         QVERIFY(stamped);
 
         const QString shot = qEnvironmentVariable("KESTO_E2E_SHOT");
@@ -319,17 +280,7 @@ private slots:
         click(ui.connect);
         QVERIFY(!ui.connect->isChecked() && ui.port->isEnabled());
         QCOMPARE(ui.connect->toolTip(), QStringLiteral("connect"));
-        QCOMPARE(sim.stop(), 0);
-
-        bool ok = false;
-        const QList<SimProcess::Card> cards = sim.dump(&ok);
-        QVERIFY(ok);
-        QCOMPARE(cards.size(), 5);
-        for (int n = 1; n <= 5; ++n) {
-            const SimProcess::Card *card = dumped(cards, 0xA00 + quint64(n));
-            QVERIFY2(holdsCode(card, n), qPrintable(QString::number(n)));
-            QVERIFY2(configured(card, false), qPrintable(QString::number(n)));
-        }
+        QCOMPARE(stopAndCheckCards(sim, series(0xA00, 1, 5), CardLock::Open, 5), QString());
     }
 
     // "Lock Cards" asks first: No starts nothing, Yes writes and locks. A second pass over the same
@@ -339,10 +290,8 @@ private slots:
         SimProcess first;
         QVERIFY(first.start({"--cards", "hitag2=00000B01,hitags=00000B02", "--feed", "--pause", "50"}));
         Main w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(shownWithControls(w));
         Ui ui(w);
-        QVERIFY(ui.complete());
         choosePort(ui, first.path());
         generate(ui, 1, 2);
         click(ui.lock);
@@ -371,15 +320,7 @@ private slots:
         QCOMPARE(statusText(ui, 0), QStringLiteral("done"));
         QCOMPARE(statusText(ui, 1), QStringLiteral("done"));
         click(ui.connect);
-        QCOMPARE(first.stop(), 0);
-        bool ok = false;
-        const QList<SimProcess::Card> locked = first.dump(&ok);
-        QVERIFY(ok);
-        for (int n = 1; n <= 2; ++n) {
-            const SimProcess::Card *card = dumped(locked, 0xB00 + quint64(n));
-            QVERIFY2(holdsCode(card, n), qPrintable(QString::number(n)));
-            QVERIFY2(configured(card, true), qPrintable(QString::number(n)));
-        }
+        QCOMPARE(stopAndCheckCards(first, series(0xB00, 1, 2), CardLock::Locked), QString());
 
         // The same cards once more, with new numbers and without locking.
         SimProcess second;
@@ -405,20 +346,13 @@ private slots:
         // The locked card on the reader reads as the number it got first, before the pass and after.
         const QString read12 = QStringLiteral("card dec:000000000012 / hex:0000000C");
         QTRY_COMPARE_WITH_TIMEOUT(lastLog(ui), read12, stepMs);
-        QStringList pass = logLines(ui).mid(secondPass);
+        QStringList pass = logLines(ui.log).mid(secondPass);
         QCOMPARE(pass.value(2), read12);
         pass.removeAll(read12);
         QCOMPARE(pass, (QStringList{QStringLiteral("waiting for device..."), QStringLiteral("readersim 1.0"),
                                     cardLine(3, "error"), QStringLiteral("skipped")}));
         click(ui.connect);
-        QCOMPARE(second.stop(), 0);
-        const QList<SimProcess::Card> again = second.dump(&ok);
-        QVERIFY(ok);
-        for (int n = 1; n <= 2; ++n) {
-            const SimProcess::Card *card = dumped(again, 0xB00 + quint64(n));
-            QVERIFY2(holdsCode(card, n), qPrintable(QString::number(n)));
-            QVERIFY2(configured(card, true), qPrintable(QString::number(n)));
-        }
+        QCOMPARE(stopAndCheckCards(second, series(0xB00, 1, 2), CardLock::Locked), QString());
     }
 
     // Disconnecting while a card waits to be changed: that card is skipped and the pass ends. After
@@ -428,13 +362,9 @@ private slots:
         SimProcess sim;
         QVERIFY(sim.start({"--cards", "hitag2=00000C01,hitag2=00000C02,hitag2=00000C03"}));
         Main w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(shownWithControls(w));
         Ui ui(w);
-        QVERIFY(ui.complete());
-        choosePort(ui, sim.path());
-        generate(ui, 1, 3);
-        click(ui.run);
+        startPass(ui, sim.path(), 1, 3);
 
         QTRY_COMPARE_WITH_TIMEOUT(statusText(ui, 0), QStringLiteral("done"), passMs);
         // The written card still lies on the reader.
@@ -448,7 +378,7 @@ private slots:
         QCOMPARE(statusText(ui, 1), QStringLiteral("skipped"));
         QVERIFY(statusIcon(ui, 1, "If_16x16.png"));
         QCOMPARE(statusText(ui, 2), QString());
-        QCOMPARE(logLines(ui).mid(2), (QStringList{cardLine(1, "done"), cardLine(2, "please change card"),
+        QCOMPARE(logLines(ui.log).mid(2), (QStringList{cardLine(1, "done"), cardLine(2, "please change card"),
                                                    QStringLiteral("skipped")}));
 
         // The operator takes the card away, removes the number written and starts again.
@@ -471,12 +401,7 @@ private slots:
         QVERIFY(notWriting(ui));
 
         click(ui.connect);
-        QCOMPARE(sim.stop(), 0);
-        bool ok = false;
-        const QList<SimProcess::Card> cards = sim.dump(&ok);
-        QVERIFY(ok);
-        for (int n = 1; n <= 3; ++n)
-            QVERIFY2(holdsCode(dumped(cards, 0xC00 + quint64(n)), n), qPrintable(QString::number(n)));
+        QCOMPARE(stopAndCheckCards(sim, series(0xC00, 1, 3)), QString());
     }
 
     // A port that cannot be opened: logged, the connection falls back off, writing stays requested.
@@ -484,13 +409,9 @@ private slots:
     void portOpenError()
     {
         Main w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(shownWithControls(w));
         Ui ui(w);
-        QVERIFY(ui.complete());
-        choosePort(ui, QStringLiteral("/nonexistent/kesto-e2e-port"));
-        generate(ui, 1, 2);
-        click(ui.run);
+        startPass(ui, QStringLiteral("/nonexistent/kesto-e2e-port"), 1, 2);
         QTRY_VERIFY_WITH_TIMEOUT(!ui.connect->isChecked(), stepMs);
         QCOMPARE(lastLog(ui), QStringLiteral("port open error"));
         QVERIFY(ui.port->isEnabled());
@@ -515,14 +436,10 @@ private slots:
         SimProcess sim;
         QVERIFY(sim.start());
         Main w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(shownWithControls(w));
         Ui ui(w);
-        QVERIFY(ui.complete());
-        choosePort(ui, sim.path());
-        generate(ui, 1, 3);
         QVERIFY(!ui.skip->isEnabled());
-        click(ui.run);
+        startPass(ui, sim.path(), 1, 3);
 
         QTRY_COMPARE_WITH_TIMEOUT(statusText(ui, 0), QStringLiteral("waiting for card..."), passMs);
         click(ui.skip);
@@ -543,12 +460,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(lastLog(ui), QStringLiteral("card dec:000000000022 / hex:00000016"), stepMs);
 
         click(ui.connect);
-        QCOMPARE(sim.stop(), 0);
-        bool ok = false;
-        const QList<SimProcess::Card> cards = sim.dump(&ok);
-        QVERIFY(ok);
-        QCOMPARE(cards.size(), 1);
-        QVERIFY(holdsCode(dumped(cards, 0xD01), 2));
+        QCOMPARE(stopAndCheckCards(sim, {{0xD01, cardNumber(2)}}, CardLock::Any, 1), QString());
     }
 
     // The card just written is refused for the next number while it stays on the reader. Taken away
@@ -570,15 +482,11 @@ private slots:
         SimProcess sim;
         QVERIFY(sim.start());
         Main w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(shownWithControls(w));
         Ui ui(w);
-        QVERIFY(ui.complete());
         for (int i = 0; i < clicks; ++i)
             click(ui.repeat);
-        choosePort(ui, sim.path());
-        generate(ui, 1, 2);
-        click(ui.run);
+        startPass(ui, sim.path(), 1, 2);
 
         QTRY_COMPARE_WITH_TIMEOUT(statusText(ui, 0), QStringLiteral("waiting for card..."), passMs);
         QVERIFY(sim.console("place hitag2 00000E01"));
@@ -605,18 +513,9 @@ private slots:
         QCOMPARE(passLog(ui).last(), cardLine(2, "done"));
 
         click(ui.connect);
-        QCOMPARE(sim.stop(), 0);
-        bool ok = false;
-        const QList<SimProcess::Card> cards = sim.dump(&ok);
-        QVERIFY(ok);
-        if (takenAgain) {
-            QCOMPARE(cards.size(), 1);
-            QVERIFY(holdsCode(dumped(cards, 0xE01), 2));
-        } else {
-            QCOMPARE(cards.size(), 2);
-            QVERIFY(holdsCode(dumped(cards, 0xE01), 1));
-            QVERIFY(holdsCode(dumped(cards, 0xE02), 2));
-        }
+        const QList<WrittenCard> written = takenAgain ? QList<WrittenCard>{{0xE01, cardNumber(2)}}
+                                                      : QList<WrittenCard>{{0xE01, cardNumber(1)}, {0xE02, cardNumber(2)}};
+        QCOMPARE(stopAndCheckCards(sim, written, CardLock::Any, written.size()), QString());
     }
 
     // Stop, then delete every number before the worker's last events for them are handled: the
@@ -627,13 +526,9 @@ private slots:
         SimProcess sim;
         QVERIFY(sim.start());
         Main w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(shownWithControls(w));
         Ui ui(w);
-        QVERIFY(ui.complete());
-        choosePort(ui, sim.path());
-        generate(ui, 1, 3);
-        click(ui.run);
+        startPass(ui, sim.path(), 1, 3);
         QTRY_COMPARE_WITH_TIMEOUT(statusText(ui, 0), QStringLiteral("waiting for card..."), passMs);
 
         // No event is handled between these three steps.
@@ -659,11 +554,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!ui.run->isChecked(), stepMs);
         QCOMPARE(statusText(ui, 0), QStringLiteral("done"));
         click(ui.connect);
-        QCOMPARE(sim.stop(), 0);
-        bool ok = false;
-        const QList<SimProcess::Card> cards = sim.dump(&ok);
-        QVERIFY(ok);
-        QVERIFY(holdsCode(dumped(cards, 0xF01), 7));
+        QCOMPARE(stopAndCheckCards(sim, {{0xF01, cardNumber(7)}}), QString());
     }
 
     // German from the Language menu and back: the labels, check boxes and column titles follow, the
@@ -683,10 +574,8 @@ private slots:
                         {"LvW", "Card", "Karte"}}));
         Window w;
         w.langDir = langs.path();
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(shownWithControls(w));
         Ui ui(w);
-        QVERIFY(ui.complete());
         auto label = [&](const char *name) {
             auto *l = w.findChild<QLabel *>(QString::fromLatin1(name));
             return l ? l->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));

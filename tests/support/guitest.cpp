@@ -5,14 +5,19 @@
 #include <QPushButton>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
+#include <QImage>
 #include <QLibraryInfo>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
 #include "app/sqcfg.h"
+#include "images/images.h"
+#include "widgets/sqcmblog.h"
 
 void freshSettings(const QString &path)
 {
@@ -20,6 +25,33 @@ void freshSettings(const QString &path)
     cfg.root = new SQCfgNode("root", nullptr, nullptr);
     QFile::remove(path);
     cfg.path = path;
+}
+
+void SettingsTest::init()
+{
+    cfgPath = tmp.filePath(QStringLiteral("%1.cfg").arg(QString::fromLatin1(QTest::currentTestFunction())));
+    freshSettings(cfgPath);
+}
+
+bool showsPicture(const QIcon &icon, const char *name)
+{
+    const QImage want = findImage(QString::fromLatin1(name));
+    return !want.isNull() && !icon.isNull()
+        && icon.pixmap(want.size()).toImage().convertToFormat(QImage::Format_ARGB32)
+        == want.convertToFormat(QImage::Format_ARGB32);
+}
+
+QStringList logLines(const SQCmbLog *log, bool *stamped)
+{
+    static const QRegularExpression stamp(QStringLiteral("^\\d\\d:\\d\\d\\.\\d\\d "));
+    QStringList lines;
+    for (int i = 0; i < log->count(); ++i) {
+        const QString line = log->itemText(i);
+        if (stamped && !stamp.match(line).hasMatch())
+            *stamped = false;
+        lines << line.mid(9);
+    }
+    return lines;
 }
 
 QByteArray fileText(const QString &path)

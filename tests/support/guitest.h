@@ -1,18 +1,43 @@
 #pragma once
 // Helpers shared by the window tests: settings reset, file text, translation files built at test time,
-// and answering the next modal question box.
+// pictures and log lines as shown, and answering the next modal question box.
 
 #include <QByteArray>
 #include <QList>
 #include <QMessageBox>
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
 
+class QIcon;
 class QTimer;
+class SQCmbLog;
 
 // Empties the settings tree and points the store at `path` (the file itself is removed).
 void freshSettings(const QString &path);
+
+// Base of a test class whose every test function starts with empty settings kept in a file of its
+// own: cfgPath, named after the test function, in the temporary folder tmp (which the tests may use
+// for other files too).
+class SettingsTest : public QObject
+{
+    Q_OBJECT
+protected:
+    QTemporaryDir tmp;
+    QString cfgPath;
+
+private slots:
+    void init();
+};
+
+// Whether the icon shows exactly the named embedded picture (at the picture's size).
+bool showsPicture(const QIcon &icon, const char *name);
+
+// The log box's lines without their time stamps ("hh:mm.ss "); false in *stamped when a line does not
+// begin with such a stamp.
+QStringList logLines(const SQCmbLog *log, bool *stamped = nullptr);
 
 // The whole content of a file; empty when it cannot be read.
 QByteArray fileText(const QString &path);

@@ -67,7 +67,8 @@ void TstFormat::generate_data()
         << "0000000ZZZZV" << 1 << 3 << 1 << 2
         << QStringList{"000000000012", "000000000022", "000000000032"} << "";
     QTest::newRow("start = stop") << "0000000ZZZZV" << 5 << 5 << 1 << 0 << QStringList{"000000000050"} << "";
-    QTest::newRow("stop < start") << "0000000ZZZZV" << 6 << 5 << 1 << 0 << QStringList{} << "";
+    QTest::newRow("stop < start") << "0000000ZZZZV" << 6 << 5 << 1 << 0 << QStringList{}
+                                  << "Stop is below Start, nothing generated";
     QTest::newRow("step 3 stops at 9") << "ZZ" << 0 << 10 << 3 << 0 << QStringList{"00", "03", "06", "09"} << "";
     QTest::newRow("stale maximum") << "ZZ" << 149 << 150 << 1 << 0 << QStringList{"149", "150"} << "";
     QTest::newRow("stop at the largest int")

@@ -4,9 +4,9 @@
 #include <QTextDocument>
 #include <QTranslator>
 
-#include "images/images.h"
-#include "writer/cardcelldelegate.h"
+#include "tests/support/guitest.h"
 #include "writer/cardformat.h"
+#include "writer/cardpieces.h"
 #include "writer/carditem.h"
 #include "writer/lvw.h"
 
@@ -18,14 +18,6 @@ QStringList column(const QTreeWidget &lv, int col)
     for (int i = 0; i < lv.topLevelItemCount(); ++i)
         texts << lv.topLevelItem(i)->text(col);
     return texts;
-}
-
-bool showsPicture(const QIcon &icon, const char *name)
-{
-    const QImage want = findImage(QString::fromLatin1(name));
-    return !want.isNull() && !icon.isNull()
-        && icon.pixmap(want.size()).toImage().convertToFormat(QImage::Format_ARGB32)
-        == want.convertToFormat(QImage::Format_ARGB32);
 }
 
 void clickHeader(LvW &lv, int section)
@@ -103,16 +95,17 @@ void TstLvw::cardTexts_data()
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("markup");
     QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("log");
 
     QTest::newRow("V after Z") << QStringList{"0000000", "0001", "", "2", ""} << "000000000012"
                                << "<center>0000000 <font color=#0000FF><b>0001</b></font>  <b>2</b> "
-                               << "0000000 0001 2";
+                               << "0000000 0001 2" << "0000000 0001  2 ";
     QTest::newRow("V before Z") << QStringList{"", "4", "", "007", "00"} << "400700"
                                 << "<center> <font color=#0000FF><b>4</b></font>  <b>007</b> 00"
-                                << "4 007 00";
+                                << "4 007 00" << " 4  007 00";
     QTest::newRow("all pieces") << QStringList{"1", "9", "2", "04", "3"} << "192043"
                                 << "<center>1 <font color=#0000FF><b>9</b></font> 2 <b>04</b> 3"
-                                << "1 9 2 04 3";
+                                << "1 9 2 04 3" << "1 9 2 04 3";
 }
 
 void TstLvw::cardTexts()
@@ -121,6 +114,7 @@ void TstLvw::cardTexts()
     QFETCH(QString, number);
     QFETCH(QString, markup);
     QFETCH(QString, line);
+    QFETCH(QString, log);
 
     LvW lv;
     auto *item = new CardItem(&lv, pieces[0], pieces[1], pieces[2], pieces[3], pieces[4]);
@@ -130,12 +124,19 @@ void TstLvw::cardTexts()
     QCOMPARE(item->text(1), QString());
     QVERIFY(showsPicture(item->icon(0), "CardRF_16x16.png"));
     QVERIFY(item->icon(1).isNull());
-    QCOMPARE(item->richText(), markup);
+    // The item hands its pieces out to the delegate under their role, in column 0 only.
+    const QVariant handed = lv.model()->index(0, 0).data(CardPieces::Role);
+    QCOMPARE(handed.metaType(), QMetaType::fromType<CardPieces>());
+    const CardPieces card = qvariant_cast<CardPieces>(handed);
+    QCOMPARE(card.number(), number);
+    QVERIFY(!lv.model()->index(0, 1).data(CardPieces::Role).isValid());
+    QCOMPARE(card.render(CardPieces::Rendering::Markup), markup);
+    QCOMPARE(card.render(CardPieces::Rendering::Log), log);
 
     // What the delegate paints is what the markup renders to: the same visible text, fld1 bold blue,
     // fld2 bold, the rest plain.
     QList<QTextLayout::FormatRange> formats;
-    QCOMPARE(CardCellDelegate::cardLine(*item, &formats), line);
+    QCOMPARE(card.render(CardPieces::Rendering::Cell, &formats), line);
     QTextDocument doc;
     doc.setHtml(markup);
     QCOMPARE(doc.toPlainText().trimmed(), line);
@@ -209,6 +210,10 @@ void TstLvw::statusSortIsLocaleAware()
     // A status change moves the item to its place while the list is sorted by status.
     lv.topLevelItem(0)->setText(1, QStringLiteral("date"));
     QCOMPARE(column(lv, 1), (QStringList{"Banana", "cherry", "date"}));
+
+    // Generated numbers (no status yet) take their places by status too, whatever their numbers.
+    lv.addCards(generateCards(QStringLiteral("Z"), 7, 7, 1, 0).cards);
+    QCOMPARE(column(lv, 1), (QStringList{"", "Banana", "cherry", "date"}));
 }
 
 void TstLvw::selectedCellPainting()
@@ -302,11 +307,13 @@ void TstLvw::handles()
 
     // A copy is a card item of its own.
     next->setText(1, QStringLiteral("written"));
+    next->setWritten(CardKind::HitagS, 0x1A2B3C4D, false);
     QTreeWidgetItem *copy = next->clone();
     QCOMPARE(copy->type(), int(CardItem::Type));
     QVERIFY(static_cast<CardItem *>(copy)->handle() > next->handle());
     QCOMPARE(copy->text(0), QStringLiteral("78"));
     QCOMPARE(copy->text(1), QStringLiteral("written"));
+    QCOMPARE(copy->toolTip(1), QStringLiteral("HITAG S \u00B7 serial 1A2B3C4D"));
 
     // Items outside the list (taken out, or copies) deleted after the list is gone must not reach
     // back to it.

@@ -30,21 +30,10 @@ namespace {
 // A port that cannot exist: the worker reports an open error and ends its run.
 const char *const noSuchPort = "/nonexistent/kesto-test-port";
 
-bool showsPicture(const QIcon &icon, const char *name)
+// The log's lines without their time stamps.
+QStringList logLines(const Main &w)
 {
-    const QImage want = findImage(QString::fromLatin1(name));
-    return !want.isNull() && !icon.isNull()
-        && icon.pixmap(want.size()).toImage().convertToFormat(QImage::Format_ARGB32)
-        == want.convertToFormat(QImage::Format_ARGB32);
-}
-
-// The log's lines without their time stamps ("hh:mm.ss ").
-QStringList logLines(Main &w)
-{
-    QStringList lines;
-    for (int i = 0; i < w.logBox()->count(); ++i)
-        lines << w.logBox()->itemText(i).mid(9);
-    return lines;
+    return logLines(w.logBox());
 }
 
 QStringList numbers(const LvW &lv)
@@ -72,20 +61,12 @@ void deliver(Main &w, QEvent *e)
 
 } // namespace
 
-class TstMain : public QObject
+// Every test starts with empty settings kept in a fresh file path.
+class TstMain : public SettingsTest
 {
     Q_OBJECT
-    QTemporaryDir tmp;
-    QString cfgPath;
 
 private slots:
-    // Every test starts with empty settings kept in a fresh file path.
-    void init()
-    {
-        cfgPath = tmp.filePath(QStringLiteral("%1.cfg").arg(QTest::currentTestFunction()));
-        freshSettings(cfgPath);
-    }
-
     void initialState()
     {
         Main w;
@@ -256,7 +237,8 @@ private slots:
         QTest::newRow("step 3") << "0000000ZZZZV" << 0 << 10 << 3
                                 << QStringList{"000000000002", "000000000032", "000000000062", "000000000092"}
                                 << "";
-        QTest::newRow("stop < start") << "0000000ZZZZV" << 6 << 5 << 1 << QStringList{} << "";
+        QTest::newRow("stop < start") << "0000000ZZZZV" << 6 << 5 << 1 << QStringList{}
+                                      << "Stop is below Start, nothing generated";
         QTest::newRow("version first") << "VZZZ00" << 7 << 7 << 1 << QStringList{"200700"} << "";
         QTest::newRow("no Z") << "0000000V" << 1 << 3 << 1 << QStringList{} << "format needs a Z block";
     }
@@ -342,6 +324,76 @@ private slots:
         QCOMPARE(w.lv.topLevelItemCount(), 0);
         QVERIFY(!w.btnRun.isEnabled());
         QCOMPARE(logLines(w), QStringList{"too many card numbers (1000000000), at most 2000000 at a time"});
+    }
+
+    // A Generate that adds nothing, refused or answered No, still leaves Delete and Start as the list
+    // says (here both were set the other way round before).
+    void refusedGenerateUpdatesButtons_data()
+    {
+        QTest::addColumn<bool>("listed");   // the list holds numbers before
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("stop");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("too many, list full") << true << "ZZZZZZZZZZ" << 999999999 << false;
+        QTest::newRow("too many, list empty") << false << "ZZZZZZZZZZ" << 999999999 << false;
+        QTest::newRow("No, list full") << true << "ZZZZZZ" << 100000 << true;
+        QTest::newRow("No, list empty") << false << "ZZZZZZ" << 100000 << true;
+    }
+    void refusedGenerateUpdatesButtons()
+    {
+        QFETCH(bool, listed);
+        QFETCH(QString, format);
+        QFETCH(int, stop);
+        QFETCH(bool, asked);
+        Main w;
+        if (listed)
+            ::generate(w, 1, 2);
+        w.btnDel.setEnabled(!listed);
+        w.btnRun.setEnabled(!listed);
+        w.ledFormat.setText(format);
+        w.spbStop.setMaximum(std::numeric_limits<int>::max());
+        Asked question;
+        QPointer<QTimer> answerer = answerNextBox(&question, QStringLiteral("No"));
+        ::generate(w, 0, stop);
+        QCOMPARE(question.seen, asked);
+        delete answerer;
+        QCOMPARE(w.lv.topLevelItemCount(), listed ? 2 : 0);
+        QCOMPARE(w.btnDel.isEnabled(), listed);
+        QCOMPARE(w.btnRun.isEnabled(), listed);
+    }
+
+    // Start begins a pass over the list as shown; the worker's card events count in it; Stop ends it
+    // and leaves its counts.
+    void writingPass()
+    {
+        Main w;
+        w.cmbPort.setEditText(QString::fromLatin1(noSuchPort));
+        ::generate(w, 1, 3);
+        w.lv.sortByColumn(0, Qt::DescendingOrder);
+        QVERIFY(!w.pass.running());
+        const QDateTime before = QDateTime::currentDateTime();
+        w.btnRun.click();
+        QVERIFY(w.pass.running());
+        QVERIFY(w.pass.startedAt() >= before && w.pass.startedAt() <= QDateTime::currentDateTime());
+        const QList<Thr::Card> cards = w.pass.cards();
+        QCOMPARE(cards.size(), 3);
+        QCOMPARE(cards.first().number, QStringLiteral("000000000032"));
+        QCOMPARE(cards.first().handle, static_cast<CardItem *>(w.lv.topLevelItem(0))->handle());
+        QCOMPARE(w.pass.remaining(), 3);
+
+        deliver(w, new CardEvent(cardStarted, cards.at(0).handle));
+        deliver(w, new CardEvent(cardDone, cards.at(0).handle));
+        deliver(w, new CardEvent(cardStarted, cards.at(1).handle));
+        QCOMPARE(w.pass.current(), cards.at(1).handle);
+        w.btnRun.click();
+        QVERIFY(!w.pass.running());
+        // The worker's report of the card it was on when stopped still counts.
+        deliver(w, new ValEvent(evtSkip, cards.at(1).handle));
+        QCOMPARE(w.pass.done(), 1);
+        QCOMPARE(w.pass.skipped(), 1);
+        QCOMPARE(w.pass.remaining(), 1);
+        QCOMPARE(w.pass.current(), quint64(0));
+        QTRY_VERIFY(!w.btnPort.isChecked());
     }
 
     // Start without a reader: connects first; the port cannot be opened, so the connection falls back
@@ -717,6 +769,45 @@ private slots:
         // The other items are not touched.
         QCOMPARE(w.lv.topLevelItem(0)->text(1), QString());
         QCOMPARE(w.lv.topLevelItem(2)->text(1), QString());
+    }
+
+    // A done card's status cell tells what the worker said of the card; taking the item up again
+    // forgets it.
+    void doneCardToolTip_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<quint32>("serial");
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("HITAG 2, locked") << int(CardKind::Hitag2) << quint32(0x20000001) << true
+                                         << QStringLiteral("HITAG 2 \u00B7 serial 20000001 \u00B7 locked");
+        QTest::newRow("HITAG S, open") << int(CardKind::HitagS) << quint32(0xABCD) << false
+                                       << QStringLiteral("HITAG S \u00B7 serial 0000ABCD");
+        QTest::newRow("nothing known") << int(CardKind::Unknown) << quint32(0) << false << QString();
+    }
+    void doneCardToolTip()
+    {
+        QFETCH(int, kind);
+        QFETCH(quint32, serial);
+        QFETCH(bool, locked);
+        QFETCH(QString, tip);
+        Main w;
+        ::generate(w, 1, 2);
+        auto *item = static_cast<CardItem *>(w.lv.topLevelItem(0));
+        deliver(w, new CardEvent(cardStarted, item->handle()));
+        auto *done = new CardEvent(cardDone, item->handle());
+        done->kind = CardKind(kind);
+        done->serial = serial;
+        done->locked = locked;
+        deliver(w, done);
+        QCOMPARE(item->text(1), QStringLiteral("done"));
+        QCOMPARE(item->toolTip(1), tip);
+        QCOMPARE(w.lv.model()->index(0, 1).data(Qt::ToolTipRole).toString(), tip);
+        QCOMPARE(item->toolTip(0), QString());
+        QCOMPARE(w.lv.topLevelItem(1)->toolTip(1), QString());
+
+        deliver(w, new CardEvent(cardStarted, item->handle()));
+        QCOMPARE(item->toolTip(1), QString());
     }
 
     void startedItemIsRevealed()
