@@ -46,6 +46,10 @@ public:
     void setWritten(CardKind kind, quint32 serial, bool locked);
     // The item is being written again: what was said of an earlier card no longer holds.
     void clearWritten();
+    // The worker refused the item's number (it cannot be written): the skip that ends the item then
+    // leaves its error showing, which says more than "skipped".
+    void setRefused(bool on) { refused = on; }
+    bool isRefused() const { return refused; }
     // "HITAG 2 · serial 20000001 · locked" (what is known of it; "locked" only when locked); empty
     // while nothing was written.
     QString writtenText() const;
@@ -68,5 +72,6 @@ private:
     quint8 kind = 0;        // a CardKind
     bool locked = false;
     bool written = false;
+    bool refused = false;
     bool digitsOnly = true; // the number holds ASCII digits only
 };

@@ -9,14 +9,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 
-namespace {
-
-// Marks an item whose number the worker refused: the evtSkip that ends that item leaves its error
-// showing, which says more than "skipped".
-constexpr int refusedRole = Qt::UserRole + 1;
-
-} // namespace
-
 void Main::customEvent(QEvent *e)
 {
     switch (int(e->type())) {
@@ -84,6 +76,7 @@ void Main::cardEvent(const CardEvent &e)
     case cardStarted:
         cmbLog->addLine(t);
         item->clearWritten();
+        item->setRefused(false);
         reveal(item);
         break;
     case cardDone:
@@ -110,7 +103,7 @@ void Main::cardEvent(const CardEvent &e)
         break;
     case cardBadNumber:
         mark("ERR NUMBER", statusIcons.esc, tr("invalid number"));
-        item->setData(1, refusedRole, true);
+        item->setRefused(true);
         break;
     default:
         break;
@@ -125,8 +118,8 @@ void Main::skipEvent(quint64 handle)
         qDebug("Main::customEvent(evtSkip) li==0");
         return;
     }
-    if (item->data(1, refusedRole).toBool()) {
-        item->setData(1, refusedRole, false);
+    if (item->isRefused()) {
+        item->setRefused(false);
         return;
     }
     item->setIcon(1, statusIcons.skipped);
