@@ -1,8 +1,6 @@
 #include "journal/journalbatches.h"
 
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -12,6 +10,24 @@ namespace {
 
 // Numbers go to the database in JSON arrays of this many, one statement each.
 constexpr int chunk = 5000;
+
+// Appends `text` as a JSON string. Written out by hand: building QJsonArrays of 100,000 values costs
+// more than the database's whole look-up.
+void appendJsonString(QString &out, const QString &text)
+{
+    out += u'"';
+    for (const QChar c : text) {
+        if (c == u'"' || c == u'\\') {
+            out += u'\\';
+            out += c;
+        } else if (c.unicode() < 0x20) {
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        } else {
+            out += c;
+        }
+    }
+    out += u'"';
+}
 
 } // namespace
 
@@ -55,14 +71,23 @@ ItemState JournalBatches::itemState(const QString &state, bool mine, qint64 leas
 JournalStatus JournalBatches::insertNumbers(qint64 batchId, int firstPos, const QStringList &numbers)
 {
     QSqlQuery q(m_journal.database());
-    const QString sql = m_journal.schema().insertItems();
+    if (!q.prepare(m_journal.schema().insertItems()))
+        return m_journal.failure(q);
     for (qsizetype from = 0; from < numbers.size(); from += chunk) {
-        QJsonArray rows;
         const qsizetype to = std::min(numbers.size(), from + chunk);
-        for (qsizetype i = from; i < to; ++i)
-            rows.append(QJsonArray{numbers[i], journalNumberValue(numbers[i])});
-        const QString json = QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
-        if (!Journal::run(q, sql, {batchId, qint64(firstPos + from), json}))
+        QString json;
+        json.reserve((to - from) * 32);
+        json += u'[';
+        for (qsizetype i = from; i < to; ++i) {
+            json += i > from ? QStringLiteral(",[") : QStringLiteral("[");
+            appendJsonString(json, numbers[i]);
+            json += u',' + QString::number(journalNumberValue(numbers[i])) + u']';
+        }
+        json += u']';
+        q.bindValue(0, batchId);
+        q.bindValue(1, qint64(firstPos + from));
+        q.bindValue(2, json);
+        if (!q.exec())
             return m_journal.failure(q);
         if (q.numRowsAffected() != to - from)
             return JournalStatus::failed(tr("%1 of %2 numbers were stored").arg(q.numRowsAffected()).arg(to - from));
@@ -316,26 +341,29 @@ JournalBatches::Duplicates JournalBatches::written(const QStringList &numbers)
     out.status = m_journal.ready();
     if (!out.status.ok())
         return out;
-    // Each distinct number once; the answer is mapped back onto every place it stands in the list.
+    // A number that stands in the list more than once is looked up more than once: IN takes care of it,
+    // and the answer is mapped back onto every place it stands.
     QHash<QString, qint64> first;
-    QStringList distinct;
-    {
-        QHash<QString, qint64> seen;
-        seen.reserve(numbers.size());
-        for (const QString &n : numbers) {
-            if (!seen.contains(n)) {
-                seen.insert(n, 0);
-                distinct.append(n);
-            }
-        }
-    }
-    const QString sql = QStringLiteral("SELECT number, MIN(time_utc) FROM entries WHERE outcome = 'done' AND number IN ")
-        + m_journal.schema().jsonTexts() + QStringLiteral(" GROUP BY number");
     QSqlQuery q(m_journal.database());
     q.setForwardOnly(true);
-    for (qsizetype from = 0; from < distinct.size(); from += chunk) {
-        const QJsonArray part = QJsonArray::fromStringList(distinct.mid(from, chunk));
-        if (!Journal::run(q, sql, {QString::fromUtf8(QJsonDocument(part).toJson(QJsonDocument::Compact))})) {
+    if (!q.prepare(QStringLiteral("SELECT number, MIN(time_utc) FROM entries WHERE outcome = 'done' AND number IN ")
+                   + m_journal.schema().jsonTexts() + QStringLiteral(" GROUP BY number"))) {
+        out.status = m_journal.failure(q);
+        return out;
+    }
+    for (qsizetype from = 0; from < numbers.size(); from += chunk) {
+        const qsizetype to = std::min(numbers.size(), from + chunk);
+        QString json;
+        json.reserve((to - from) * 16);
+        json += u'[';
+        for (qsizetype i = from; i < to; ++i) {
+            if (i > from)
+                json += u',';
+            appendJsonString(json, numbers[i]);
+        }
+        json += u']';
+        q.bindValue(0, json);
+        if (!q.exec()) {
             out.status = m_journal.failure(q);
             return out;
         }

@@ -77,6 +77,17 @@ JournalExport::Result JournalExport::write(QIODevice *out, qint64 batchId)
         res.status = m_journal.failure(q);
         return res;
     }
+    // Kind, outcome, reader, desk and program repeat from row to row: each is encoded once per change.
+    QString lastText[13];
+    QByteArray lastField[13];
+    const auto appendRepeated = [&](QByteArray &line, int column, const QString &value) {
+        if (value != lastText[column] || lastField[column].isNull()) {
+            lastText[column] = value;
+            lastField[column] = QByteArray("");
+            appendField(lastField[column], value.toUtf8());
+        }
+        line.append(lastField[column]);
+    };
     qint64 lastTime = std::numeric_limits<qint64>::min();
     qint64 lastId = 0;
     for (;;) {
@@ -105,12 +116,12 @@ JournalExport::Result JournalExport::write(QIODevice *out, qint64 batchId)
             if (!serial.isNull())
                 appendHex8(buf, quint32(serial.toLongLong()));
             buf.append(',');
-            appendField(buf, q.value(6).toString().toUtf8());
+            appendRepeated(buf, 6, q.value(6).toString());
             buf.append(q.value(7).toInt() ? ",yes," : ",no,");
-            appendField(buf, q.value(8).toString().toUtf8());
+            appendRepeated(buf, 8, q.value(8).toString());
             for (int c = 9; c <= 12; ++c) {
                 buf.append(',');
-                appendField(buf, q.value(c).toString().toUtf8());
+                appendRepeated(buf, c, q.value(c).toString());
             }
             buf.append("\r\n");
             if (buf.size() >= flushBytes && !flush())

@@ -50,7 +50,7 @@ QStringList JournalSchema::step(int version) const
             QStringLiteral("CREATE INDEX entries_time ON entries (time_utc, id)"),
             QStringLiteral("CREATE INDEX entries_batch_time ON entries (batch_id, time_utc, id)"),
             QStringLiteral("CREATE INDEX entries_serial ON entries (card_serial)"),
-            QStringLiteral("CREATE INDEX entries_done_number ON entries (number) WHERE outcome = 'done'"),
+            QStringLiteral("CREATE INDEX entries_done_number ON entries (number, time_utc) WHERE outcome = 'done'"),
             QStringLiteral("CREATE INDEX entries_writing ON entries (id) WHERE outcome = 'writing'"),
             QStringLiteral("CREATE TABLE desks (desk TEXT PRIMARY KEY, batch_id BIGINT NOT NULL, "
                            "updated_utc BIGINT NOT NULL)"),

@@ -576,6 +576,16 @@ private slots:
         QCOMPARE(dup.found[1].firstUtc, t1);
         QCOMPARE(dup.found[2].index, 4);
         QVERIFY(JournalBatches(j).written({}).found.isEmpty());
+
+        // Texts that JSON has to escape travel safely to the database and back.
+        const QString odd = QStringLiteral("1\"2\\3\t4");
+        const QList<qint64> oddIds = addBatch(j, {odd});
+        QCOMPARE(oddIds.size(), 1);
+        QCOMPARE(JournalBatches(j).load(JournalBatches(j).current().id).items[0].number, odd);
+        QVERIFY(writeDone(j, oddIds[0], odd, 0x20000009));
+        const JournalBatches::Duplicates oddDup = JournalBatches(j).written({numberOf(9), odd});
+        QCOMPARE(oddDup.found.size(), 1);
+        QCOMPARE(oddDup.found[0].number, odd);
     }
 
     // The CSV export: the header, one row per record row oldest first (by the time of its outcome), fields

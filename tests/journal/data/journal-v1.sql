@@ -18,7 +18,7 @@ CREATE TABLE entries (%ID%, time_utc BIGINT NOT NULL, batch_id BIGINT, item_id B
 CREATE INDEX entries_time ON entries (time_utc, id);
 CREATE INDEX entries_batch_time ON entries (batch_id, time_utc, id);
 CREATE INDEX entries_serial ON entries (card_serial);
-CREATE INDEX entries_done_number ON entries (number) WHERE outcome = 'done';
+CREATE INDEX entries_done_number ON entries (number, time_utc) WHERE outcome = 'done';
 CREATE INDEX entries_writing ON entries (id) WHERE outcome = 'writing';
 CREATE TABLE desks (desk TEXT PRIMARY KEY, batch_id BIGINT NOT NULL, updated_utc BIGINT NOT NULL);
 INSERT INTO batches (id, created_utc, desk, program_version, format)
