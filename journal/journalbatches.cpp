@@ -29,6 +29,25 @@ void appendJsonString(QString &out, const QString &text)
     out += u'"';
 }
 
+// numbers[from, to) as a JSON array of strings, or with values of [number, value] pairs.
+QString jsonList(const QStringList &numbers, qsizetype from, qsizetype to, bool withValues)
+{
+    QString json;
+    json.reserve((to - from) * (withValues ? 32 : 16));
+    json += u'[';
+    for (qsizetype i = from; i < to; ++i) {
+        if (i > from)
+            json += u',';
+        if (withValues)
+            json += u'[';
+        appendJsonString(json, numbers[i]);
+        if (withValues)
+            json += u',' + QString::number(journalNumberValue(numbers[i])) + u']';
+    }
+    json += u']';
+    return json;
+}
+
 } // namespace
 
 ItemState JournalBatches::itemState(const QString &state, bool mine, qint64 leaseUntil, qint64 now,
@@ -75,18 +94,9 @@ JournalStatus JournalBatches::insertNumbers(qint64 batchId, int firstPos, const 
         return m_journal.failure(q);
     for (qsizetype from = 0; from < numbers.size(); from += chunk) {
         const qsizetype to = std::min(numbers.size(), from + chunk);
-        QString json;
-        json.reserve((to - from) * 32);
-        json += u'[';
-        for (qsizetype i = from; i < to; ++i) {
-            json += i > from ? QStringLiteral(",[") : QStringLiteral("[");
-            appendJsonString(json, numbers[i]);
-            json += u',' + QString::number(journalNumberValue(numbers[i])) + u']';
-        }
-        json += u']';
         q.bindValue(0, batchId);
         q.bindValue(1, qint64(firstPos + from));
-        q.bindValue(2, json);
+        q.bindValue(2, jsonList(numbers, from, to, true));
         if (!q.exec())
             return m_journal.failure(q);
         if (q.numRowsAffected() != to - from)
@@ -353,16 +363,7 @@ JournalBatches::Duplicates JournalBatches::written(const QStringList &numbers)
     }
     for (qsizetype from = 0; from < numbers.size(); from += chunk) {
         const qsizetype to = std::min(numbers.size(), from + chunk);
-        QString json;
-        json.reserve((to - from) * 16);
-        json += u'[';
-        for (qsizetype i = from; i < to; ++i) {
-            if (i > from)
-                json += u',';
-            appendJsonString(json, numbers[i]);
-        }
-        json += u']';
-        q.bindValue(0, json);
+        q.bindValue(0, jsonList(numbers, from, to, false));
         if (!q.exec()) {
             out.status = m_journal.failure(q);
             return out;
