@@ -166,9 +166,9 @@ JournalStatus Journal::prepare()
     const bool sqlite = m_schema.driver() == JournalSchema::Sqlite;
     QString err;
     if (!sqlite) {
-        // The server's notices ("... already exists, skipping") are no news for the log.
-        QSqlQuery quiet(m_db);
-        quiet.exec(QStringLiteral("SET client_min_messages TO warning"));
+        const JournalStatus st = serverSession();
+        if (!st.ok())
+            return st;
     }
     const auto broken = [&](const QSqlQuery &q) {
         return sqlite ? JournalStatus::failed(tr("cannot prepare %1: %2").arg(m_location.display(), q.lastError().text()))
@@ -184,12 +184,7 @@ JournalStatus Journal::prepare()
                               "reading only")
                                .arg(m_location.display()).arg(version).arg(JournalSchema::currentVersion);
         m_version = version;
-        if (sqlite)
-            return openConnection(true);
-        QSqlQuery ro(m_db);
-        if (!ro.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY")))
-            return broken(ro);
-        return {};
+        return sqlite ? openConnection(true) : serverSession();
     }
     if (sqlite) {
         // Write-ahead logging: readers do not block the writer; FULL: a commit is on the disk when it returns.
@@ -260,6 +255,18 @@ JournalStatus Journal::prepare()
     return {};
 }
 
+// Settings of a server connection, made again whenever the connection is.
+JournalStatus Journal::serverSession()
+{
+    QSqlQuery q(m_db);
+    // The server's notices ("... already exists, skipping") are no news for the log.
+    if (!q.exec(QStringLiteral("SET client_min_messages TO warning")))
+        return failure(q);
+    if (m_readOnly && !q.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY")))
+        return failure(q);
+    return {};
+}
+
 bool Journal::fileGone() const
 {
     if (m_location.kind() != JournalLocation::Sqlite)
@@ -281,11 +288,9 @@ JournalStatus Journal::ready()
         if (!m_db.open())
             return JournalStatus::unreachable(m_location.display() + QStringLiteral(": ") + m_db.lastError().text());
         m_broken = false;
-        if (m_readOnly) {
-            QSqlQuery q(m_db);
-            if (!q.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY")))
-                return failure(q);
-        }
+        const JournalStatus st = serverSession();
+        if (!st.ok())
+            return st;
     }
     return {};
 }

@@ -179,6 +179,7 @@ private:
     JournalStatus lockItem(QSqlQuery &query, qint64 itemId, ItemRow *row);
     JournalStatus openConnection(bool readOnly);
     JournalStatus prepare();
+    JournalStatus serverSession();
     bool fileGone() const;
     JournalStatus lostClaim(qint64 itemId, const QString &holderDesk) const;
 
