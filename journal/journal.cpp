@@ -360,8 +360,8 @@ JournalStatus Journal::failure(const QSqlQuery &query)
 JournalStatus Journal::lostClaim(qint64 itemId, const QString &holderDesk) const
 {
     if (holderDesk.isEmpty())
-        return JournalStatus::failed(tr("the claim on item %1 was lost").arg(itemId));
-    return JournalStatus::failed(tr("the claim on item %1 was lost: taken by %2").arg(itemId).arg(holderDesk));
+        return JournalStatus::lost(tr("the claim on item %1 was lost").arg(itemId), holderDesk);
+    return JournalStatus::lost(tr("the claim on item %1 was lost: taken by %2").arg(itemId).arg(holderDesk), holderDesk);
 }
 
 JournalStatus Journal::lockItem(QSqlQuery &q, qint64 itemId, ItemRow *row)
@@ -458,7 +458,9 @@ Journal::BeginResult Journal::beginWrite(qint64 itemId, quint32 serial, const QS
     if (!locked.ok())
         return fail(locked);
     if (!item.ownedBy(m_session))
-        return fail(lostClaim(itemId, item.state == QStringLiteral("claimed") ? item.holderDesk : QString()));
+        return fail(lostClaim(itemId, item.state == QStringLiteral("claimed") ? item.holderDesk
+                                      : item.state == QStringLiteral("done") ? item.entryDesk
+                                                                             : QString()));
     const QString &number = item.number;
 
     // An attempt of this session left open (the card went away without an outcome) ended in an error.

@@ -92,7 +92,7 @@ namespace {
 
 CardRecorder::Result resultOf(const JournalStatus &st)
 {
-    return {st.ok(), st.message()};
+    return {st.ok(), st.message(), st.code == JournalStatus::Lost, st.desk};
 }
 
 } // namespace
@@ -128,12 +128,11 @@ CardRecorder::Begin JournalRecorder::beginWrite(quint64 handle, quint32 serial, 
 {
     Begin out;
     qint64 id = 0;
-    Journal *j = target(handle, &id, &out.error);
+    Journal *j = target(handle, &id, &out.result.error);
     if (!j)
         return out;
     const Journal::BeginResult r = j->beginWrite(id, serial, kind);
-    out.ok = r.status.ok();
-    out.error = r.status.message();
+    out.result = resultOf(r.status);
     if (r.previous.id) {
         out.previous.held = true;
         out.previous.number = r.previous.number;
@@ -148,7 +147,7 @@ CardRecorder::Result JournalRecorder::renewClaim(quint64 handle)
     qint64 id = 0;
     QString error;
     Journal *j = target(handle, &id, &error);
-    return j ? resultOf(j->renewClaim(id)) : Result{false, error};
+    return j ? resultOf(j->renewClaim(id)) : Result{false, error, false, QString()};
 }
 
 CardRecorder::Result JournalRecorder::finish(quint64 handle, Outcome outcome, const Card &card)
@@ -157,7 +156,7 @@ CardRecorder::Result JournalRecorder::finish(quint64 handle, Outcome outcome, co
     QString error;
     Journal *j = target(handle, &id, &error);
     if (!j)
-        return {false, error};
+        return {false, error, false, QString()};
     JournalOutcome o = JournalOutcome::Error;
     switch (outcome) {
     case Outcome::Done: o = JournalOutcome::Done; break;

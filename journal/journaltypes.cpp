@@ -26,6 +26,7 @@ QString JournalStatus::message() const
     case Ok:
         return QString();
     case Failed:
+    case Lost:
         return QCoreApplication::translate("Journal", "journal error: %1").arg(detail);
     case Unreachable:
         return QCoreApplication::translate("Journal", "journal unreachable: %1").arg(detail);

@@ -14,18 +14,21 @@ struct JournalStatus
         Failed,      // the database refused or failed (disk full, file gone, constraint, ...)
         Unreachable, // no connection to the database server (or it broke and could not be made again)
         ReadOnly,    // the journal is open for reading only (newer than this program, or not writable)
+        Lost,        // the item's claim is no longer this session's: its lease ran out and `desk` took it over
     };
     Code code = Ok;
     QString detail; // what went wrong, for the log
+    QString desk;   // Lost: the desk that holds the item now (empty: nobody)
 
     bool ok() const { return code == Ok; }
-    // The line for the log: "journal error: DETAIL", "journal unreachable: DETAIL",
+    // The line for the log: "journal error: DETAIL" (Failed, Lost), "journal unreachable: DETAIL",
     // "journal is read-only: DETAIL"; empty when ok.
     QString message() const;
 
-    static JournalStatus failed(const QString &detail) { return {Failed, detail}; }
-    static JournalStatus unreachable(const QString &detail) { return {Unreachable, detail}; }
-    static JournalStatus readOnly(const QString &detail) { return {ReadOnly, detail}; }
+    static JournalStatus failed(const QString &detail) { return {Failed, detail, QString()}; }
+    static JournalStatus unreachable(const QString &detail) { return {Unreachable, detail, QString()}; }
+    static JournalStatus readOnly(const QString &detail) { return {ReadOnly, detail, QString()}; }
+    static JournalStatus lost(const QString &detail, const QString &desk) { return {Lost, detail, desk}; }
 };
 
 // Outcomes of record rows, stored as these words: "writing", "done", "error", "skipped", "refused",

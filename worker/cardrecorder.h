@@ -7,13 +7,17 @@
 // Order for one item of the list (named by its handle, as in the card events):
 //   claim(handle, number)          before anything touches a card; anything but Claimed: leave the item
 //   beginWrite(handle, serial, kind)  before the first page write of a card; not ok: stop the pass
-//   renewClaim(handle)             now and then while the same card is still being written
+//   renewClaim(handle)             while the item is being worked on (also while waiting for a card),
+//                                  at least once a minute: a claim not renewed for its lease (60 s)
+//                                  may be taken over by another desk
 //   finish(handle, outcome, card)  after the read-back check, before the window shows the card done;
 //                                  Error and Refused end the attempt on that card only (the item stays
 //                                  claimed for the next card), Done, Skipped and Invalid end the item
 //   endPass()                      once at the end of the pass, in the worker thread
 // A result that is not ok carries `error`, the whole text for the log ("journal error: ...",
-// "journal unreachable: ..."); the worker then stops the pass.
+// "journal unreachable: ..."). With `lost` set, another desk took the item over after its claim ran
+// out (`desk` names it, when anyone holds it): leave the item as taken by that desk. Otherwise the
+// journal failed: stop the pass.
 
 #include <QDateTime>
 #include <QString>
@@ -33,6 +37,8 @@ public:
     {
         bool ok = true;
         QString error;
+        bool lost = false; // the claim is no longer this desk's
+        QString desk;      // lost: who has the item now
     };
 
     struct Claim
@@ -59,8 +65,7 @@ public:
 
     struct Begin
     {
-        bool ok = false;
-        QString error;
+        Result result{false, QString(), false, QString()};
         Previous previous;
     };
 

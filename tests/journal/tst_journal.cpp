@@ -514,9 +514,12 @@ private slots:
         QVERIFY(r.tookOver);
 
         const JournalStatus renew = a.renewClaim(ids[0]);
-        QCOMPARE(renew.code, JournalStatus::Failed);
-        QVERIFY2(renew.detail.contains(QStringLiteral("desk-b")), qPrintable(renew.message()));
-        QCOMPARE(a.beginWrite(ids[0], 0x20000003, QStringLiteral("HITAG S")).status.code, JournalStatus::Failed);
+        QCOMPARE(renew.code, JournalStatus::Lost);
+        QCOMPARE(renew.desk, QStringLiteral("desk-b"));
+        QVERIFY2(renew.message().startsWith(QStringLiteral("journal error: ")), qPrintable(renew.message()));
+        const JournalStatus lateBegin = a.beginWrite(ids[0], 0x20000003, QStringLiteral("HITAG S")).status;
+        QCOMPARE(lateBegin.code, JournalStatus::Lost);
+        QCOMPARE(lateBegin.desk, QStringLiteral("desk-b"));
         const QList<Journal::Record> abandoned = b.cardHistory(0x20000001);
         QCOMPARE(abandoned.size(), 1);
         QCOMPARE(abandoned[0].abandonedUtc, now);
@@ -539,7 +542,7 @@ private slots:
         now += Journal::defaultLease + 1;
         QCOMPARE(b.claim(ids[1], list[1]).result, Journal::ClaimResult::Claimed);
         CHECK(a.finish(ids[1], JournalOutcome::Done, {0x20000004, QStringLiteral("HITAG S"), false}));
-        QCOMPARE(b.beginWrite(ids[1], 0x20000005, QStringLiteral("HITAG S")).status.code, JournalStatus::Failed);
+        QCOMPARE(b.beginWrite(ids[1], 0x20000005, QStringLiteral("HITAG S")).status.code, JournalStatus::Lost);
         r = b.claim(ids[1], list[1]);
         QCOMPARE(r.result, Journal::ClaimResult::DoneBy);
         QCOMPARE(r.desk, QStringLiteral("desk-a"));
@@ -766,7 +769,7 @@ private slots:
 
         QCOMPARE(claims.size(), 4);
         QCOMPARE(claims[0].status, CardRecorder::Claim::Claimed);
-        QVERIFY(begins[0].ok);
+        QVERIFY(begins[0].result.ok);
         QVERIFY(!begins[0].previous.held);
         for (const auto &r : results)
             QVERIFY2(r.ok, qPrintable(r.error));
@@ -775,7 +778,7 @@ private slots:
         QCOMPARE(claims[2].status, CardRecorder::Claim::DoneBy);
         QCOMPARE(claims[2].desk, QStringLiteral("desk-r"));
         QCOMPARE(claims[3].status, CardRecorder::Claim::Claimed);
-        QVERIFY2(begins[1].ok, qPrintable(begins[1].error));
+        QVERIFY2(begins[1].result.ok, qPrintable(begins[1].result.error));
         QVERIFY(begins[1].previous.held);
         QCOMPARE(begins[1].previous.number, list[0]);
         QCOMPARE(begins[1].previous.format, fmt);
