@@ -186,6 +186,17 @@ JournalStatus Journal::prepare()
         m_version = version;
         return sqlite ? openConnection(true) : serverSession();
     }
+    if (sqlite && !QFileInfo(m_location.path()).isWritable()) {
+        // A file this user may read but not write opens for reading only. (Where the permission allows
+        // writing and the disk does not, the first write says so.)
+        m_readOnly = true;
+        m_readOnlyReason = tr("the journal file %1 is not writable").arg(m_location.display());
+        m_version = version;
+        return version < JournalSchema::currentVersion
+            ? JournalStatus::failed(tr("cannot bring %1 to version %2: %3")
+                                        .arg(m_location.display()).arg(JournalSchema::currentVersion).arg(m_readOnlyReason))
+            : openConnection(true);
+    }
     if (sqlite) {
         // Write-ahead logging: readers do not block the writer; FULL: a commit is on the disk when it returns.
         if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next())
@@ -197,7 +208,7 @@ JournalStatus Journal::prepare()
         if (!wal)
             qDebug() << "Journal: journal_mode WAL refused for" << m_location.display();
     }
-    if (version < JournalSchema::currentVersion || sqlite) {
+    if (version < JournalSchema::currentVersion) {
         if (!q.exec(m_schema.beginWrite()))
             return broken(q);
         m_inTransaction = true;
@@ -215,18 +226,6 @@ JournalStatus Journal::prepare()
             if (ok)
                 qDebug() << "Journal: version" << version << "->" << JournalSchema::currentVersion << "in"
                          << m_location.display();
-        } else if (ok && sqlite) {
-            // A file that can be read but not written opens for reading only: find out now rather than
-            // at the first card.
-            ok = q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
-            if (!ok) {
-                rollback();
-                m_readOnly = true;
-                m_readOnlyReason = tr("the journal %1 cannot be written: %2")
-                                       .arg(m_location.display(), q.lastError().text());
-                m_version = version;
-                return {};
-            }
         }
         if (!ok) {
             rollback();

@@ -36,10 +36,6 @@
         <translation>das Journal %1 hat Version %2, neuer als dieses Programm kennt (%3); es ist nur zum Lesen geöffnet</translation>
     </message>
     <message>
-        <source>the journal %1 cannot be written: %2</source>
-        <translation>in das Journal %1 kann nicht geschrieben werden: %2</translation>
-    </message>
-    <message>
         <source>%1 was changed by a newer program while opening; open it again</source>
         <translation>%1 wurde beim Öffnen von einem neueren Programm geändert; bitte erneut öffnen</translation>
     </message>
@@ -86,6 +82,10 @@
     <message>
         <source>journal is read-only: %1</source>
         <translation>Journal nur lesbar: %1</translation>
+    </message>
+    <message>
+        <source>the journal file %1 is not writable</source>
+        <translation>in die Journaldatei %1 kann nicht geschrieben werden</translation>
     </message>
 </context>
 <context>

@@ -36,10 +36,6 @@
         <translation>le journal %1 est en version %2, plus récente que celle que connaît ce programme (%3) ; il est ouvert en lecture seule</translation>
     </message>
     <message>
-        <source>the journal %1 cannot be written: %2</source>
-        <translation>impossible d&apos;écrire dans le journal %1 : %2</translation>
-    </message>
-    <message>
         <source>%1 was changed by a newer program while opening; open it again</source>
         <translation>%1 a été modifié par un programme plus récent pendant l&apos;ouverture ; ouvrez-le à nouveau</translation>
     </message>
@@ -86,6 +82,10 @@
     <message>
         <source>journal is read-only: %1</source>
         <translation>journal en lecture seule : %1</translation>
+    </message>
+    <message>
+        <source>the journal file %1 is not writable</source>
+        <translation>le fichier journal %1 n&apos;est pas accessible en écriture</translation>
     </message>
 </context>
 <context>
