@@ -6,7 +6,9 @@
 #include <latch>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "journal/journal.h"
 #include "journal/journalbatches.h"
@@ -20,6 +22,19 @@
 // Time is the suite's own clock (`now`), so leases run out without waiting.
 
 namespace {
+
+// Opens the journal at `path` as it stands and tries to claim item 1: prints what happened, one line
+// each. Run in a process of its own by readOnlyFile(), as a user who may read the file but not write it.
+int readOnlyChild(const QString &path)
+{
+    Journal j;
+    const JournalStatus st = j.open(JournalLocation::parse(path), {QStringLiteral("desk-n"), QStringLiteral("1.0-test")});
+    std::printf("open %s\nreadonly %d\n", qPrintable(st.message()), int(j.isReadOnly()));
+    const Journal::ClaimResult claim = j.claim(1, QStringLiteral("000000000012"));
+    std::printf("claim %d %s\n", int(claim.status.code), qPrintable(claim.status.message()));
+    std::printf("items %lld\n", qint64(JournalBatches(j).load(1).items.size()));
+    return 0;
+}
 
 const QString fmt = QStringLiteral("0000000ZZZZV");
 
@@ -427,6 +442,51 @@ private slots:
         QCOMPARE(noServer.code, JournalStatus::Unreachable);
     }
 
+    // A journal file this user may read but not write opens for reading only: it shows its batches, and
+    // every change is refused with a clear error.
+    void readOnlyFile()
+    {
+        NEW_JOURNAL(tj);
+        if (backend != TestJournal::Sqlite)
+            QSKIP("file permissions are an SQLite matter; a server's refusals come back as journal errors");
+        QList<qint64> ids;
+        {
+            Journal j;
+            OPEN(j, tj, QStringLiteral("desk-a"));
+            ids = addBatch(j, numbers(1, 2));
+        }
+        QCOMPARE(ids.first(), 1);
+        const QString dir = QFileInfo(tj.path()).absolutePath();
+        QVERIFY(QFile::setPermissions(tj.path(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        // The folder stays writable: SQLite keeps its shared-memory index of the log beside the file.
+        QVERIFY(QFile::setPermissions(dir, QFile::Permissions(0x7777)));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KESTO_JOURNAL_READONLY_CHILD"), tj.path());
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Permission bits do not stop root: the child runs as nobody there.
+        if (::geteuid() == 0)
+            child.start(QStringLiteral("runuser"), {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                                                   QCoreApplication::applicationFilePath()});
+        else
+            child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitCode(), 0);
+        const QStringList lines = QString::fromLocal8Bit(child.readAllStandardOutput()).split(u'\n');
+        QVERIFY2(lines.size() >= 4, qPrintable(lines.join(u'|')));
+        QCOMPARE(lines[0], QStringLiteral("open "));
+        QCOMPARE(lines[1], QStringLiteral("readonly 1"));
+        QVERIFY2(lines[2].startsWith(QStringLiteral("claim %1 journal is read-only: ").arg(int(JournalStatus::ReadOnly))),
+                 qPrintable(lines[2]));
+        QCOMPARE(lines[3], QStringLiteral("items 2"));
+        QFile::setPermissions(tj.path(), QFile::ReadOwner | QFile::WriteOwner);
+        Journal j;
+        OPEN(j, tj, QStringLiteral("desk-a"));
+        QCOMPARE(states(j, 1), (QList<ItemState>{ItemState::Open, ItemState::Open}));
+    }
+
     // Two program instances (two connections, two threads) claim the same numbers at the same time:
     // every number goes to exactly one of them, and the other is told who has it.
     void concurrentClaims()
@@ -794,5 +854,14 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstJournal)
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString child = qEnvironmentVariable("KESTO_JOURNAL_READONLY_CHILD");
+    if (!child.isEmpty())
+        return readOnlyChild(child);
+    TstJournal test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_journal.moc"
