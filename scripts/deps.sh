@@ -3,7 +3,8 @@
 # Sourced by test.sh and run.sh; runs apt-get only when something is absent.
 kesto_deps() {
     local pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev qt6-tools-dev qt6-tools-dev-tools
-                qt6-l10n-tools libgl-dev fonts-dejavu-core "$@")
+                qt6-l10n-tools libgl-dev fonts-dejavu-core libqt6sql6-sqlite libqt6sql6-psql
+                postgresql "$@")
     local missing=()
     for p in "${pkgs[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

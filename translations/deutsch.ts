@@ -2,6 +2,161 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE" sourcelanguage="en">
 <context>
+    <name>Journal</name>
+    <message>
+        <source>the database driver for %1 is missing</source>
+        <translation>der Datenbanktreiber für %1 fehlt</translation>
+    </message>
+    <message>
+        <source>cannot open %1: %2</source>
+        <translation>%1 lässt sich nicht öffnen: %2</translation>
+    </message>
+    <message>
+        <source>no journal location</source>
+        <translation>kein Ort für das Journal</translation>
+    </message>
+    <message>
+        <source>cannot create the folder %1</source>
+        <translation>der Ordner %1 lässt sich nicht anlegen</translation>
+    </message>
+    <message>
+        <source>the journal file %1 is gone</source>
+        <translation>die Journaldatei %1 ist verschwunden</translation>
+    </message>
+    <message>
+        <source>cannot prepare %1: %2</source>
+        <translation>%1 lässt sich nicht vorbereiten: %2</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>%1 lässt sich nicht lesen: %2</translation>
+    </message>
+    <message>
+        <source>the journal %1 has version %2, newer than this program knows (%3); it is open for reading only</source>
+        <translation>das Journal %1 hat Version %2, neuer als dieses Programm kennt (%3); es ist nur zum Lesen geöffnet</translation>
+    </message>
+    <message>
+        <source>%1 was changed by a newer program while opening; open it again</source>
+        <translation>%1 wurde beim Öffnen von einem neueren Programm geändert; bitte erneut öffnen</translation>
+    </message>
+    <message>
+        <source>cannot bring %1 to version %2: %3</source>
+        <translation>%1 lässt sich nicht auf Version %2 bringen: %3</translation>
+    </message>
+    <message>
+        <source>the journal is not open</source>
+        <translation>das Journal ist nicht geöffnet</translation>
+    </message>
+    <message>
+        <source>unknown database error</source>
+        <translation>unbekannter Datenbankfehler</translation>
+    </message>
+    <message>
+        <source>the claim on item %1 was lost</source>
+        <translation>der Anspruch auf Eintrag %1 ist verloren</translation>
+    </message>
+    <message>
+        <source>the claim on item %1 was lost: taken by %2</source>
+        <translation>der Anspruch auf Eintrag %1 ist verloren: übernommen von %2</translation>
+    </message>
+    <message>
+        <source>item %1 is not in the journal</source>
+        <translation>Eintrag %1 steht nicht im Journal</translation>
+    </message>
+    <message>
+        <source>item %1 is %2 in the journal, not %3</source>
+        <translation>Eintrag %1 ist im Journal %2, nicht %3</translation>
+    </message>
+    <message>
+        <source>%1 is not an outcome of a card</source>
+        <translation>%1 ist kein Ergebnis einer Karte</translation>
+    </message>
+    <message>
+        <source>journal error: %1</source>
+        <translation>Journalfehler: %1</translation>
+    </message>
+    <message>
+        <source>journal unreachable: %1</source>
+        <translation>Journal nicht erreichbar: %1</translation>
+    </message>
+    <message>
+        <source>journal is read-only: %1</source>
+        <translation>Journal nur lesbar: %1</translation>
+    </message>
+    <message>
+        <source>the journal file %1 is not writable</source>
+        <translation>in die Journaldatei %1 kann nicht geschrieben werden</translation>
+    </message>
+</context>
+<context>
+    <name>JournalBatches</name>
+    <message>
+        <source>%1 of %2 numbers were stored</source>
+        <translation>%1 von %2 Nummern wurden gespeichert</translation>
+    </message>
+    <message>
+        <source>batch %1 is not in the journal</source>
+        <translation>Charge %1 steht nicht im Journal</translation>
+    </message>
+</context>
+<context>
+    <name>JournalExport</name>
+    <message>
+        <source>cannot write the export: %1</source>
+        <translation>der Export lässt sich nicht schreiben: %1</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>%1 lässt sich nicht schreiben: %2</translation>
+    </message>
+</context>
+<context>
+    <name>JournalLocation</name>
+    <message>
+        <source>not a file URL: %1</source>
+        <translation>keine Datei-URL: %1</translation>
+    </message>
+    <message>
+        <source>unknown kind of journal location: %1</source>
+        <translation>unbekannte Art von Journalort: %1</translation>
+    </message>
+    <message>
+        <source>the URL names no database: %1</source>
+        <translation>die URL nennt keine Datenbank: %1</translation>
+    </message>
+    <message>
+        <source>a password does not belong in the journal location; use PGPASSWORD or ~/.pgpass</source>
+        <translation>ein Passwort gehört nicht in den Journalort; PGPASSWORD oder ~/.pgpass verwenden</translation>
+    </message>
+    <message>
+        <source>bad server address in %1</source>
+        <translation>ungültige Serveradresse in %1</translation>
+    </message>
+    <message>
+        <source>bad URL: %1</source>
+        <translation>ungültige URL: %1</translation>
+    </message>
+    <message>
+        <source>bad value for %1 in %2</source>
+        <translation>ungültiger Wert für %1 in %2</translation>
+    </message>
+    <message>
+        <source>unknown option %1 in %2</source>
+        <translation>unbekannte Option %1 in %2</translation>
+    </message>
+    <message>
+        <source>bad port in %1</source>
+        <translation>ungültiger Port in %1</translation>
+    </message>
+</context>
+<context>
+    <name>JournalRecorder</name>
+    <message>
+        <source>the card list item %1 is not in the journal</source>
+        <translation>der Kartenlisteneintrag %1 steht nicht im Journal</translation>
+    </message>
+</context>
+<context>
     <name>LvW</name>
     <message>
         <source>Card</source>

@@ -2,6 +2,161 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR" sourcelanguage="en">
 <context>
+    <name>Journal</name>
+    <message>
+        <source>the database driver for %1 is missing</source>
+        <translation>le pilote de base de données pour %1 est absent</translation>
+    </message>
+    <message>
+        <source>cannot open %1: %2</source>
+        <translation>impossible d&apos;ouvrir %1 : %2</translation>
+    </message>
+    <message>
+        <source>no journal location</source>
+        <translation>aucun emplacement de journal</translation>
+    </message>
+    <message>
+        <source>cannot create the folder %1</source>
+        <translation>impossible de créer le dossier %1</translation>
+    </message>
+    <message>
+        <source>the journal file %1 is gone</source>
+        <translation>le fichier journal %1 a disparu</translation>
+    </message>
+    <message>
+        <source>cannot prepare %1: %2</source>
+        <translation>impossible de préparer %1 : %2</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>impossible de lire %1 : %2</translation>
+    </message>
+    <message>
+        <source>the journal %1 has version %2, newer than this program knows (%3); it is open for reading only</source>
+        <translation>le journal %1 est en version %2, plus récente que celle que connaît ce programme (%3) ; il est ouvert en lecture seule</translation>
+    </message>
+    <message>
+        <source>%1 was changed by a newer program while opening; open it again</source>
+        <translation>%1 a été modifié par un programme plus récent pendant l&apos;ouverture ; ouvrez-le à nouveau</translation>
+    </message>
+    <message>
+        <source>cannot bring %1 to version %2: %3</source>
+        <translation>impossible de mettre %1 à la version %2 : %3</translation>
+    </message>
+    <message>
+        <source>the journal is not open</source>
+        <translation>le journal n&apos;est pas ouvert</translation>
+    </message>
+    <message>
+        <source>unknown database error</source>
+        <translation>erreur de base de données inconnue</translation>
+    </message>
+    <message>
+        <source>the claim on item %1 was lost</source>
+        <translation>la réservation de l&apos;élément %1 est perdue</translation>
+    </message>
+    <message>
+        <source>the claim on item %1 was lost: taken by %2</source>
+        <translation>la réservation de l&apos;élément %1 est perdue : prise par %2</translation>
+    </message>
+    <message>
+        <source>item %1 is not in the journal</source>
+        <translation>l&apos;élément %1 n&apos;est pas dans le journal</translation>
+    </message>
+    <message>
+        <source>item %1 is %2 in the journal, not %3</source>
+        <translation>l&apos;élément %1 est %2 dans le journal, et non %3</translation>
+    </message>
+    <message>
+        <source>%1 is not an outcome of a card</source>
+        <translation>%1 n&apos;est pas un résultat de carte</translation>
+    </message>
+    <message>
+        <source>journal error: %1</source>
+        <translation>erreur de journal : %1</translation>
+    </message>
+    <message>
+        <source>journal unreachable: %1</source>
+        <translation>journal injoignable : %1</translation>
+    </message>
+    <message>
+        <source>journal is read-only: %1</source>
+        <translation>journal en lecture seule : %1</translation>
+    </message>
+    <message>
+        <source>the journal file %1 is not writable</source>
+        <translation>le fichier journal %1 n&apos;est pas accessible en écriture</translation>
+    </message>
+</context>
+<context>
+    <name>JournalBatches</name>
+    <message>
+        <source>%1 of %2 numbers were stored</source>
+        <translation>%1 numéros sur %2 ont été enregistrés</translation>
+    </message>
+    <message>
+        <source>batch %1 is not in the journal</source>
+        <translation>le lot %1 n&apos;est pas dans le journal</translation>
+    </message>
+</context>
+<context>
+    <name>JournalExport</name>
+    <message>
+        <source>cannot write the export: %1</source>
+        <translation>impossible d&apos;écrire l&apos;export : %1</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>impossible d&apos;écrire %1 : %2</translation>
+    </message>
+</context>
+<context>
+    <name>JournalLocation</name>
+    <message>
+        <source>not a file URL: %1</source>
+        <translation>pas une URL de fichier : %1</translation>
+    </message>
+    <message>
+        <source>unknown kind of journal location: %1</source>
+        <translation>type d&apos;emplacement de journal inconnu : %1</translation>
+    </message>
+    <message>
+        <source>the URL names no database: %1</source>
+        <translation>l&apos;URL ne nomme aucune base de données : %1</translation>
+    </message>
+    <message>
+        <source>a password does not belong in the journal location; use PGPASSWORD or ~/.pgpass</source>
+        <translation>un mot de passe n&apos;a pas sa place dans l&apos;emplacement du journal ; utilisez PGPASSWORD ou ~/.pgpass</translation>
+    </message>
+    <message>
+        <source>bad server address in %1</source>
+        <translation>adresse de serveur invalide dans %1</translation>
+    </message>
+    <message>
+        <source>bad URL: %1</source>
+        <translation>URL invalide : %1</translation>
+    </message>
+    <message>
+        <source>bad value for %1 in %2</source>
+        <translation>valeur invalide pour %1 dans %2</translation>
+    </message>
+    <message>
+        <source>unknown option %1 in %2</source>
+        <translation>option inconnue %1 dans %2</translation>
+    </message>
+    <message>
+        <source>bad port in %1</source>
+        <translation>port invalide dans %1</translation>
+    </message>
+</context>
+<context>
+    <name>JournalRecorder</name>
+    <message>
+        <source>the card list item %1 is not in the journal</source>
+        <translation>l&apos;élément %1 de la liste de cartes n&apos;est pas dans le journal</translation>
+    </message>
+</context>
+<context>
     <name>LvW</name>
     <message>
         <source>Card</source>

@@ -117,7 +117,7 @@ private slots:
         lupdate.start(QStringLiteral(KESTO_LUPDATE),
                       {QStringLiteral("-silent"), QStringLiteral("-locations"), QStringLiteral("none"),
                        QStringLiteral("-I"), sourceDir(), QStringLiteral("-extensions"), QStringLiteral("cpp,h"),
-                       QStringLiteral("app"), QStringLiteral("images"), QStringLiteral("reader"),
+                       QStringLiteral("app"), QStringLiteral("images"), QStringLiteral("journal"), QStringLiteral("reader"),
                        QStringLiteral("worker"), QStringLiteral("writer"), QStringLiteral("widgets"),
                        QStringLiteral("-ts"), scan});
         QVERIFY2(lupdate.waitForFinished(120000), "lupdate did not finish");

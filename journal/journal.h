@@ -1,0 +1,207 @@
+#pragma once
+// One connection to the production record, for the thread that opens it (Qt Sql connections belong to
+// the thread that made them): the window's thread opens one for batches, lists and export, the worker
+// another for its claims and record rows. Several Journal objects, in one or several programs, on one
+// or several desks, may use the same journal at once.
+//
+//   Journal j;
+//   JournalStatus st = j.open(JournalLocation::parse(text), {desk, programVersion});
+//   if (!st.ok()) log(st.message());                 // "journal error: ..." / "journal unreachable: ..."
+//   else if (j.isReadOnly()) log(j.readOnlyReason()); // a journal newer than this program, or unwritable
+//
+// Writing a card (the worker, through JournalRecorder):
+//   claim(item, number)            one short transaction: the item is this session's for the lease time,
+//                                  unless another session holds it within its lease, or it is done
+//   beginWrite(item, serial, kind) commits the "writing" row before the first page write; marks what the
+//                                  card held before as overwritten and says what that was
+//   renewClaim(item)               while the same card takes long
+//   finish(item, outcome, card)    commits the outcome; done, skipped and invalid end the claim
+// A "writing" row whose session has stopped (its lease ran out, or another desk took the claim over)
+// reads as unsure: the card may or may not hold the number.
+//
+// Claims belong to a session: a random token per Journal object unless setSession() shares one between
+// the connections of one program instance. Two instances on one PC have the same desk name but
+// different sessions. Times come from clock() (milliseconds since 1970 UTC; tests inject their own), on
+// PostgreSQL corrected by the server's clock so that desks agree on leases.
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+
+#include "journal/journallocation.h"
+#include "journal/journalschema.h"
+#include "journal/journaltypes.h"
+
+class QSqlQuery;
+
+class Journal
+{
+    Q_DECLARE_TR_FUNCTIONS(Journal)
+
+public:
+    struct Identity
+    {
+        QString desk;           // the desk's name (the host name unless the settings name another)
+        QString programVersion; // this program's version
+    };
+
+    // What a card carries at the end of an attempt, for a row without a beginWrite before it.
+    struct Card
+    {
+        quint32 serial = 0; // 0: not known
+        QString kind;       // "HITAG S", "HITAG 2" or ""
+        bool locked = false;
+    };
+
+    struct ClaimResult
+    {
+        enum Result { Claimed, TakenBy, DoneBy, Failed };
+        Result result = Failed;
+        QString desk;          // TakenBy, DoneBy: the desk that has it
+        bool tookOver = false; // Claimed from a session whose lease had run out
+        JournalStatus status;  // Failed: why
+    };
+
+    // One row of the record.
+    struct Record
+    {
+        qint64 id = 0;
+        qint64 timeUtc = 0;
+        qint64 batchId = 0;
+        qint64 itemId = 0;
+        QString number;
+        qint64 value = 0;
+        quint32 serial = 0;
+        QString kind;
+        bool locked = false;
+        JournalOutcome outcome = JournalOutcome::Writing;
+        QString readerPort;
+        QString readerVersion;
+        QString desk;
+        QString programVersion;
+        QString overwrittenBy;     // outcome Overwritten: the number written over it
+        qint64 overwrittenUtc = 0;
+        qint64 abandonedUtc = 0;   // another desk took the claim over while this row read "writing"
+        bool unsure = false;       // "writing" and its writer has stopped: check this card
+        QString format;            // the format of its batch
+    };
+
+    struct BeginResult
+    {
+        JournalStatus status;
+        qint64 entryId = 0;
+        // The done record the card's serial held before (outcome now Overwritten); id 0: none.
+        Record previous;
+    };
+
+    Journal();
+    ~Journal();
+    Journal(const Journal &) = delete;
+    Journal &operator=(const Journal &) = delete;
+
+    // Opens (and on first use creates or migrates) the journal. Not ok: nothing is open. Ok and
+    // isReadOnly(): open for reading; every change answers JournalStatus::ReadOnly.
+    JournalStatus open(const JournalLocation &location, const Identity &identity);
+    void close();
+    bool isOpen() const { return m_open; }
+    bool isReadOnly() const { return m_readOnly; }
+    QString readOnlyReason() const { return m_readOnlyReason; }
+    // The version the journal had when it was opened (after any migration: JournalSchema::currentVersion).
+    int version() const { return m_version; }
+    const JournalLocation &location() const { return m_location; }
+    const Identity &identity() const { return m_identity; }
+
+    QString session() const { return m_session; }
+    void setSession(const QString &session) { m_session = session; }
+    // The reader recorded with each row from now on.
+    void setReader(const QString &port, const QString &version);
+    // The clock; default: the system clock. Milliseconds since 1970 UTC.
+    void setClock(std::function<qint64()> clock);
+    qint64 now() const;
+    // How long a claim holds without renewal (milliseconds; default 60 s).
+    void setLease(qint64 msecs) { m_lease = msecs; }
+    qint64 lease() const { return m_lease; }
+    static constexpr qint64 defaultLease = 60000;
+
+    ClaimResult claim(qint64 itemId, const QString &number);
+    BeginResult beginWrite(qint64 itemId, quint32 serial, const QString &kind);
+    JournalStatus renewClaim(qint64 itemId);
+    // outcome: Done, Error, Skipped, Refused or Invalid. Ends the attempt begun by beginWrite, or records
+    // a row of its own with `card`. Done, Skipped and Invalid end the claim; Error and Refused keep it
+    // for the next card. A Done is recorded even when the claim was lost meanwhile: the card holds the
+    // number, and the item is done.
+    JournalStatus finish(qint64 itemId, JournalOutcome outcome, const Card &card);
+    JournalStatus finish(qint64 itemId, JournalOutcome outcome) { return finish(itemId, outcome, Card{}); }
+
+    // The rows of a card, newest first.
+    QList<Record> cardHistory(quint32 serial, JournalStatus *status = nullptr);
+    // Every "writing" row whose writer has stopped, oldest first.
+    QList<Record> unsure(JournalStatus *status = nullptr);
+
+    // For the journal's other classes (batches, export): the connection, the SQL variants, a write
+    // transaction (begin checks that the journal may be written), and the status of a failed query.
+    QSqlDatabase &database() { return m_db; }
+    const JournalSchema &schema() const { return m_schema; }
+    JournalStatus begin();
+    JournalStatus commit();
+    void rollback();
+    JournalStatus failure(const QSqlQuery &query);
+    // Checks that the journal is open and its connection alive (reconnects a broken server connection).
+    JournalStatus ready();
+    // The columns of a Record, for SELECT ... FROM entries e LEFT JOIN batches b ON b.id = e.batch_id;
+    // readRecord reads them from the query's current row starting at column `first`.
+    static QString recordColumns();
+    // A value for a NOT NULL text column: a null QString would bind as NULL.
+    static QString text(const QString &s) { return s.isNull() ? QStringLiteral("") : s; }
+    static Record readRecord(const QSqlQuery &query, int first = 0);
+
+    // Prepares and runs one statement with these values bound in order.
+    static bool run(QSqlQuery &query, const QString &sql, const QVariantList &values = QVariantList());
+
+private:
+    // An item's row, read and (on PostgreSQL) locked inside a write transaction.
+    struct ItemRow
+    {
+        QString number;
+        qint64 value = 0;
+        QString state;
+        QString holder;
+        QString holderDesk;
+        qint64 leaseUntil = 0;
+        qint64 entryId = 0;
+        qint64 batchId = 0;
+        QString entryDesk; // the desk of its newest record row
+        bool ownedBy(const QString &session) const { return state == QStringLiteral("claimed") && holder == session; }
+    };
+    JournalStatus lockItem(QSqlQuery &query, qint64 itemId, ItemRow *row);
+    JournalStatus openConnection(bool readOnly);
+    JournalStatus prepare();
+    JournalStatus serverSession();
+    bool fileGone() const;
+    JournalStatus lostClaim(qint64 itemId, const QString &holderDesk) const;
+
+    JournalLocation m_location;
+    Identity m_identity;
+    JournalSchema m_schema{JournalSchema::Sqlite};
+    QSqlDatabase m_db;
+    QString m_connection;
+    QString m_session;
+    QString m_readerPort;
+    QString m_readerVersion;
+    std::function<qint64()> m_clock;
+    qint64 m_skew = 0;
+    qint64 m_lease = defaultLease;
+    bool m_open = false;
+    bool m_readOnly = false;
+    bool m_broken = false;
+    bool m_inTransaction = false;
+    QString m_readOnlyReason;
+    int m_version = 0;
+    quint64 m_fileDevice = 0;
+    quint64 m_fileInode = 0;
+    // Entry ids of the attempts this session began and has not finished, by item.
+    QHash<qint64, qint64> m_attempts;
+};

@@ -1,0 +1,383 @@
+#include "journal/journalbatches.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "journal/journal.h"
+
+namespace {
+
+// Numbers go to the database in JSON arrays of this many, one statement each.
+constexpr int chunk = 5000;
+
+// Appends `text` as a JSON string. Written out by hand: building QJsonArrays of 100,000 values costs
+// more than the database's whole look-up.
+void appendJsonString(QString &out, const QString &text)
+{
+    out += u'"';
+    for (const QChar c : text) {
+        if (c == u'"' || c == u'\\') {
+            out += u'\\';
+            out += c;
+        } else if (c.unicode() < 0x20) {
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        } else {
+            out += c;
+        }
+    }
+    out += u'"';
+}
+
+// numbers[from, to) as a JSON array of strings, or with values of [number, value] pairs.
+QString jsonList(const QStringList &numbers, qsizetype from, qsizetype to, bool withValues)
+{
+    QString json;
+    json.reserve((to - from) * (withValues ? 32 : 16));
+    json += u'[';
+    for (qsizetype i = from; i < to; ++i) {
+        if (i > from)
+            json += u',';
+        if (withValues)
+            json += u'[';
+        appendJsonString(json, numbers[i]);
+        if (withValues)
+            json += u',' + QString::number(journalNumberValue(numbers[i])) + u']';
+    }
+    json += u']';
+    return json;
+}
+
+} // namespace
+
+ItemState JournalBatches::itemState(const QString &state, bool mine, qint64 leaseUntil, qint64 now,
+                                    const QString &entryOutcome)
+{
+    if (state == QStringLiteral("claimed")) {
+        if (mine || leaseUntil >= now)
+            return ItemState::Taken;
+        // The claim ran out: the item reads as what its newest row says.
+        if (entryOutcome == QStringLiteral("writing"))
+            return ItemState::Unsure;
+        if (entryOutcome == QStringLiteral("error"))
+            return ItemState::Error;
+        if (entryOutcome == QStringLiteral("refused"))
+            return ItemState::Refused;
+        return ItemState::Open;
+    }
+    JournalOutcome o;
+    if (!outcomeFromWord(state, &o))
+        return ItemState::Open;
+    switch (o) {
+    case JournalOutcome::Done:
+        return ItemState::Done;
+    case JournalOutcome::Error:
+        return ItemState::Error;
+    case JournalOutcome::Skipped:
+        return ItemState::Skipped;
+    case JournalOutcome::Refused:
+        return ItemState::Refused;
+    case JournalOutcome::Invalid:
+        return ItemState::Invalid;
+    case JournalOutcome::Overwritten:
+        return ItemState::Overwritten;
+    case JournalOutcome::Writing:
+        break;
+    }
+    return ItemState::Open;
+}
+
+JournalStatus JournalBatches::insertNumbers(qint64 batchId, int firstPos, const QStringList &numbers)
+{
+    QSqlQuery q(m_journal.database());
+    if (!q.prepare(m_journal.schema().insertItems()))
+        return m_journal.failure(q);
+    for (qsizetype from = 0; from < numbers.size(); from += chunk) {
+        const qsizetype to = std::min(numbers.size(), from + chunk);
+        q.bindValue(0, batchId);
+        q.bindValue(1, qint64(firstPos + from));
+        q.bindValue(2, jsonList(numbers, from, to, true));
+        if (!q.exec())
+            return m_journal.failure(q);
+        if (q.numRowsAffected() != to - from)
+            return JournalStatus::failed(tr("%1 of %2 numbers were stored").arg(q.numRowsAffected()).arg(to - from));
+    }
+    return {};
+}
+
+JournalBatches::Added JournalBatches::create()
+{
+    return add(0, Range(), QStringList());
+}
+
+JournalBatches::Added JournalBatches::add(qint64 batchId, const Range &range, const QStringList &numbers)
+{
+    Added out;
+    out.status = m_journal.begin();
+    if (!out.status.ok())
+        return out;
+    const qint64 t = m_journal.now();
+    const QString desk = Journal::text(m_journal.identity().desk);
+    QSqlQuery q(m_journal.database());
+    const auto fail = [&](const JournalStatus &st) {
+        q.finish();
+        out.status = st;
+        out.batchId = 0;
+        out.itemIds.clear();
+        m_journal.rollback();
+        return out;
+    };
+    if (batchId) {
+        // The batch row's lock keeps two desks from extending it at the same positions.
+        if (!Journal::run(q, QStringLiteral("SELECT id FROM batches WHERE id = ?") + m_journal.schema().forUpdate(), {batchId}))
+            return fail(m_journal.failure(q));
+        if (!q.next())
+            return fail(JournalStatus::failed(tr("batch %1 is not in the journal").arg(batchId)));
+        q.finish();
+    } else {
+        if (!Journal::run(q, QStringLiteral("INSERT INTO batches (created_utc, desk, program_version, format) "
+                                    "VALUES (?, ?, ?, ?) RETURNING id"),
+                  {t, desk, Journal::text(m_journal.identity().programVersion), Journal::text(range.format)})
+            || !q.next())
+            return fail(m_journal.failure(q));
+        batchId = q.value(0).toLongLong();
+        q.finish();
+    }
+    out.batchId = batchId;
+    if (!numbers.isEmpty()) {
+        if (!Journal::run(q, QStringLiteral("SELECT COALESCE(MAX(pos) + 1, 0) FROM items WHERE batch_id = ?"), {batchId}) || !q.next())
+            return fail(m_journal.failure(q));
+        const int firstPos = q.value(0).toInt();
+        q.finish();
+        if (!Journal::run(q, QStringLiteral("SELECT COUNT(*) FROM ranges WHERE batch_id = ?"), {batchId}) || !q.next())
+            return fail(m_journal.failure(q));
+        const int seq = q.value(0).toInt();
+        q.finish();
+        if (!Journal::run(q, QStringLiteral("INSERT INTO ranges (batch_id, seq, created_utc, desk, format, range_start, range_stop, "
+                                    "step, version, first_pos, count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {batchId, seq, t, desk, Journal::text(range.format), range.start, range.stop, range.step, range.version, firstPos,
+                   int(numbers.size())}))
+            return fail(m_journal.failure(q));
+        if (seq == 0 && !Journal::run(q, QStringLiteral("UPDATE batches SET format = ? WHERE id = ?"), {Journal::text(range.format), batchId}))
+            return fail(m_journal.failure(q));
+        const JournalStatus st = insertNumbers(batchId, firstPos, numbers);
+        if (!st.ok())
+            return fail(st);
+        if (!Journal::run(q, QStringLiteral("SELECT id FROM items WHERE batch_id = ? AND pos >= ? ORDER BY pos"), {batchId, firstPos}))
+            return fail(m_journal.failure(q));
+        out.itemIds.reserve(numbers.size());
+        while (q.next())
+            out.itemIds.append(q.value(0).toLongLong());
+        q.finish();
+        if (out.itemIds.size() != numbers.size())
+            return fail(JournalStatus::failed(tr("%1 of %2 numbers were stored").arg(out.itemIds.size()).arg(numbers.size())));
+    }
+    if (!Journal::run(q, QStringLiteral("INSERT INTO desks (desk, batch_id, updated_utc) VALUES (?, ?, ?) "
+                                "ON CONFLICT (desk) DO UPDATE SET batch_id = excluded.batch_id, updated_utc = excluded.updated_utc"),
+              {desk, batchId, t}))
+        return fail(m_journal.failure(q));
+    q.finish();
+    const JournalStatus st = m_journal.commit();
+    if (!st.ok()) {
+        out.status = st;
+        out.batchId = 0;
+        out.itemIds.clear();
+    }
+    return out;
+}
+
+JournalStatus JournalBatches::setCurrent(qint64 batchId)
+{
+    JournalStatus st = m_journal.begin();
+    if (!st.ok())
+        return st;
+    QSqlQuery q(m_journal.database());
+    if (!Journal::run(q, QStringLiteral("SELECT id FROM batches WHERE id = ?"), {batchId})) {
+        st = m_journal.failure(q);
+    } else if (!q.next()) {
+        st = JournalStatus::failed(tr("batch %1 is not in the journal").arg(batchId));
+    } else {
+        q.finish();
+        if (!Journal::run(q, QStringLiteral("INSERT INTO desks (desk, batch_id, updated_utc) VALUES (?, ?, ?) "
+                                    "ON CONFLICT (desk) DO UPDATE SET batch_id = excluded.batch_id, "
+                                    "updated_utc = excluded.updated_utc"),
+                  {Journal::text(m_journal.identity().desk), batchId, m_journal.now()}))
+            st = m_journal.failure(q);
+    }
+    q.finish();
+    if (!st.ok()) {
+        m_journal.rollback();
+        return st;
+    }
+    return m_journal.commit();
+}
+
+namespace {
+
+const QString infoColumns = QStringLiteral(
+    "b.id, b.created_utc, b.desk, b.format, "
+    "(SELECT COUNT(*) FROM items WHERE batch_id = b.id), "
+    "(SELECT COUNT(*) FROM items WHERE batch_id = b.id AND state = 'done')");
+
+JournalBatches::Info readInfo(const QSqlQuery &q)
+{
+    JournalBatches::Info info;
+    info.id = q.value(0).toLongLong();
+    info.createdUtc = q.value(1).toLongLong();
+    info.desk = q.value(2).toString();
+    info.format = q.value(3).toString();
+    info.total = q.value(4).toInt();
+    info.done = q.value(5).toInt();
+    return info;
+}
+
+} // namespace
+
+JournalBatches::Info JournalBatches::current(JournalStatus *status)
+{
+    Info info;
+    JournalStatus st = m_journal.ready();
+    QSqlQuery q(m_journal.database());
+    if (st.ok()
+        && !Journal::run(q, QStringLiteral("SELECT ") + infoColumns
+                        + QStringLiteral(" FROM desks d JOIN batches b ON b.id = d.batch_id WHERE d.desk = ?"),
+                 {m_journal.identity().desk}))
+        st = m_journal.failure(q);
+    if (st.ok() && q.next())
+        info = readInfo(q);
+    if (status)
+        *status = st;
+    return info;
+}
+
+QList<JournalBatches::Info> JournalBatches::list(JournalStatus *status)
+{
+    QList<Info> out;
+    JournalStatus st = m_journal.ready();
+    QSqlQuery q(m_journal.database());
+    q.setForwardOnly(true);
+    if (st.ok() && !Journal::run(q, QStringLiteral("SELECT ") + infoColumns + QStringLiteral(" FROM batches b ORDER BY b.id DESC")))
+        st = m_journal.failure(q);
+    while (st.ok() && q.next())
+        out.append(readInfo(q));
+    if (status)
+        *status = st;
+    return out;
+}
+
+JournalBatches::Batch JournalBatches::load(qint64 batchId)
+{
+    Batch out;
+    out.status = m_journal.ready();
+    if (!out.status.ok())
+        return out;
+    QSqlQuery q(m_journal.database());
+    q.setForwardOnly(true);
+    if (!Journal::run(q, QStringLiteral("SELECT ") + infoColumns + QStringLiteral(" FROM batches b WHERE b.id = ?"), {batchId})) {
+        out.status = m_journal.failure(q);
+        return out;
+    }
+    if (!q.next()) {
+        out.status = JournalStatus::failed(tr("batch %1 is not in the journal").arg(batchId));
+        return out;
+    }
+    out.info = readInfo(q);
+    q.finish();
+    if (!Journal::run(q, QStringLiteral("SELECT format, range_start, range_stop, step, version, created_utc, desk, first_pos, count "
+                                "FROM ranges WHERE batch_id = ? ORDER BY seq"),
+              {batchId})) {
+        out.status = m_journal.failure(q);
+        return out;
+    }
+    while (q.next()) {
+        Range r;
+        r.format = q.value(0).toString();
+        r.start = q.value(1).toLongLong();
+        r.stop = q.value(2).toLongLong();
+        r.step = q.value(3).toLongLong();
+        r.version = q.value(4).toInt();
+        r.createdUtc = q.value(5).toLongLong();
+        r.desk = q.value(6).toString();
+        r.firstPos = q.value(7).toInt();
+        r.count = q.value(8).toInt();
+        out.ranges.append(r);
+    }
+    q.finish();
+    if (!Journal::run(q, QStringLiteral("SELECT i.id, i.pos, i.number, i.state, i.holder, i.holder_desk, i.lease_until, "
+                                "e.outcome, e.desk, e.card_serial, e.card_kind, e.time_utc "
+                                "FROM items i LEFT JOIN entries e ON e.id = i.entry_id WHERE i.batch_id = ? ORDER BY i.pos"),
+              {batchId})) {
+        out.status = m_journal.failure(q);
+        return out;
+    }
+    const qint64 now = m_journal.now();
+    const QString session = m_journal.session();
+    out.items.reserve(out.info.total);
+    while (q.next()) {
+        Item item;
+        item.id = q.value(0).toLongLong();
+        item.pos = q.value(1).toInt();
+        item.number = q.value(2).toString();
+        const QString state = q.value(3).toString();
+        item.mine = state == QStringLiteral("claimed") && q.value(4).toString() == session;
+        item.state = itemState(state, item.mine, q.value(6).toLongLong(), now, q.value(7).toString());
+        item.desk = item.state == ItemState::Taken ? q.value(5).toString() : q.value(8).toString();
+        item.serial = quint32(q.value(9).toLongLong());
+        item.kind = q.value(10).toString();
+        item.timeUtc = q.value(11).toLongLong();
+        Counts &c = out.counts;
+        ++c.total;
+        switch (item.state) {
+        case ItemState::Open: ++c.open; break;
+        case ItemState::Taken: ++c.taken; break;
+        case ItemState::Done: ++c.done; break;
+        case ItemState::Error: ++c.error; break;
+        case ItemState::Skipped: ++c.skipped; break;
+        case ItemState::Refused: ++c.refused; break;
+        case ItemState::Invalid: ++c.invalid; break;
+        case ItemState::Unsure: ++c.unsure; break;
+        case ItemState::Overwritten: ++c.overwritten; break;
+        }
+        out.items.append(item);
+    }
+    if (q.lastError().isValid())
+        out.status = m_journal.failure(q);
+    return out;
+}
+
+JournalBatches::Duplicates JournalBatches::written(const QStringList &numbers)
+{
+    Duplicates out;
+    out.status = m_journal.ready();
+    if (!out.status.ok())
+        return out;
+    // A number that stands in the list more than once is looked up more than once: IN takes care of it,
+    // and the answer is mapped back onto every place it stands.
+    QHash<QString, qint64> first;
+    QSqlQuery q(m_journal.database());
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT number, MIN(time_utc) FROM entries WHERE outcome = 'done' AND number IN ")
+                   + m_journal.schema().jsonTexts() + QStringLiteral(" GROUP BY number"))) {
+        out.status = m_journal.failure(q);
+        return out;
+    }
+    for (qsizetype from = 0; from < numbers.size(); from += chunk) {
+        const qsizetype to = std::min(numbers.size(), from + chunk);
+        q.bindValue(0, jsonList(numbers, from, to, false));
+        if (!q.exec()) {
+            out.status = m_journal.failure(q);
+            return out;
+        }
+        while (q.next())
+            first.insert(q.value(0).toString(), q.value(1).toLongLong());
+        q.finish();
+    }
+    if (first.isEmpty())
+        return out;
+    for (int i = 0; i < numbers.size(); ++i) {
+        const auto it = first.constFind(numbers[i]);
+        if (it != first.constEnd())
+            out.found.append({i, numbers[i], it.value()});
+    }
+    return out;
+}

@@ -1,0 +1,141 @@
+#pragma once
+// The batches of a journal: Generate adds numbers to a batch (a new one, or the desk's current one), the
+// list with each item's state is read back at the next start, batches are listed with their counts, and
+// a list of numbers is checked against everything written before.
+//
+//   JournalBatches batches(journal);                 // uses the journal's connection (same thread)
+//   auto added = batches.add(currentId, range, numbers);   // currentId 0: a new batch
+//   auto batch = batches.load(batches.current().id);       // list order, states, counts
+//   auto dup = batches.written(numbers);                  // which were done already, and when first
+
+#include <QCoreApplication>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "journal/journaltypes.h"
+
+class Journal;
+
+class JournalBatches
+{
+    Q_DECLARE_TR_FUNCTIONS(JournalBatches)
+
+public:
+    // One Generate: the format and the four numbers it was given.
+    struct Range
+    {
+        QString format;
+        qint64 start = 0;
+        qint64 stop = 0;
+        qint64 step = 1;
+        int version = 0;
+        qint64 createdUtc = 0; // read back: when
+        QString desk;          // read back: where
+        int firstPos = 0;      // read back: the position of its first item
+        int count = 0;         // read back: how many items it added
+
+        static Range make(const QString &format, qint64 start, qint64 stop, qint64 step, int version)
+        {
+            Range r;
+            r.format = format;
+            r.start = start;
+            r.stop = stop;
+            r.step = step;
+            r.version = version;
+            return r;
+        }
+    };
+
+    struct Counts
+    {
+        int total = 0;
+        int open = 0;
+        int taken = 0;
+        int done = 0;
+        int error = 0;
+        int skipped = 0;
+        int refused = 0;
+        int invalid = 0;
+        int unsure = 0;
+        int overwritten = 0;
+    };
+
+    struct Info
+    {
+        qint64 id = 0;
+        qint64 createdUtc = 0;
+        QString desk;   // the desk that started it
+        QString format; // the format of its first range
+        int total = 0;
+        int done = 0;
+    };
+
+    struct Item
+    {
+        qint64 id = 0;
+        int pos = 0;
+        QString number;
+        ItemState state = ItemState::Open;
+        QString desk;        // Taken: who holds it; otherwise the desk of its newest row
+        quint32 serial = 0;  // of its newest row (Done, Unsure, Error, ...)
+        QString kind;
+        qint64 timeUtc = 0;  // of its newest row
+        bool mine = false;   // Taken by this session
+    };
+
+    struct Batch
+    {
+        JournalStatus status;
+        Info info;
+        QList<Range> ranges;
+        QList<Item> items; // list order
+        Counts counts;
+    };
+
+    struct Added
+    {
+        JournalStatus status;
+        qint64 batchId = 0;
+        QList<qint64> itemIds; // one per number, in the order given
+    };
+
+    struct Duplicate
+    {
+        int index = 0;          // in the list given
+        QString number;
+        qint64 firstUtc = 0;    // when it was first written (done)
+    };
+
+    struct Duplicates
+    {
+        JournalStatus status;
+        QList<Duplicate> found; // in list order
+    };
+
+    explicit JournalBatches(Journal &journal) : m_journal(journal) {}
+
+    // A new, empty batch, now the desk's current one.
+    Added create();
+    // Appends the numbers (in list order) of one Generate to batch `batchId`; 0: to a new batch. The
+    // batch becomes the desk's current one.
+    Added add(qint64 batchId, const Range &range, const QStringList &numbers);
+    // The desk's current batch (the one it generated into or opened last); id 0: none yet.
+    Info current(JournalStatus *status = nullptr);
+    JournalStatus setCurrent(qint64 batchId);
+    // Every batch, newest first, with its counts.
+    QList<Info> list(JournalStatus *status = nullptr);
+    // One batch with its items in list order.
+    Batch load(qint64 batchId);
+    // Which of these numbers were written (done, in any batch) before.
+    Duplicates written(const QStringList &numbers);
+
+    // What an item reads as, from its row (state, holder, lease) and its newest record row's outcome.
+    static ItemState itemState(const QString &state, bool mine, qint64 leaseUntil, qint64 now,
+                               const QString &entryOutcome);
+
+private:
+    JournalStatus insertNumbers(qint64 batchId, int firstPos, const QStringList &numbers);
+
+    Journal &m_journal;
+};

@@ -1,0 +1,41 @@
+#pragma once
+// The record as CSV (RFC 4180, UTF-8, CR LF line ends): a header row
+//   time_utc,batch,number,value,card_serial,card_kind,locked,outcome,reader_port,reader_version,desk,program_version
+// and one row per record row, oldest first, of the whole journal or of one batch. time_utc as
+// 2026-12-12T14:03:05.123Z, card_serial as 8 hexadecimal digits (empty when not known), locked as yes
+// or no. Fields with a comma, a quote or a line break are quoted, quotes doubled.
+//
+// The rows are read in pages and written as they come: memory stays small for any size of journal.
+
+#include <QCoreApplication>
+
+#include "journal/journaltypes.h"
+
+class Journal;
+class QIODevice;
+
+class JournalExport
+{
+    Q_DECLARE_TR_FUNCTIONS(JournalExport)
+
+public:
+    struct Result
+    {
+        JournalStatus status;
+        qint64 rows = 0; // rows written (without the header)
+    };
+
+    explicit JournalExport(Journal &journal) : m_journal(journal) {}
+
+    // batchId 0: every batch.
+    Result write(QIODevice *out, qint64 batchId = 0);
+    // Writes to a file (replaced only when the export is complete).
+    Result writeFile(const QString &path, qint64 batchId = 0);
+
+    static QByteArray header();
+    // Appends one field, quoted where needed.
+    static void appendField(QByteArray &line, const QByteArray &field);
+
+private:
+    Journal &m_journal;
+};

@@ -1,0 +1,186 @@
+#include "journal/journallocation.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+QString loginName()
+{
+    QString name = qEnvironmentVariable("PGUSER");
+    if (name.isEmpty())
+        name = qEnvironmentVariable("USER");
+    if (name.isEmpty())
+        name = qEnvironmentVariable("USERNAME");
+    return name;
+}
+
+} // namespace
+
+QString JournalLocation::defaultPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/journal.sqlite");
+}
+
+JournalLocation JournalLocation::parse(const QString &input, QString *error)
+{
+    JournalLocation loc;
+    QString dummy;
+    QString &err = error ? *error : dummy;
+    err.clear();
+    const QString text = input.trimmed();
+
+    if (text.isEmpty()) {
+        loc.m_kind = Sqlite;
+        loc.m_path = QDir::cleanPath(defaultPath());
+        return loc;
+    }
+    const QString lower = text.toLower();
+    if (lower.startsWith(QStringLiteral("file:"))) {
+        const QUrl url(text);
+        if (!url.isValid() || !url.isLocalFile() || url.toLocalFile().isEmpty()) {
+            err = tr("not a file URL: %1").arg(text);
+            return JournalLocation();
+        }
+        loc.m_kind = Sqlite;
+        loc.m_path = QDir::cleanPath(QFileInfo(url.toLocalFile()).absoluteFilePath());
+        return loc;
+    }
+    if (!lower.startsWith(QStringLiteral("postgresql://")) && !lower.startsWith(QStringLiteral("postgres://"))) {
+        if (lower.contains(QStringLiteral("://"))) {
+            err = tr("unknown kind of journal location: %1").arg(text);
+            return JournalLocation();
+        }
+        loc.m_kind = Sqlite;
+        loc.m_path = QDir::cleanPath(QFileInfo(text).absoluteFilePath());
+        return loc;
+    }
+
+    // QUrl does not take an empty host with a user ("user@/db"), nor a percent-encoded slash as a host;
+    // split the authority off by hand and let QUrl decode the rest.
+    const qsizetype schemeEnd = text.indexOf(QStringLiteral("://")) + 3;
+    qsizetype pathStart = text.indexOf(u'/', schemeEnd);
+    qsizetype queryStart = text.indexOf(u'?', schemeEnd);
+    if (pathStart < 0 || (queryStart >= 0 && queryStart < pathStart)) {
+        err = tr("the URL names no database: %1").arg(text);
+        return JournalLocation();
+    }
+    QString authority = text.mid(schemeEnd, pathStart - schemeEnd);
+    const QString rest = text.mid(pathStart); // "/dbname?query"
+    const qsizetype at = authority.lastIndexOf(u'@');
+    QString userInfo = at >= 0 ? authority.left(at) : QString();
+    QString hostPort = at >= 0 ? authority.mid(at + 1) : authority;
+    if (userInfo.contains(u':')) {
+        err = tr("a password does not belong in the journal location; use PGPASSWORD or ~/.pgpass");
+        return JournalLocation();
+    }
+    loc.m_user = QUrl::fromPercentEncoding(userInfo.toUtf8());
+
+    QString portText;
+    if (hostPort.startsWith(u'[')) { // [IPv6]:port
+        const qsizetype close = hostPort.indexOf(u']');
+        if (close < 0) {
+            err = tr("bad server address in %1").arg(text);
+            return JournalLocation();
+        }
+        loc.m_host = hostPort.mid(1, close - 1);
+        if (hostPort.size() > close + 1) {
+            if (hostPort[close + 1] != u':') {
+                err = tr("bad server address in %1").arg(text);
+                return JournalLocation();
+            }
+            portText = hostPort.mid(close + 2);
+        }
+    } else {
+        const qsizetype colon = hostPort.lastIndexOf(u':');
+        loc.m_host = QUrl::fromPercentEncoding((colon >= 0 ? hostPort.left(colon) : hostPort).toUtf8());
+        if (colon >= 0)
+            portText = hostPort.mid(colon + 1);
+    }
+
+    const QUrl tail(QStringLiteral("x://h") + rest);
+    if (!tail.isValid()) {
+        err = tr("bad URL: %1").arg(text);
+        return JournalLocation();
+    }
+    loc.m_database = tail.path(QUrl::FullyDecoded).mid(1);
+    if (loc.m_database.isEmpty() || loc.m_database.contains(u'/')) {
+        err = tr("the URL names no database: %1").arg(text);
+        return JournalLocation();
+    }
+    bool hasTimeout = false;
+    const QUrlQuery query(tail);
+    for (const auto &item : query.queryItems(QUrl::FullyDecoded)) {
+        const QString key = item.first;
+        if (key == QStringLiteral("host")) {
+            loc.m_host = item.second;
+        } else if (key == QStringLiteral("port")) {
+            portText = item.second;
+        } else if (key == QStringLiteral("user")) {
+            loc.m_user = item.second;
+        } else if (key == QStringLiteral("password")) {
+            err = tr("a password does not belong in the journal location; use PGPASSWORD or ~/.pgpass");
+            return JournalLocation();
+        } else if (key == QStringLiteral("sslmode") || key == QStringLiteral("connect_timeout")
+                   || key == QStringLiteral("application_name")) {
+            // The client library reads "key=value" pairs separated by blanks; keep values plain.
+            if (item.second.isEmpty() || item.second.contains(QRegularExpression(QStringLiteral("[\\s'\\\\;]")))) {
+                err = tr("bad value for %1 in %2").arg(key, text);
+                return JournalLocation();
+            }
+            hasTimeout = hasTimeout || key == QStringLiteral("connect_timeout");
+            loc.m_options.append({key, item.second});
+        } else {
+            err = tr("unknown option %1 in %2").arg(key, text);
+            return JournalLocation();
+        }
+    }
+    if (!portText.isEmpty()) {
+        bool ok = false;
+        const int port = portText.toInt(&ok);
+        if (!ok || port < 1 || port > 65535) {
+            err = tr("bad port in %1").arg(text);
+            return JournalLocation();
+        }
+        loc.m_port = port;
+    }
+    if (!hasTimeout)
+        loc.m_options.append({QStringLiteral("connect_timeout"), QStringLiteral("10")});
+    if (loc.m_user.isEmpty())
+        loc.m_user = loginName();
+    loc.m_kind = Postgres;
+    return loc;
+}
+
+QString JournalLocation::display() const
+{
+    switch (m_kind) {
+    case None:
+        return QString();
+    case Sqlite:
+        return m_path;
+    case Postgres:
+        break;
+    }
+    QString out = QStringLiteral("postgresql://") + QString::fromUtf8(QUrl::toPercentEncoding(m_user)) + u'@';
+    const bool socket = m_host.startsWith(u'/');
+    if (!socket && !m_host.isEmpty())
+        out += (m_host.contains(u':') ? u'[' + m_host + u']' : m_host) + u':' + QString::number(m_port);
+    out += u'/' + QString::fromUtf8(QUrl::toPercentEncoding(m_database));
+    QStringList query;
+    if (socket)
+        query << QStringLiteral("host=") + m_host;
+    if (socket && m_port != 5432)
+        query << QStringLiteral("port=") + QString::number(m_port);
+    for (const auto &opt : m_options) {
+        if (!(opt.first == QStringLiteral("connect_timeout") && opt.second == QStringLiteral("10")))
+            query << opt.first + u'=' + opt.second;
+    }
+    if (!query.isEmpty())
+        out += u'?' + query.join(u'&');
+    return out;
+}

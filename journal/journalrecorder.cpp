@@ -1,0 +1,179 @@
+#include "journal/journalrecorder.h"
+
+#include <QDebug>
+
+JournalRecorder::JournalRecorder(const JournalLocation &location, const Journal::Identity &identity)
+    : m_location(location), m_identity(identity)
+{
+}
+
+JournalRecorder::~JournalRecorder()
+{
+    if (m_journal && m_thread != QThread::currentThread())
+        qWarning() << "JournalRecorder: destroyed in another thread than its connection's; call endPass() first";
+}
+
+void JournalRecorder::setItems(const QHash<quint64, qint64> &itemsByHandle)
+{
+    QMutexLocker lock(&m_mutex);
+    m_items = itemsByHandle;
+}
+
+void JournalRecorder::setSession(const QString &session)
+{
+    QMutexLocker lock(&m_mutex);
+    m_session = session;
+}
+
+void JournalRecorder::setClock(std::function<qint64()> clock)
+{
+    QMutexLocker lock(&m_mutex);
+    m_clock = std::move(clock);
+}
+
+void JournalRecorder::setLease(qint64 msecs)
+{
+    QMutexLocker lock(&m_mutex);
+    m_lease = msecs;
+}
+
+void JournalRecorder::setReader(const QString &port, const QString &version)
+{
+    QMutexLocker lock(&m_mutex);
+    m_readerPort = port;
+    m_readerVersion = version;
+    if (m_journal && m_thread == QThread::currentThread())
+        m_journal->setReader(port, version);
+}
+
+Journal *JournalRecorder::journal(QString *error)
+{
+    if (m_journal && m_thread != QThread::currentThread()) {
+        qWarning() << "JournalRecorder: called from another thread; opening a connection there";
+        m_journal.reset();
+    }
+    if (!m_journal) {
+        auto j = std::make_unique<Journal>();
+        const JournalStatus st = j->open(m_location, m_identity);
+        if (!st.ok()) {
+            *error = st.message();
+            return nullptr;
+        }
+        if (j->isReadOnly()) {
+            *error = JournalStatus::readOnly(j->readOnlyReason()).message();
+            return nullptr;
+        }
+        m_journal = std::move(j);
+        m_thread = QThread::currentThread();
+    }
+    QMutexLocker lock(&m_mutex);
+    if (!m_session.isEmpty())
+        m_journal->setSession(m_session);
+    m_journal->setReader(m_readerPort, m_readerVersion);
+    m_journal->setClock(m_clock);
+    m_journal->setLease(m_lease);
+    return m_journal.get();
+}
+
+Journal *JournalRecorder::target(quint64 handle, qint64 *itemId, QString *error)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        *itemId = m_items.value(handle);
+    }
+    if (!*itemId) {
+        *error = JournalStatus::failed(tr("the card list item %1 is not in the journal").arg(handle)).message();
+        return nullptr;
+    }
+    return journal(error);
+}
+
+namespace {
+
+CardRecorder::Result resultOf(const JournalStatus &st)
+{
+    return {st.ok(), st.message(), st.code == JournalStatus::Lost, st.desk};
+}
+
+} // namespace
+
+CardRecorder::Claim JournalRecorder::claim(quint64 handle, const QString &number)
+{
+    Claim out;
+    qint64 id = 0;
+    Journal *j = target(handle, &id, &out.error);
+    if (!j)
+        return out;
+    const Journal::ClaimResult r = j->claim(id, number);
+    switch (r.result) {
+    case Journal::ClaimResult::Claimed:
+        out.status = Claim::Claimed;
+        break;
+    case Journal::ClaimResult::TakenBy:
+        out.status = Claim::TakenBy;
+        break;
+    case Journal::ClaimResult::DoneBy:
+        out.status = Claim::DoneBy;
+        break;
+    case Journal::ClaimResult::Failed:
+        out.status = Claim::Failed;
+        out.error = r.status.message();
+        break;
+    }
+    out.desk = r.desk;
+    return out;
+}
+
+CardRecorder::Begin JournalRecorder::beginWrite(quint64 handle, quint32 serial, const QString &kind)
+{
+    Begin out;
+    qint64 id = 0;
+    Journal *j = target(handle, &id, &out.result.error);
+    if (!j)
+        return out;
+    const Journal::BeginResult r = j->beginWrite(id, serial, kind);
+    out.result = resultOf(r.status);
+    if (r.previous.id) {
+        out.previous.held = true;
+        out.previous.number = r.previous.number;
+        out.previous.format = r.previous.format;
+        out.previous.written = journalDateTime(r.previous.timeUtc);
+    }
+    return out;
+}
+
+CardRecorder::Result JournalRecorder::renewClaim(quint64 handle)
+{
+    qint64 id = 0;
+    QString error;
+    Journal *j = target(handle, &id, &error);
+    return j ? resultOf(j->renewClaim(id)) : Result{false, error, false, QString()};
+}
+
+CardRecorder::Result JournalRecorder::finish(quint64 handle, Outcome outcome, const Card &card)
+{
+    qint64 id = 0;
+    QString error;
+    Journal *j = target(handle, &id, &error);
+    if (!j)
+        return {false, error, false, QString()};
+    JournalOutcome o = JournalOutcome::Error;
+    switch (outcome) {
+    case Outcome::Done: o = JournalOutcome::Done; break;
+    case Outcome::Error: o = JournalOutcome::Error; break;
+    case Outcome::Skipped: o = JournalOutcome::Skipped; break;
+    case Outcome::Refused: o = JournalOutcome::Refused; break;
+    case Outcome::Invalid: o = JournalOutcome::Invalid; break;
+    }
+    return resultOf(j->finish(id, o, {card.serial, card.kind, card.locked}));
+}
+
+void JournalRecorder::endPass()
+{
+    if (m_journal && m_thread != QThread::currentThread()) {
+        qWarning() << "JournalRecorder: endPass() from another thread than its connection's";
+        return;
+    }
+    m_journal.reset();
+    m_thread = nullptr;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The journal as the worker's CardRecorder. The window makes one per pass (or keeps one), tells it which
+// journal item each card list handle stands for, and hands it to the worker; the worker's calls then
+// run on a connection of the recorder's own, opened at the first call in the worker's thread and closed
+// by endPass() in the same thread.
+
+#include <QHash>
+#include <QMutex>
+#include <QThread>
+#include <functional>
+#include <memory>
+
+#include "journal/journal.h"
+#include "worker/cardrecorder.h"
+
+class JournalRecorder : public CardRecorder
+{
+    Q_DECLARE_TR_FUNCTIONS(JournalRecorder)
+
+public:
+    JournalRecorder(const JournalLocation &location, const Journal::Identity &identity);
+    ~JournalRecorder() override;
+
+    // Which journal item (JournalBatches::Item::id) each card list handle stands for. Any thread.
+    void setItems(const QHash<quint64, qint64> &itemsByHandle);
+    // The session the claims are made in (share the window's, so that it sees its own claims as its
+    // own); default: a session of the recorder's own. Set before the pass.
+    void setSession(const QString &session);
+    // For tests: the clock and the lease, passed on to the connection.
+    void setClock(std::function<qint64()> clock);
+    void setLease(qint64 msecs);
+
+    void setReader(const QString &port, const QString &version) override;
+    Claim claim(quint64 handle, const QString &number) override;
+    Begin beginWrite(quint64 handle, quint32 serial, const QString &kind) override;
+    Result renewClaim(quint64 handle) override;
+    Result finish(quint64 handle, Outcome outcome, const Card &card) override;
+    void endPass() override;
+
+private:
+    // The connection for the calling thread, opened on first use; null with `error` set on a failure.
+    Journal *journal(QString *error);
+    // The item a handle stands for and the connection; null with `error` set when either is missing.
+    Journal *target(quint64 handle, qint64 *itemId, QString *error);
+
+    const JournalLocation m_location;
+    const Journal::Identity m_identity;
+    QMutex m_mutex; // guards the settings below, set from the window's thread
+    QHash<quint64, qint64> m_items;
+    QString m_session;
+    QString m_readerPort;
+    QString m_readerVersion;
+    std::function<qint64()> m_clock;
+    qint64 m_lease = Journal::defaultLease;
+    std::unique_ptr<Journal> m_journal; // used only by the thread that opened it
+    QThread *m_thread = nullptr;
+};
