@@ -16,10 +16,10 @@ void paintBlue(QLabel &l)
 
 } // namespace
 
-SQAbout::SQAbout(QWidget *parent, QString appName, QString appText, const char *appLogo,
-                 QString compName, QString compText, const char *compLogo)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+SQAbout::SQAbout(QWidget *parent, QString appName, QString appText, const char *appLogo, QString compName,
+                 QString compText, const char *compLogo)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint),
       vbl(this),
       sgApp(this, "sgApp", 4),
       lblAppName(appName, &sgApp),
@@ -35,10 +35,16 @@ SQAbout::SQAbout(QWidget *parent, QString appName, QString appText, const char *
     setObjectName(QStringLiteral("SQAbout"));
     // Each part carries its member name, so the dialog can be searched by name like the window.
     // (The two SQGrp boxes are named by their constructor.)
-    const std::pair<QObject *, const char *> parts[] = {
-        {&vbl, "vbl"}, {&lblAppName, "lblAppName"}, {&hblApp, "hblApp"}, {&lblAppText, "lblAppText"},
-        {&lblAppLogo, "lblAppLogo"}, {&lblCompName, "lblCompName"}, {&hblComp, "hblComp"},
-        {&lblCompText, "lblCompText"}, {&lblCompLogo, "lblCompLogo"}, {&gbQt, "gbQt"}};
+    const std::pair<QObject *, const char *> parts[] = {{&vbl, "vbl"},
+                                                        {&lblAppName, "lblAppName"},
+                                                        {&hblApp, "hblApp"},
+                                                        {&lblAppText, "lblAppText"},
+                                                        {&lblAppLogo, "lblAppLogo"},
+                                                        {&lblCompName, "lblCompName"},
+                                                        {&hblComp, "hblComp"},
+                                                        {&lblCompText, "lblCompText"},
+                                                        {&lblCompLogo, "lblCompLogo"},
+                                                        {&gbQt, "gbQt"}};
     for (const auto &[part, name] : parts)
         part->setObjectName(QLatin1String(name));
     setModal(true);

@@ -13,7 +13,7 @@ constexpr qsizetype kIndexFrom = 16;
 // Written indentation stops growing at this many tabs. The reader skips leading tabs, so deeper groups
 // mean the same; without the cap a deep tree would write a file quadratic in its depth.
 constexpr int kMaxIndent = 9;
-}
+} // namespace
 
 SQCfgNode::SQCfgNode(const QByteArray &name, const char *value, SQCfgNode *parent)
     : name(name), parent(parent)

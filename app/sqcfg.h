@@ -24,12 +24,12 @@ public:
     SQCfgNode *child(const QByteArray &name) const;
 
     QByteArray name;
-    QByteArray value;       // meaningful only while hasValue
+    QByteArray value; // meaningful only while hasValue
     bool hasValue = false;
     SQCfgNode *parent = nullptr;
     SQCfgNode *firstChild = nullptr; // owning
     SQCfgNode *prev = nullptr;
-    SQCfgNode *next = nullptr;       // owning
+    SQCfgNode *next = nullptr; // owning
 
 private:
     // The children's list stays the order of creation; these only speed up appending and looking up.

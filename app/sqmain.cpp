@@ -189,9 +189,8 @@ void SQMain::getLangs()
     // Language names are kept as UTF-8, so that a translation file of any name can be chosen, found
     // again and marked. Only names ending exactly in ".qm" are listed: that is the file that gets loaded.
     const QByteArray cur = cfg.get("lang", "english");
-    const QStringList files = QDir(langDir).entryList({QStringLiteral("*.qm")},
-                                                      QDir::Files | QDir::CaseSensitive,
-                                                      QDir::Name | QDir::IgnoreCase);
+    const QStringList files = QDir(langDir).entryList(
+        {QStringLiteral("*.qm")}, QDir::Files | QDir::CaseSensitive, QDir::Name | QDir::IgnoreCase);
     for (int i = 0; i < files.size(); ++i) {
         const QString name = files.at(i).chopped(3);
         QAction *a = addItem(name, i + 1);

@@ -142,7 +142,7 @@ double median(std::vector<double> v)
     const size_t m = v.size() / 2;
     return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
-}
+} // namespace
 
 int main(int argc, char **argv)
 {

@@ -57,14 +57,18 @@ bool addCurrentBatch(Journal &j, qint64 first)
 {
     JournalBatches batches(j);
     const JournalBatches::Added added =
-        batches.add(0, JournalBatches::Range::make(QStringLiteral("ZZZZZZZZZZZZ"), first, first + 119, 1, 0), numberTexts(first, 120));
+        batches.add(0, JournalBatches::Range::make(QStringLiteral("ZZZZZZZZZZZZ"), first, first + 119, 1, 0),
+                    numberTexts(first, 120));
     if (!check(added.status, "current batch"))
         return false;
     for (int i = 0; i < 37; ++i) {
         const QString number = numberTexts(first + i, 1)[0];
         if (j.claim(added.itemIds[i], number).result != Journal::ClaimResult::Claimed
-            || !check(j.beginWrite(added.itemIds[i], 0x40000000u + i, QStringLiteral("HITAG S")).status, "begin")
-            || !check(j.finish(added.itemIds[i], JournalOutcome::Done, {0x40000000u + quint32(i), QStringLiteral("HITAG S"), false}), "finish"))
+            || !check(j.beginWrite(added.itemIds[i], 0x40000000u + i, QStringLiteral("HITAG S")).status,
+                      "begin")
+            || !check(j.finish(added.itemIds[i], JournalOutcome::Done,
+                               {0x40000000u + quint32(i), QStringLiteral("HITAG S"), false}),
+                      "finish"))
             return false;
     }
     return true;
@@ -98,23 +102,30 @@ bool fill(Journal &j, TestJournal &tj, qint64 rows)
     JournalBatches batches(j);
     for (qint64 first = 0; first < rows; first += 1000) {
         const int count = int(std::min<qint64>(1000, rows - first));
-        if (!check(batches.add(0, JournalBatches::Range::make(QStringLiteral("ZZZZZZZZZZZZ"), first, first + count - 1, 1, 0),
-                               numberTexts(first, count)).status,
+        if (!check(batches
+                       .add(0,
+                            JournalBatches::Range::make(QStringLiteral("ZZZZZZZZZZZZ"), first,
+                                                        first + count - 1, 1, 0),
+                            numberTexts(first, count))
+                       .status,
                    "fill"))
             return false;
     }
     QString error;
     const bool ok = tj.exec(
-        {QStringLiteral("INSERT INTO entries (id, time_utc, batch_id, item_id, number, value, card_serial, card_kind, locked, "
-                        "outcome, reader_port, reader_version, desk, program_version) "
-                        "SELECT id, 1800000000000 + id * 1000, batch_id, id, number, value, id, 'HITAG S', 0, 'done', "
-                        "'ttyUSB0', 'RD 2.1', 'bench-desk', 'bench' FROM items"),
+        {QStringLiteral(
+             "INSERT INTO entries (id, time_utc, batch_id, item_id, number, value, card_serial, card_kind, "
+             "locked, "
+             "outcome, reader_port, reader_version, desk, program_version) "
+             "SELECT id, 1800000000000 + id * 1000, batch_id, id, number, value, id, 'HITAG S', 0, 'done', "
+             "'ttyUSB0', 'RD 2.1', 'bench-desk', 'bench' FROM items"),
          QStringLiteral("UPDATE items SET state = 'done', entry_id = id")},
         &error);
     if (!ok)
         std::fprintf(stderr, "fill: %s\n", qPrintable(error));
     if (ok && tj.backend() == TestJournal::Postgres)
-        tj.exec({QStringLiteral("SELECT setval(pg_get_serial_sequence('entries', 'id'), (SELECT MAX(id) FROM entries))"),
+        tj.exec({QStringLiteral(
+                     "SELECT setval(pg_get_serial_sequence('entries', 'id'), (SELECT MAX(id) FROM entries))"),
                  QStringLiteral("VACUUM ANALYZE")},
                 &error);
     tj.closeRaw();
@@ -139,7 +150,8 @@ int bench(TestJournal::Backend backend, PgServer *server, qint64 rows)
     t.start();
     {
         Journal j;
-        if (!check(j.open(large.location(), desk), "open") || !fill(j, large, rows) || !addCurrentBatch(j, 5000000))
+        if (!check(j.open(large.location(), desk), "open") || !fill(j, large, rows)
+            || !addCurrentBatch(j, 5000000))
             return 1;
     }
     std::printf("%s: filled %lld rows in %.1f s\n", name, rows, t.elapsed() / 1000.0);
@@ -147,8 +159,8 @@ int bench(TestJournal::Backend backend, PgServer *server, qint64 rows)
     int doneEmpty = 0, doneLarge = 0;
     const double msEmpty = openAndRestore(empty.location(), &doneEmpty);
     const double msLarge = openAndRestore(large.location(), &doneLarge);
-    std::printf("%s: open + restore (37 of 120 done: %d, %d): empty %.2f ms, %lld rows %.2f ms, ratio %.2f\n", name,
-                doneEmpty, doneLarge, msEmpty, rows, msLarge, msLarge / msEmpty);
+    std::printf("%s: open + restore (37 of 120 done: %d, %d): empty %.2f ms, %lld rows %.2f ms, ratio %.2f\n",
+                name, doneEmpty, doneLarge, msEmpty, rows, msLarge, msLarge / msEmpty);
 
     Journal j;
     if (!check(j.open(large.location(), desk), "open"))
@@ -162,8 +174,8 @@ int bench(TestJournal::Backend backend, PgServer *server, qint64 rows)
     cpu = cpuSeconds() - cpu;
     if (!check(exported.status, "export"))
         return 1;
-    std::printf("%s: export %lld rows in %.2f s (%.2f s CPU), %.0f rows/s\n", name, exported.rows, exportS, cpu,
-                exported.rows / exportS);
+    std::printf("%s: export %lld rows in %.2f s (%.2f s CPU), %.0f rows/s\n", name, exported.rows, exportS,
+                cpu, exported.rows / exportS);
 
     // Half of the list was written before, half is new.
     t.restart();
@@ -177,12 +189,14 @@ int bench(TestJournal::Backend backend, PgServer *server, qint64 rows)
     if (!check(dup.status, "duplicates"))
         return 1;
     t.restart();
-    const JournalBatches::Added added =
-        JournalBatches(j).add(0, JournalBatches::Range::make(QStringLiteral("ZZZZZZZZZZZZ"), rows - 50000, rows + 49999, 1, 0), list);
+    const JournalBatches::Added added = JournalBatches(j).add(
+        0, JournalBatches::Range::make(QStringLiteral("ZZZZZZZZZZZZ"), rows - 50000, rows + 49999, 1, 0),
+        list);
     const double addMs = t.nsecsElapsed() / 1e6;
     if (!check(added.status, "add"))
         return 1;
-    std::printf("%s: duplicate check of 100000 numbers: %lld found in %.1f ms (%.1f ms CPU); making the texts %.1f ms, "
+    std::printf("%s: duplicate check of 100000 numbers: %lld found in %.1f ms (%.1f ms CPU); making the "
+                "texts %.1f ms, "
                 "adding them to a batch %.1f ms\n",
                 name, qint64(dup.found.size()), dupMs, dupCpuMs, makeMs, addMs);
     return 0;

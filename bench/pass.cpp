@@ -125,8 +125,8 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    const Figures paced =
-        runPass(count, QStringList{"--baud", QString::number(baud), "--rf-ms", QString::number(rfMs)} + extra);
+    const Figures paced = runPass(
+        count, QStringList{"--baud", QString::number(baud), "--rf-ms", QString::number(rfMs)} + extra);
     if (!paced.ok) {
         fprintf(stderr, "paced pass: %d of %d cards written\n", paced.cards, count);
         return 1;
@@ -145,7 +145,9 @@ int main(int argc, char **argv)
         fprintf(stderr, "immediate pass: %d of %d cards written\n", fast.cards, count);
         return 1;
     }
-    printf("immediate simulator (no pacing): %.1f ms/card, of which loop pauses %.1f ms/card, the rest %.1f ms/card\n",
-           fast.measuredS * 1000 / count, fast.pauseS * 1000 / count, (fast.measuredS - fast.pauseS) * 1000 / count);
+    printf("immediate simulator (no pacing): %.1f ms/card, of which loop pauses %.1f ms/card, the rest %.1f "
+           "ms/card\n",
+           fast.measuredS * 1000 / count, fast.pauseS * 1000 / count,
+           (fast.measuredS - fast.pauseS) * 1000 / count);
     return 0;
 }

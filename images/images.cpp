@@ -22,7 +22,7 @@ struct Collection
     QMutex mutex;
     Registration state = Registration::NotYet;
     bool listed = false;
-    QSet<QString> names;          // the exact file names in the collection
+    QSet<QString> names; // the exact file names in the collection
     QHash<QString, QImage> decoded;
 };
 

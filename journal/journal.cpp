@@ -49,8 +49,7 @@ bool Journal::run(QSqlQuery &q, const QString &sql, const QVariantList &values)
     return q.exec();
 }
 
-Journal::Journal()
-    : m_session(QUuid::createUuid().toString(QUuid::WithoutBraces))
+Journal::Journal() : m_session(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
 }
 
@@ -171,7 +170,8 @@ JournalStatus Journal::prepare()
             return st;
     }
     const auto broken = [&](const QSqlQuery &q) {
-        return sqlite ? JournalStatus::failed(tr("cannot prepare %1: %2").arg(m_location.display(), q.lastError().text()))
+        return sqlite ? JournalStatus::failed(
+                   tr("cannot prepare %1: %2").arg(m_location.display(), q.lastError().text()))
                       : failure(q);
     };
     int version = m_schema.readVersion(m_db, &err);
@@ -180,9 +180,12 @@ JournalStatus Journal::prepare()
     QSqlQuery q(m_db);
     if (version > JournalSchema::currentVersion) {
         m_readOnly = true;
-        m_readOnlyReason = tr("the journal %1 has version %2, newer than this program knows (%3); it is open for "
-                              "reading only")
-                               .arg(m_location.display()).arg(version).arg(JournalSchema::currentVersion);
+        m_readOnlyReason =
+            tr("the journal %1 has version %2, newer than this program knows (%3); it is open for "
+               "reading only")
+                .arg(m_location.display())
+                .arg(version)
+                .arg(JournalSchema::currentVersion);
         m_version = version;
         return sqlite ? openConnection(true) : serverSession();
     }
@@ -193,9 +196,11 @@ JournalStatus Journal::prepare()
         m_readOnlyReason = tr("the journal file %1 is not writable").arg(m_location.display());
         m_version = version;
         return version < JournalSchema::currentVersion
-            ? JournalStatus::failed(tr("cannot bring %1 to version %2: %3")
-                                        .arg(m_location.display()).arg(JournalSchema::currentVersion).arg(m_readOnlyReason))
-            : openConnection(true);
+                   ? JournalStatus::failed(tr("cannot bring %1 to version %2: %3")
+                                               .arg(m_location.display())
+                                               .arg(JournalSchema::currentVersion)
+                                               .arg(m_readOnlyReason))
+                   : openConnection(true);
     }
     if (sqlite) {
         // Write-ahead logging: readers do not block the writer; FULL: a commit is on the disk when it returns.
@@ -230,10 +235,13 @@ JournalStatus Journal::prepare()
         if (!ok) {
             rollback();
             if (version > JournalSchema::currentVersion)
-                return JournalStatus::failed(tr("%1 was changed by a newer program while opening; open it again")
-                                                 .arg(m_location.display()));
+                return JournalStatus::failed(
+                    tr("%1 was changed by a newer program while opening; open it again")
+                        .arg(m_location.display()));
             return JournalStatus::failed(tr("cannot bring %1 to version %2: %3")
-                                             .arg(m_location.display()).arg(JournalSchema::currentVersion).arg(err));
+                                             .arg(m_location.display())
+                                             .arg(JournalSchema::currentVersion)
+                                             .arg(err));
         }
         if (!q.exec(QStringLiteral("COMMIT"))) {
             const JournalStatus st = broken(q);
@@ -271,7 +279,8 @@ bool Journal::fileGone() const
     if (m_location.kind() != JournalLocation::Sqlite)
         return false;
     quint64 device = 0, inode = 0;
-    return !fileIdentity(m_location.path(), &device, &inode) || device != m_fileDevice || inode != m_fileInode;
+    return !fileIdentity(m_location.path(), &device, &inode) || device != m_fileDevice
+           || inode != m_fileInode;
 }
 
 JournalStatus Journal::ready()
@@ -285,7 +294,8 @@ JournalStatus Journal::ready()
         m_inTransaction = false;
         m_db.close();
         if (!m_db.open())
-            return JournalStatus::unreachable(m_location.display() + QStringLiteral(": ") + m_db.lastError().text());
+            return JournalStatus::unreachable(m_location.display() + QStringLiteral(": ")
+                                              + m_db.lastError().text());
         m_broken = false;
         const JournalStatus st = serverSession();
         if (!st.ok())
@@ -360,14 +370,17 @@ JournalStatus Journal::lostClaim(qint64 itemId, const QString &holderDesk) const
 {
     if (holderDesk.isEmpty())
         return JournalStatus::lost(tr("the claim on item %1 was lost").arg(itemId), holderDesk);
-    return JournalStatus::lost(tr("the claim on item %1 was lost: taken by %2").arg(itemId).arg(holderDesk), holderDesk);
+    return JournalStatus::lost(tr("the claim on item %1 was lost: taken by %2").arg(itemId).arg(holderDesk),
+                               holderDesk);
 }
 
 JournalStatus Journal::lockItem(QSqlQuery &q, qint64 itemId, ItemRow *row)
 {
-    if (!run(q, QStringLiteral("SELECT i.number, i.value, i.state, i.holder, i.holder_desk, i.lease_until, i.entry_id, "
-                               "i.batch_id, e.desk FROM items i LEFT JOIN entries e ON e.id = i.entry_id WHERE i.id = ?")
-                    + m_schema.forUpdate(QStringLiteral("i")),
+    if (!run(q,
+             QStringLiteral(
+                 "SELECT i.number, i.value, i.state, i.holder, i.holder_desk, i.lease_until, i.entry_id, "
+                 "i.batch_id, e.desk FROM items i LEFT JOIN entries e ON e.id = i.entry_id WHERE i.id = ?")
+                 + m_schema.forUpdate(QStringLiteral("i")),
              {itemId}))
         return failure(q);
     if (!q.next())
@@ -405,7 +418,8 @@ Journal::ClaimResult Journal::claim(qint64 itemId, const QString &number)
     if (!locked.ok())
         return fail(locked);
     if (item.number != number)
-        return fail(JournalStatus::failed(tr("item %1 is %2 in the journal, not %3").arg(itemId).arg(item.number, number)));
+        return fail(JournalStatus::failed(
+            tr("item %1 is %2 in the journal, not %3").arg(itemId).arg(item.number, number)));
     if (item.state == QStringLiteral("done")) {
         rollback();
         out.result = ClaimResult::DoneBy;
@@ -420,13 +434,16 @@ Journal::ClaimResult Journal::claim(qint64 itemId, const QString &number)
         return out;
     }
     out.tookOver = claimed && item.holder != m_session;
-    if (!run(q, QStringLiteral("UPDATE items SET state = 'claimed', holder = ?, holder_desk = ?, lease_until = ? "
-                                "WHERE id = ?"),
-              {m_session, m_identity.desk, t + m_lease, itemId}))
+    if (!run(
+            q,
+            QStringLiteral("UPDATE items SET state = 'claimed', holder = ?, holder_desk = ?, lease_until = ? "
+                           "WHERE id = ?"),
+            {m_session, m_identity.desk, t + m_lease, itemId}))
         return fail(failure(q));
     if (out.tookOver && item.entryId
-        && !run(q, QStringLiteral("UPDATE entries SET abandoned_utc = ? WHERE id = ? AND outcome = 'writing'"),
-                 {t, item.entryId}))
+        && !run(q,
+                QStringLiteral("UPDATE entries SET abandoned_utc = ? WHERE id = ? AND outcome = 'writing'"),
+                {t, item.entryId}))
         return fail(failure(q));
     q.finish();
     out.status = commit();
@@ -458,25 +475,29 @@ Journal::BeginResult Journal::beginWrite(qint64 itemId, quint32 serial, const QS
         return fail(locked);
     if (!item.ownedBy(m_session))
         return fail(lostClaim(itemId, item.state == QStringLiteral("claimed") ? item.holderDesk
-                                      : item.state == QStringLiteral("done") ? item.entryDesk
-                                                                             : QString()));
+                                      : item.state == QStringLiteral("done")  ? item.entryDesk
+                                                                              : QString()));
     const QString &number = item.number;
 
     // An attempt of this session left open (the card went away without an outcome) ended in an error.
     const qint64 openAttempt = m_attempts.value(itemId);
     if (openAttempt
-        && !run(q, QStringLiteral("UPDATE entries SET outcome = 'error', time_utc = ? WHERE id = ? AND outcome = 'writing'"),
-                 {t, openAttempt}))
+        && !run(
+            q,
+            QStringLiteral(
+                "UPDATE entries SET outcome = 'error', time_utc = ? WHERE id = ? AND outcome = 'writing'"),
+            {t, openAttempt}))
         return fail(failure(q));
 
     if (serial) {
         // What the card held: its done row. Its "writing" rows of stopped writers are settled too: the
         // card will not hold those numbers either.
-        if (!run(q, QStringLiteral("SELECT ") + recordColumns()
-                         + QStringLiteral(" FROM entries e LEFT JOIN batches b ON b.id = e.batch_id "
-                                          "WHERE e.card_serial = ? AND e.outcome IN ('done', 'writing') "
-                                          "ORDER BY e.time_utc DESC, e.id DESC"),
-                  {qint64(serial)}))
+        if (!run(q,
+                 QStringLiteral("SELECT ") + recordColumns()
+                     + QStringLiteral(" FROM entries e LEFT JOIN batches b ON b.id = e.batch_id "
+                                      "WHERE e.card_serial = ? AND e.outcome IN ('done', 'writing') "
+                                      "ORDER BY e.time_utc DESC, e.id DESC"),
+                 {qint64(serial)}))
             return fail(failure(q));
         QList<Record> held;
         while (q.next())
@@ -485,15 +506,18 @@ Journal::BeginResult Journal::beginWrite(qint64 itemId, quint32 serial, const QS
         for (const Record &r : std::as_const(held)) {
             if (r.outcome == JournalOutcome::Done && !out.previous.id)
                 out.previous = r;
-            if (!run(q, QStringLiteral("UPDATE entries SET outcome = 'overwritten', overwritten_by = ?, "
-                                        "overwritten_utc = ? WHERE id = ?"),
-                      {number, t, r.id}))
+            if (!run(q,
+                     QStringLiteral("UPDATE entries SET outcome = 'overwritten', overwritten_by = ?, "
+                                    "overwritten_utc = ? WHERE id = ?"),
+                     {number, t, r.id}))
                 return fail(failure(q));
             // The item of that row is free again, unless it has moved on to another row (a live claim).
-            if (!run(q, QStringLiteral("UPDATE items SET state = 'overwritten', holder = NULL, holder_desk = NULL, "
-                                        "lease_until = NULL WHERE id = ? AND entry_id = ? AND id <> ? "
-                                        "AND (state = 'done' OR (state = 'claimed' AND lease_until < ?))"),
-                      {r.itemId, r.id, itemId, t}))
+            if (!run(q,
+                     QStringLiteral(
+                         "UPDATE items SET state = 'overwritten', holder = NULL, holder_desk = NULL, "
+                         "lease_until = NULL WHERE id = ? AND entry_id = ? AND id <> ? "
+                         "AND (state = 'done' OR (state = 'claimed' AND lease_until < ?))"),
+                     {r.itemId, r.id, itemId, t}))
                 return fail(failure(q));
         }
         if (out.previous.id) {
@@ -503,16 +527,20 @@ Journal::BeginResult Journal::beginWrite(qint64 itemId, quint32 serial, const QS
         }
     }
 
-    if (!run(q, QStringLiteral("INSERT INTO entries (time_utc, batch_id, item_id, number, value, card_serial, card_kind, "
-                                "locked, outcome, reader_port, reader_version, desk, program_version) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, 0, 'writing', ?, ?, ?, ?) RETURNING id"),
-              {t, item.batchId, itemId, number, item.value, serialValue(serial), text(kind), text(m_readerPort),
-               text(m_readerVersion), text(m_identity.desk), text(m_identity.programVersion)})
+    if (!run(q,
+             QStringLiteral(
+                 "INSERT INTO entries (time_utc, batch_id, item_id, number, value, card_serial, card_kind, "
+                 "locked, outcome, reader_port, reader_version, desk, program_version) "
+                 "VALUES (?, ?, ?, ?, ?, ?, ?, 0, 'writing', ?, ?, ?, ?) RETURNING id"),
+             {t, item.batchId, itemId, number, item.value, serialValue(serial), text(kind),
+              text(m_readerPort), text(m_readerVersion), text(m_identity.desk),
+              text(m_identity.programVersion)})
         || !q.next())
         return fail(failure(q));
     out.entryId = q.value(0).toLongLong();
     q.finish();
-    if (!run(q, QStringLiteral("UPDATE items SET entry_id = ?, lease_until = ? WHERE id = ?"), {out.entryId, t + m_lease, itemId}))
+    if (!run(q, QStringLiteral("UPDATE items SET entry_id = ?, lease_until = ? WHERE id = ?"),
+             {out.entryId, t + m_lease, itemId}))
         return fail(failure(q));
     q.finish();
     out.status = commit();
@@ -531,8 +559,10 @@ JournalStatus Journal::renewClaim(qint64 itemId)
     if (!st.ok())
         return st;
     QSqlQuery q(m_db);
-    if (!run(q, QStringLiteral("UPDATE items SET lease_until = ? WHERE id = ? AND state = 'claimed' AND holder = ?"),
-              {now() + m_lease, itemId, m_session})) {
+    if (!run(q,
+             QStringLiteral(
+                 "UPDATE items SET lease_until = ? WHERE id = ? AND state = 'claimed' AND holder = ?"),
+             {now() + m_lease, itemId, m_session})) {
         st = failure(q);
         rollback();
         return st;
@@ -540,7 +570,9 @@ JournalStatus Journal::renewClaim(qint64 itemId)
     if (q.numRowsAffected() != 1) {
         q.finish();
         QString desk;
-        if (run(q, QStringLiteral("SELECT holder_desk FROM items WHERE id = ? AND state = 'claimed'"), {itemId}) && q.next())
+        if (run(q, QStringLiteral("SELECT holder_desk FROM items WHERE id = ? AND state = 'claimed'"),
+                {itemId})
+            && q.next())
             desk = q.value(0).toString();
         q.finish();
         rollback();
@@ -573,42 +605,50 @@ JournalStatus Journal::finish(qint64 itemId, JournalOutcome outcome, const Card 
 
     qint64 entryId = m_attempts.value(itemId);
     if (entryId) {
-        if (!run(q, QStringLiteral("UPDATE entries SET outcome = ?, locked = ?, time_utc = ? WHERE id = ? AND outcome = 'writing'"),
-                  {word, int(card.locked), t, entryId}))
+        if (!run(q,
+                 QStringLiteral("UPDATE entries SET outcome = ?, locked = ?, time_utc = ? WHERE id = ? AND "
+                                "outcome = 'writing'"),
+                 {word, int(card.locked), t, entryId}))
             return fail(failure(q));
         if (q.numRowsAffected() != 1)
             entryId = 0; // settled meanwhile (its card was written again): the outcome gets a row of its own
         q.finish();
     }
     if (!entryId) {
-        if (!run(q, QStringLiteral("INSERT INTO entries (time_utc, batch_id, item_id, number, value, card_serial, "
-                                    "card_kind, locked, outcome, reader_port, reader_version, desk, program_version) "
-                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
-                  {t, item.batchId, itemId, item.number, item.value, serialValue(card.serial), text(card.kind),
-                   int(card.locked), word,
-                   text(m_readerPort), text(m_readerVersion), text(m_identity.desk), text(m_identity.programVersion)})
+        if (!run(q,
+                 QStringLiteral(
+                     "INSERT INTO entries (time_utc, batch_id, item_id, number, value, card_serial, "
+                     "card_kind, locked, outcome, reader_port, reader_version, desk, program_version) "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
+                 {t, item.batchId, itemId, item.number, item.value, serialValue(card.serial), text(card.kind),
+                  int(card.locked), word, text(m_readerPort), text(m_readerVersion), text(m_identity.desk),
+                  text(m_identity.programVersion)})
             || !q.next())
             return fail(failure(q));
         entryId = q.value(0).toLongLong();
         q.finish();
     }
     const bool ends = outcome == JournalOutcome::Done || outcome == JournalOutcome::Skipped
-        || outcome == JournalOutcome::Invalid;
+                      || outcome == JournalOutcome::Invalid;
     if (own && ends) {
-        if (!run(q, QStringLiteral("UPDATE items SET state = ?, holder = NULL, holder_desk = NULL, lease_until = NULL, "
-                                    "entry_id = ? WHERE id = ?"),
-                  {word, entryId, itemId}))
+        if (!run(q,
+                 QStringLiteral(
+                     "UPDATE items SET state = ?, holder = NULL, holder_desk = NULL, lease_until = NULL, "
+                     "entry_id = ? WHERE id = ?"),
+                 {word, entryId, itemId}))
             return fail(failure(q));
     } else if (own) {
-        if (!run(q, QStringLiteral("UPDATE items SET entry_id = ?, lease_until = ? WHERE id = ?"), {entryId, t + m_lease, itemId}))
+        if (!run(q, QStringLiteral("UPDATE items SET entry_id = ?, lease_until = ? WHERE id = ?"),
+                 {entryId, t + m_lease, itemId}))
             return fail(failure(q));
     } else if (outcome == JournalOutcome::Done && item.state != QStringLiteral("done")) {
         // The claim ran out and another session took the item while this card was being written. The card
         // holds the number all the same: the item is done, and the other session's write is refused.
         qDebug() << "Journal: item" << itemId << "done after its claim was lost";
-        if (!run(q, QStringLiteral("UPDATE items SET state = 'done', holder = NULL, holder_desk = NULL, "
-                                    "lease_until = NULL, entry_id = ? WHERE id = ?"),
-                  {entryId, itemId}))
+        if (!run(q,
+                 QStringLiteral("UPDATE items SET state = 'done', holder = NULL, holder_desk = NULL, "
+                                "lease_until = NULL, entry_id = ? WHERE id = ?"),
+                 {entryId, itemId}))
             return fail(failure(q));
     }
     q.finish();
@@ -620,9 +660,10 @@ JournalStatus Journal::finish(qint64 itemId, JournalOutcome outcome, const Card 
 
 QString Journal::recordColumns()
 {
-    return QStringLiteral("e.id, e.time_utc, e.batch_id, e.item_id, e.number, e.value, e.card_serial, e.card_kind, "
-                          "e.locked, e.outcome, e.reader_port, e.reader_version, e.desk, e.program_version, "
-                          "e.overwritten_by, e.overwritten_utc, e.abandoned_utc, b.format");
+    return QStringLiteral(
+        "e.id, e.time_utc, e.batch_id, e.item_id, e.number, e.value, e.card_serial, e.card_kind, "
+        "e.locked, e.outcome, e.reader_port, e.reader_version, e.desk, e.program_version, "
+        "e.overwritten_by, e.overwritten_utc, e.abandoned_utc, b.format");
 }
 
 Journal::Record Journal::readRecord(const QSqlQuery &q, int c)
@@ -655,17 +696,19 @@ QList<Journal::Record> Journal::cardHistory(quint32 serial, JournalStatus *statu
     JournalStatus st = ready();
     QSqlQuery q(m_db);
     if (st.ok()
-        && !run(q, QStringLiteral("SELECT ") + recordColumns()
-                        + QStringLiteral(", i.state, i.holder, i.lease_until, i.entry_id FROM entries e "
-                                         "LEFT JOIN batches b ON b.id = e.batch_id LEFT JOIN items i ON i.id = e.item_id "
-                                         "WHERE e.card_serial = ? ORDER BY e.time_utc DESC, e.id DESC"),
-                 {qint64(serial)}))
+        && !run(q,
+                QStringLiteral("SELECT ") + recordColumns()
+                    + QStringLiteral(
+                        ", i.state, i.holder, i.lease_until, i.entry_id FROM entries e "
+                        "LEFT JOIN batches b ON b.id = e.batch_id LEFT JOIN items i ON i.id = e.item_id "
+                        "WHERE e.card_serial = ? ORDER BY e.time_utc DESC, e.id DESC"),
+                {qint64(serial)}))
         st = failure(q);
     const qint64 t = now();
     while (st.ok() && q.next()) {
         Record r = readRecord(q);
         const bool live = !r.abandonedUtc && q.value(18).toString() == QStringLiteral("claimed")
-            && q.value(20).toLongLong() >= t && q.value(21).toLongLong() == r.id;
+                          && q.value(20).toLongLong() >= t && q.value(21).toLongLong() == r.id;
         r.unsure = r.outcome == JournalOutcome::Writing && !live;
         out.append(r);
     }
@@ -680,17 +723,19 @@ QList<Journal::Record> Journal::unsure(JournalStatus *status)
     JournalStatus st = ready();
     QSqlQuery q(m_db);
     if (st.ok()
-        && !run(q, QStringLiteral("SELECT ") + recordColumns()
-                        + QStringLiteral(", i.state, i.lease_until, i.entry_id FROM entries e "
-                                         "LEFT JOIN batches b ON b.id = e.batch_id LEFT JOIN items i ON i.id = e.item_id "
-                                         "WHERE e.outcome = 'writing' ORDER BY e.id"),
-                 QVariantList()))
+        && !run(q,
+                QStringLiteral("SELECT ") + recordColumns()
+                    + QStringLiteral(
+                        ", i.state, i.lease_until, i.entry_id FROM entries e "
+                        "LEFT JOIN batches b ON b.id = e.batch_id LEFT JOIN items i ON i.id = e.item_id "
+                        "WHERE e.outcome = 'writing' ORDER BY e.id"),
+                QVariantList()))
         st = failure(q);
     const qint64 t = now();
     while (st.ok() && q.next()) {
         Record r = readRecord(q);
         const bool live = !r.abandonedUtc && q.value(18).toString() == QStringLiteral("claimed")
-            && q.value(19).toLongLong() >= t && q.value(20).toLongLong() == r.id;
+                          && q.value(19).toLongLong() >= t && q.value(20).toLongLong() == r.id;
         if (live)
             continue;
         r.unsure = true;

@@ -82,11 +82,11 @@ public:
         QString readerVersion;
         QString desk;
         QString programVersion;
-        QString overwrittenBy;     // outcome Overwritten: the number written over it
+        QString overwrittenBy; // outcome Overwritten: the number written over it
         qint64 overwrittenUtc = 0;
-        qint64 abandonedUtc = 0;   // another desk took the claim over while this row read "writing"
-        bool unsure = false;       // "writing" and its writer has stopped: check this card
-        QString format;            // the format of its batch
+        qint64 abandonedUtc = 0; // another desk took the claim over while this row read "writing"
+        bool unsure = false;     // "writing" and its writer has stopped: check this card
+        QString format;          // the format of its batch
     };
 
     struct BeginResult
@@ -174,7 +174,10 @@ private:
         qint64 entryId = 0;
         qint64 batchId = 0;
         QString entryDesk; // the desk of its newest record row
-        bool ownedBy(const QString &session) const { return state == QStringLiteral("claimed") && holder == session; }
+        bool ownedBy(const QString &session) const
+        {
+            return state == QStringLiteral("claimed") && holder == session;
+        }
     };
     JournalStatus lockItem(QSqlQuery &query, qint64 itemId, ItemRow *row);
     JournalStatus openConnection(bool readOnly);

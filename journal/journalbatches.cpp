@@ -100,7 +100,8 @@ JournalStatus JournalBatches::insertNumbers(qint64 batchId, int firstPos, const 
         if (!q.exec())
             return m_journal.failure(q);
         if (q.numRowsAffected() != to - from)
-            return JournalStatus::failed(tr("%1 of %2 numbers were stored").arg(q.numRowsAffected()).arg(to - from));
+            return JournalStatus::failed(
+                tr("%1 of %2 numbers were stored").arg(q.numRowsAffected()).arg(to - from));
     }
     return {};
 }
@@ -129,15 +130,19 @@ JournalBatches::Added JournalBatches::add(qint64 batchId, const Range &range, co
     };
     if (batchId) {
         // The batch row's lock keeps two desks from extending it at the same positions.
-        if (!Journal::run(q, QStringLiteral("SELECT id FROM batches WHERE id = ?") + m_journal.schema().forUpdate(), {batchId}))
+        if (!Journal::run(
+                q, QStringLiteral("SELECT id FROM batches WHERE id = ?") + m_journal.schema().forUpdate(),
+                {batchId}))
             return fail(m_journal.failure(q));
         if (!q.next())
             return fail(JournalStatus::failed(tr("batch %1 is not in the journal").arg(batchId)));
         q.finish();
     } else {
-        if (!Journal::run(q, QStringLiteral("INSERT INTO batches (created_utc, desk, program_version, format) "
-                                    "VALUES (?, ?, ?, ?) RETURNING id"),
-                  {t, desk, Journal::text(m_journal.identity().programVersion), Journal::text(range.format)})
+        if (!Journal::run(
+                q,
+                QStringLiteral("INSERT INTO batches (created_utc, desk, program_version, format) "
+                               "VALUES (?, ?, ?, ?) RETURNING id"),
+                {t, desk, Journal::text(m_journal.identity().programVersion), Journal::text(range.format)})
             || !q.next())
             return fail(m_journal.failure(q));
         batchId = q.value(0).toLongLong();
@@ -145,36 +150,49 @@ JournalBatches::Added JournalBatches::add(qint64 batchId, const Range &range, co
     }
     out.batchId = batchId;
     if (!numbers.isEmpty()) {
-        if (!Journal::run(q, QStringLiteral("SELECT COALESCE(MAX(pos) + 1, 0) FROM items WHERE batch_id = ?"), {batchId}) || !q.next())
+        if (!Journal::run(q, QStringLiteral("SELECT COALESCE(MAX(pos) + 1, 0) FROM items WHERE batch_id = ?"),
+                          {batchId})
+            || !q.next())
             return fail(m_journal.failure(q));
         const int firstPos = q.value(0).toInt();
         q.finish();
-        if (!Journal::run(q, QStringLiteral("SELECT COUNT(*) FROM ranges WHERE batch_id = ?"), {batchId}) || !q.next())
+        if (!Journal::run(q, QStringLiteral("SELECT COUNT(*) FROM ranges WHERE batch_id = ?"), {batchId})
+            || !q.next())
             return fail(m_journal.failure(q));
         const int seq = q.value(0).toInt();
         q.finish();
-        if (!Journal::run(q, QStringLiteral("INSERT INTO ranges (batch_id, seq, created_utc, desk, format, range_start, range_stop, "
-                                    "step, version, first_pos, count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {batchId, seq, t, desk, Journal::text(range.format), range.start, range.stop, range.step, range.version, firstPos,
-                   int(numbers.size())}))
+        if (!Journal::run(
+                q,
+                QStringLiteral(
+                    "INSERT INTO ranges (batch_id, seq, created_utc, desk, format, range_start, range_stop, "
+                    "step, version, first_pos, count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {batchId, seq, t, desk, Journal::text(range.format), range.start, range.stop, range.step,
+                 range.version, firstPos, int(numbers.size())}))
             return fail(m_journal.failure(q));
-        if (seq == 0 && !Journal::run(q, QStringLiteral("UPDATE batches SET format = ? WHERE id = ?"), {Journal::text(range.format), batchId}))
+        if (seq == 0
+            && !Journal::run(q, QStringLiteral("UPDATE batches SET format = ? WHERE id = ?"),
+                             {Journal::text(range.format), batchId}))
             return fail(m_journal.failure(q));
         const JournalStatus st = insertNumbers(batchId, firstPos, numbers);
         if (!st.ok())
             return fail(st);
-        if (!Journal::run(q, QStringLiteral("SELECT id FROM items WHERE batch_id = ? AND pos >= ? ORDER BY pos"), {batchId, firstPos}))
+        if (!Journal::run(q,
+                          QStringLiteral("SELECT id FROM items WHERE batch_id = ? AND pos >= ? ORDER BY pos"),
+                          {batchId, firstPos}))
             return fail(m_journal.failure(q));
         out.itemIds.reserve(numbers.size());
         while (q.next())
             out.itemIds.append(q.value(0).toLongLong());
         q.finish();
         if (out.itemIds.size() != numbers.size())
-            return fail(JournalStatus::failed(tr("%1 of %2 numbers were stored").arg(out.itemIds.size()).arg(numbers.size())));
+            return fail(JournalStatus::failed(
+                tr("%1 of %2 numbers were stored").arg(out.itemIds.size()).arg(numbers.size())));
     }
-    if (!Journal::run(q, QStringLiteral("INSERT INTO desks (desk, batch_id, updated_utc) VALUES (?, ?, ?) "
-                                "ON CONFLICT (desk) DO UPDATE SET batch_id = excluded.batch_id, updated_utc = excluded.updated_utc"),
-              {desk, batchId, t}))
+    if (!Journal::run(q,
+                      QStringLiteral("INSERT INTO desks (desk, batch_id, updated_utc) VALUES (?, ?, ?) "
+                                     "ON CONFLICT (desk) DO UPDATE SET batch_id = excluded.batch_id, "
+                                     "updated_utc = excluded.updated_utc"),
+                      {desk, batchId, t}))
         return fail(m_journal.failure(q));
     q.finish();
     const JournalStatus st = m_journal.commit();
@@ -198,10 +216,11 @@ JournalStatus JournalBatches::setCurrent(qint64 batchId)
         st = JournalStatus::failed(tr("batch %1 is not in the journal").arg(batchId));
     } else {
         q.finish();
-        if (!Journal::run(q, QStringLiteral("INSERT INTO desks (desk, batch_id, updated_utc) VALUES (?, ?, ?) "
-                                    "ON CONFLICT (desk) DO UPDATE SET batch_id = excluded.batch_id, "
-                                    "updated_utc = excluded.updated_utc"),
-                  {Journal::text(m_journal.identity().desk), batchId, m_journal.now()}))
+        if (!Journal::run(q,
+                          QStringLiteral("INSERT INTO desks (desk, batch_id, updated_utc) VALUES (?, ?, ?) "
+                                         "ON CONFLICT (desk) DO UPDATE SET batch_id = excluded.batch_id, "
+                                         "updated_utc = excluded.updated_utc"),
+                          {Journal::text(m_journal.identity().desk), batchId, m_journal.now()}))
             st = m_journal.failure(q);
     }
     q.finish();
@@ -214,10 +233,10 @@ JournalStatus JournalBatches::setCurrent(qint64 batchId)
 
 namespace {
 
-const QString infoColumns = QStringLiteral(
-    "b.id, b.created_utc, b.desk, b.format, "
-    "(SELECT COUNT(*) FROM items WHERE batch_id = b.id), "
-    "(SELECT COUNT(*) FROM items WHERE batch_id = b.id AND state = 'done')");
+const QString infoColumns =
+    QStringLiteral("b.id, b.created_utc, b.desk, b.format, "
+                   "(SELECT COUNT(*) FROM items WHERE batch_id = b.id), "
+                   "(SELECT COUNT(*) FROM items WHERE batch_id = b.id AND state = 'done')");
 
 JournalBatches::Info readInfo(const QSqlQuery &q)
 {
@@ -239,9 +258,11 @@ JournalBatches::Info JournalBatches::current(JournalStatus *status)
     JournalStatus st = m_journal.ready();
     QSqlQuery q(m_journal.database());
     if (st.ok()
-        && !Journal::run(q, QStringLiteral("SELECT ") + infoColumns
-                        + QStringLiteral(" FROM desks d JOIN batches b ON b.id = d.batch_id WHERE d.desk = ?"),
-                 {m_journal.identity().desk}))
+        && !Journal::run(
+            q,
+            QStringLiteral("SELECT ") + infoColumns
+                + QStringLiteral(" FROM desks d JOIN batches b ON b.id = d.batch_id WHERE d.desk = ?"),
+            {m_journal.identity().desk}))
         st = m_journal.failure(q);
     if (st.ok() && q.next())
         info = readInfo(q);
@@ -256,7 +277,9 @@ QList<JournalBatches::Info> JournalBatches::list(JournalStatus *status)
     JournalStatus st = m_journal.ready();
     QSqlQuery q(m_journal.database());
     q.setForwardOnly(true);
-    if (st.ok() && !Journal::run(q, QStringLiteral("SELECT ") + infoColumns + QStringLiteral(" FROM batches b ORDER BY b.id DESC")))
+    if (st.ok()
+        && !Journal::run(q, QStringLiteral("SELECT ") + infoColumns
+                                + QStringLiteral(" FROM batches b ORDER BY b.id DESC")))
         st = m_journal.failure(q);
     while (st.ok() && q.next())
         out.append(readInfo(q));
@@ -273,7 +296,9 @@ JournalBatches::Batch JournalBatches::load(qint64 batchId)
         return out;
     QSqlQuery q(m_journal.database());
     q.setForwardOnly(true);
-    if (!Journal::run(q, QStringLiteral("SELECT ") + infoColumns + QStringLiteral(" FROM batches b WHERE b.id = ?"), {batchId})) {
+    if (!Journal::run(
+            q, QStringLiteral("SELECT ") + infoColumns + QStringLiteral(" FROM batches b WHERE b.id = ?"),
+            {batchId})) {
         out.status = m_journal.failure(q);
         return out;
     }
@@ -283,9 +308,12 @@ JournalBatches::Batch JournalBatches::load(qint64 batchId)
     }
     out.info = readInfo(q);
     q.finish();
-    if (!Journal::run(q, QStringLiteral("SELECT format, range_start, range_stop, step, version, created_utc, desk, first_pos, count "
-                                "FROM ranges WHERE batch_id = ? ORDER BY seq"),
-              {batchId})) {
+    if (!Journal::run(
+            q,
+            QStringLiteral(
+                "SELECT format, range_start, range_stop, step, version, created_utc, desk, first_pos, count "
+                "FROM ranges WHERE batch_id = ? ORDER BY seq"),
+            {batchId})) {
         out.status = m_journal.failure(q);
         return out;
     }
@@ -303,10 +331,13 @@ JournalBatches::Batch JournalBatches::load(qint64 batchId)
         out.ranges.append(r);
     }
     q.finish();
-    if (!Journal::run(q, QStringLiteral("SELECT i.id, i.pos, i.number, i.state, i.holder, i.holder_desk, i.lease_until, "
-                                "e.outcome, e.desk, e.card_serial, e.card_kind, e.time_utc "
-                                "FROM items i LEFT JOIN entries e ON e.id = i.entry_id WHERE i.batch_id = ? ORDER BY i.pos"),
-              {batchId})) {
+    if (!Journal::run(
+            q,
+            QStringLiteral(
+                "SELECT i.id, i.pos, i.number, i.state, i.holder, i.holder_desk, i.lease_until, "
+                "e.outcome, e.desk, e.card_serial, e.card_kind, e.time_utc "
+                "FROM items i LEFT JOIN entries e ON e.id = i.entry_id WHERE i.batch_id = ? ORDER BY i.pos"),
+            {batchId})) {
         out.status = m_journal.failure(q);
         return out;
     }
@@ -328,15 +359,33 @@ JournalBatches::Batch JournalBatches::load(qint64 batchId)
         Counts &c = out.counts;
         ++c.total;
         switch (item.state) {
-        case ItemState::Open: ++c.open; break;
-        case ItemState::Taken: ++c.taken; break;
-        case ItemState::Done: ++c.done; break;
-        case ItemState::Error: ++c.error; break;
-        case ItemState::Skipped: ++c.skipped; break;
-        case ItemState::Refused: ++c.refused; break;
-        case ItemState::Invalid: ++c.invalid; break;
-        case ItemState::Unsure: ++c.unsure; break;
-        case ItemState::Overwritten: ++c.overwritten; break;
+        case ItemState::Open:
+            ++c.open;
+            break;
+        case ItemState::Taken:
+            ++c.taken;
+            break;
+        case ItemState::Done:
+            ++c.done;
+            break;
+        case ItemState::Error:
+            ++c.error;
+            break;
+        case ItemState::Skipped:
+            ++c.skipped;
+            break;
+        case ItemState::Refused:
+            ++c.refused;
+            break;
+        case ItemState::Invalid:
+            ++c.invalid;
+            break;
+        case ItemState::Unsure:
+            ++c.unsure;
+            break;
+        case ItemState::Overwritten:
+            ++c.overwritten;
+            break;
         }
         out.items.append(item);
     }
@@ -356,8 +405,9 @@ JournalBatches::Duplicates JournalBatches::written(const QStringList &numbers)
     QHash<QString, qint64> first;
     QSqlQuery q(m_journal.database());
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT number, MIN(time_utc) FROM entries WHERE outcome = 'done' AND number IN ")
-                   + m_journal.schema().jsonTexts() + QStringLiteral(" GROUP BY number"))) {
+    if (!q.prepare(
+            QStringLiteral("SELECT number, MIN(time_utc) FROM entries WHERE outcome = 'done' AND number IN ")
+            + m_journal.schema().jsonTexts() + QStringLiteral(" GROUP BY number"))) {
         out.status = m_journal.failure(q);
         return out;
     }

@@ -77,11 +77,11 @@ public:
         int pos = 0;
         QString number;
         ItemState state = ItemState::Open;
-        QString desk;        // Taken: who holds it; otherwise the desk of its newest row
-        quint32 serial = 0;  // of its newest row (Done, Unsure, Error, ...)
+        QString desk;       // Taken: who holds it; otherwise the desk of its newest row
+        quint32 serial = 0; // of its newest row (Done, Unsure, Error, ...)
         QString kind;
-        qint64 timeUtc = 0;  // of its newest row
-        bool mine = false;   // Taken by this session
+        qint64 timeUtc = 0; // of its newest row
+        bool mine = false;  // Taken by this session
     };
 
     struct Batch
@@ -102,9 +102,9 @@ public:
 
     struct Duplicate
     {
-        int index = 0;          // in the list given
+        int index = 0; // in the list given
         QString number;
-        qint64 firstUtc = 0;    // when it was first written (done)
+        qint64 firstUtc = 0; // when it was first written (done)
     };
 
     struct Duplicates

@@ -66,9 +66,10 @@ JournalExport::Result JournalExport::write(QIODevice *out, qint64 batchId)
         buf.clear();
         return true;
     };
-    const QString sql = QStringLiteral("SELECT e.id, e.time_utc, e.batch_id, e.number, e.value, e.card_serial, e.card_kind, "
-                                       "e.locked, e.outcome, e.reader_port, e.reader_version, e.desk, e.program_version "
-                                       "FROM entries e WHERE (e.time_utc, e.id) > (?, ?)")
+    const QString sql =
+        QStringLiteral("SELECT e.id, e.time_utc, e.batch_id, e.number, e.value, e.card_serial, e.card_kind, "
+                       "e.locked, e.outcome, e.reader_port, e.reader_version, e.desk, e.program_version "
+                       "FROM entries e WHERE (e.time_utc, e.id) > (?, ?)")
         + (batchId ? QStringLiteral(" AND e.batch_id = ?") : QString())
         + QStringLiteral(" ORDER BY e.time_utc, e.id LIMIT %1").arg(pageRows);
     QSqlQuery q(m_journal.database());

@@ -23,7 +23,8 @@ QString loginName()
 
 QString JournalLocation::defaultPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/journal.sqlite");
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+           + QStringLiteral("/journal.sqlite");
 }
 
 JournalLocation JournalLocation::parse(const QString &input, QString *error)
@@ -50,7 +51,8 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
         loc.m_path = QDir::cleanPath(QFileInfo(url.toLocalFile()).absoluteFilePath());
         return loc;
     }
-    if (!lower.startsWith(QStringLiteral("postgresql://")) && !lower.startsWith(QStringLiteral("postgres://"))) {
+    if (!lower.startsWith(QStringLiteral("postgresql://"))
+        && !lower.startsWith(QStringLiteral("postgres://"))) {
         if (lower.contains(QStringLiteral("://"))) {
             err = tr("unknown kind of journal location: %1").arg(text);
             return JournalLocation();
@@ -128,7 +130,8 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
         } else if (key == QStringLiteral("sslmode") || key == QStringLiteral("connect_timeout")
                    || key == QStringLiteral("application_name")) {
             // The client library reads "key=value" pairs separated by blanks; keep values plain.
-            if (item.second.isEmpty() || item.second.contains(QRegularExpression(QStringLiteral("[\\s'\\\\;]")))) {
+            if (item.second.isEmpty()
+                || item.second.contains(QRegularExpression(QStringLiteral("[\\s'\\\\;]")))) {
                 err = tr("bad value for %1 in %2").arg(key, text);
                 return JournalLocation();
             }

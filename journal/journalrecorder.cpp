@@ -10,7 +10,8 @@ JournalRecorder::JournalRecorder(const JournalLocation &location, const Journal:
 JournalRecorder::~JournalRecorder()
 {
     if (m_journal && m_thread != QThread::currentThread())
-        qWarning() << "JournalRecorder: destroyed in another thread than its connection's; call endPass() first";
+        qWarning()
+            << "JournalRecorder: destroyed in another thread than its connection's; call endPass() first";
 }
 
 void JournalRecorder::setItems(const QHash<quint64, qint64> &itemsByHandle)
@@ -82,7 +83,8 @@ Journal *JournalRecorder::target(quint64 handle, qint64 *itemId, QString *error)
         *itemId = m_items.value(handle);
     }
     if (!*itemId) {
-        *error = JournalStatus::failed(tr("the card list item %1 is not in the journal").arg(handle)).message();
+        *error =
+            JournalStatus::failed(tr("the card list item %1 is not in the journal").arg(handle)).message();
         return nullptr;
     }
     return journal(error);
@@ -159,11 +161,21 @@ CardRecorder::Result JournalRecorder::finish(quint64 handle, Outcome outcome, co
         return {false, error, false, QString()};
     JournalOutcome o = JournalOutcome::Error;
     switch (outcome) {
-    case Outcome::Done: o = JournalOutcome::Done; break;
-    case Outcome::Error: o = JournalOutcome::Error; break;
-    case Outcome::Skipped: o = JournalOutcome::Skipped; break;
-    case Outcome::Refused: o = JournalOutcome::Refused; break;
-    case Outcome::Invalid: o = JournalOutcome::Invalid; break;
+    case Outcome::Done:
+        o = JournalOutcome::Done;
+        break;
+    case Outcome::Error:
+        o = JournalOutcome::Error;
+        break;
+    case Outcome::Skipped:
+        o = JournalOutcome::Skipped;
+        break;
+    case Outcome::Refused:
+        o = JournalOutcome::Refused;
+        break;
+    case Outcome::Invalid:
+        o = JournalOutcome::Invalid;
+        break;
     }
     return resultOf(j->finish(id, o, {card.serial, card.kind, card.locked}));
 }

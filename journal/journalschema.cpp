@@ -29,7 +29,8 @@ QStringList JournalSchema::step(int version) const
     case 1:
         return {
             QStringLiteral("CREATE TABLE batches (%1, created_utc BIGINT NOT NULL, desk TEXT NOT NULL, "
-                           "program_version TEXT NOT NULL, format TEXT NOT NULL DEFAULT '')").arg(idColumn()),
+                           "program_version TEXT NOT NULL, format TEXT NOT NULL DEFAULT '')")
+                .arg(idColumn()),
             QStringLiteral("CREATE TABLE ranges (batch_id BIGINT NOT NULL, seq INTEGER NOT NULL, "
                            "created_utc BIGINT NOT NULL, desk TEXT NOT NULL, format TEXT NOT NULL, "
                            "range_start BIGINT NOT NULL, range_stop BIGINT NOT NULL, step BIGINT NOT NULL, "
@@ -38,19 +39,22 @@ QStringList JournalSchema::step(int version) const
             QStringLiteral("CREATE TABLE items (%1, batch_id BIGINT NOT NULL, pos INTEGER NOT NULL, "
                            "number TEXT NOT NULL, value BIGINT NOT NULL, state TEXT NOT NULL DEFAULT 'open', "
                            "holder TEXT, holder_desk TEXT, lease_until BIGINT, entry_id BIGINT, "
-                           "UNIQUE (batch_id, pos))").arg(idColumn()),
+                           "UNIQUE (batch_id, pos))")
+                .arg(idColumn()),
             QStringLiteral("CREATE INDEX items_batch_state ON items (batch_id, state)"),
-            QStringLiteral("CREATE TABLE entries (%1, time_utc BIGINT NOT NULL, batch_id BIGINT, item_id BIGINT, "
-                           "number TEXT NOT NULL, value BIGINT NOT NULL, card_serial BIGINT, "
-                           "card_kind TEXT NOT NULL DEFAULT '', locked INTEGER NOT NULL DEFAULT 0, "
-                           "outcome TEXT NOT NULL, reader_port TEXT NOT NULL DEFAULT '', "
-                           "reader_version TEXT NOT NULL DEFAULT '', desk TEXT NOT NULL, "
-                           "program_version TEXT NOT NULL, overwritten_by TEXT, overwritten_utc BIGINT)")
+            QStringLiteral(
+                "CREATE TABLE entries (%1, time_utc BIGINT NOT NULL, batch_id BIGINT, item_id BIGINT, "
+                "number TEXT NOT NULL, value BIGINT NOT NULL, card_serial BIGINT, "
+                "card_kind TEXT NOT NULL DEFAULT '', locked INTEGER NOT NULL DEFAULT 0, "
+                "outcome TEXT NOT NULL, reader_port TEXT NOT NULL DEFAULT '', "
+                "reader_version TEXT NOT NULL DEFAULT '', desk TEXT NOT NULL, "
+                "program_version TEXT NOT NULL, overwritten_by TEXT, overwritten_utc BIGINT)")
                 .arg(idColumn()),
             QStringLiteral("CREATE INDEX entries_time ON entries (time_utc, id)"),
             QStringLiteral("CREATE INDEX entries_batch_time ON entries (batch_id, time_utc, id)"),
             QStringLiteral("CREATE INDEX entries_serial ON entries (card_serial)"),
-            QStringLiteral("CREATE INDEX entries_done_number ON entries (number, time_utc) WHERE outcome = 'done'"),
+            QStringLiteral(
+                "CREATE INDEX entries_done_number ON entries (number, time_utc) WHERE outcome = 'done'"),
             QStringLiteral("CREATE INDEX entries_writing ON entries (id) WHERE outcome = 'writing'"),
             QStringLiteral("CREATE TABLE desks (desk TEXT PRIMARY KEY, batch_id BIGINT NOT NULL, "
                            "updated_utc BIGINT NOT NULL)"),
@@ -91,9 +95,11 @@ bool JournalSchema::setVersion(QSqlDatabase &db, int version, QString *error) co
 {
     if (m_driver == Sqlite)
         return run(db, QStringLiteral("PRAGMA user_version = %1").arg(version), error);
-    return run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS journal_version (version INTEGER NOT NULL)"), error)
-        && run(db, QStringLiteral("DELETE FROM journal_version"), error)
-        && run(db, QStringLiteral("INSERT INTO journal_version (version) VALUES (%1)").arg(version), error);
+    return run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS journal_version (version INTEGER NOT NULL)"),
+               error)
+           && run(db, QStringLiteral("DELETE FROM journal_version"), error)
+           && run(db, QStringLiteral("INSERT INTO journal_version (version) VALUES (%1)").arg(version),
+                  error);
 }
 
 bool JournalSchema::migrate(QSqlDatabase &db, int from, QString *error) const
@@ -134,17 +140,20 @@ QString JournalSchema::jsonTexts() const
 QString JournalSchema::insertItems() const
 {
     if (m_driver == Sqlite)
-        return QStringLiteral("INSERT INTO items (batch_id, pos, number, value, state) "
-                              "SELECT ?, ? + key, json_extract(value, '$[0]'), json_extract(value, '$[1]'), 'open' "
-                              "FROM json_each(?)");
-    return QStringLiteral("INSERT INTO items (batch_id, pos, number, value, state) "
-                          "SELECT CAST(? AS bigint), CAST(? AS integer) + CAST(t.ord AS integer) - 1, t.e->>0, "
-                          "CAST(t.e->>1 AS bigint), 'open' "
-                          "FROM json_array_elements(CAST(? AS json)) WITH ORDINALITY AS t(e, ord)");
+        return QStringLiteral(
+            "INSERT INTO items (batch_id, pos, number, value, state) "
+            "SELECT ?, ? + key, json_extract(value, '$[0]'), json_extract(value, '$[1]'), 'open' "
+            "FROM json_each(?)");
+    return QStringLiteral(
+        "INSERT INTO items (batch_id, pos, number, value, state) "
+        "SELECT CAST(? AS bigint), CAST(? AS integer) + CAST(t.ord AS integer) - 1, t.e->>0, "
+        "CAST(t.e->>1 AS bigint), 'open' "
+        "FROM json_array_elements(CAST(? AS json)) WITH ORDINALITY AS t(e, ord)");
 }
 
 QString JournalSchema::serverClock() const
 {
-    return m_driver == Sqlite ? QString()
-                              : QStringLiteral("SELECT CAST(EXTRACT(EPOCH FROM clock_timestamp()) * 1000 AS bigint)");
+    return m_driver == Sqlite
+               ? QString()
+               : QStringLiteral("SELECT CAST(EXTRACT(EPOCH FROM clock_timestamp()) * 1000 AS bigint)");
 }

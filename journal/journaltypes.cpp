@@ -4,7 +4,8 @@
 
 namespace {
 
-const char *const outcomeWords[] = {"writing", "done", "error", "skipped", "refused", "invalid", "overwritten"};
+const char *const outcomeWords[] = {"writing", "done",    "error",      "skipped",
+                                    "refused", "invalid", "overwritten"};
 
 void appendDigits(QByteArray &out, qint64 value, int width)
 {

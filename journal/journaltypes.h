@@ -14,7 +14,7 @@ struct JournalStatus
         Failed,      // the database refused or failed (disk full, file gone, constraint, ...)
         Unreachable, // no connection to the database server (or it broke and could not be made again)
         ReadOnly,    // the journal is open for reading only (newer than this program, or not writable)
-        Lost,        // the item's claim is no longer this session's: its lease ran out and `desk` took it over
+        Lost, // the item's claim is no longer this session's: its lease ran out and `desk` took it over
     };
     Code code = Ok;
     QString detail; // what went wrong, for the log
@@ -41,8 +41,8 @@ bool outcomeFromWord(const QString &word, JournalOutcome *outcome);
 
 // What an item of a batch reads as.
 enum class ItemState {
-    Open,        // never written, or free again
-    Taken,       // claimed by a desk (this one or another) that is still within its lease
+    Open,  // never written, or free again
+    Taken, // claimed by a desk (this one or another) that is still within its lease
     Done,
     Error,
     Skipped,

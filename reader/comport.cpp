@@ -19,7 +19,7 @@ bool failed(QSerialPort *port)
     const QSerialPort::SerialPortError e = port->error();
     return e != QSerialPort::NoError && e != QSerialPort::TimeoutError;
 }
-}
+} // namespace
 
 ComPort::~ComPort()
 {
@@ -54,8 +54,7 @@ int ComPort::close()
     port->clearError();
     port->close();
     // Only a failure of the close itself counts; a device that is already gone still closes.
-    const bool ok = port->error() == QSerialPort::NoError
-                    || port->error() == QSerialPort::ResourceError;
+    const bool ok = port->error() == QSerialPort::NoError || port->error() == QSerialPort::ResourceError;
     delete port;
     return ok ? 0 : -1;
 }

@@ -5,7 +5,7 @@
 namespace {
 constexpr char ESC = 0x1B;
 constexpr char SUB = 0x1A;
-}
+} // namespace
 
 Proto::Proto(Port &p) : port(p)
 {

@@ -33,7 +33,7 @@ SimCard::WriteResult SimCard::write(int index, uint32_t value)
     if (index < 0 || index >= pages())
         return NoSuchPage;
     if (index == 0)
-        return Locked;  // the serial number is burnt in
+        return Locked; // the serial number is burnt in
     if (type == Hitag2) {
         const unsigned config = hitag2Config();
         if ((index == 1 || index == 2) && (config & 0x80))
@@ -47,7 +47,7 @@ SimCard::WriteResult SimCard::write(int index, uint32_t value)
         const unsigned con2 = (memory[1] >> 8) & 0xFF;
         if (index == 1) {
             if ((value >> 24) != (memory[1] >> 24))
-                return Locked;  // CON0 is fixed
+                return Locked; // CON0 is fixed
             if (con1 & 0x02) {
                 const unsigned newCon1 = (value >> 16) & 0xFF;
                 const unsigned newCon2 = (value >> 8) & 0xFF;

@@ -36,7 +36,7 @@ public:
     static constexpr uint32_t Hitag2Config02 = 0x944A82C3;
     static constexpr uint32_t Hitag2ConfigE2 = 0xC97B34C3;
     static constexpr uint32_t Hitag2BlankConfig = 0x0C69D5C3;
-    static constexpr uint32_t HitagSBlankConfig = 0x8A0800AA;  // CON1 0x08: not an EM4100 code
+    static constexpr uint32_t HitagSBlankConfig = 0x8A0800AA; // CON1 0x08: not an EM4100 code
 
     SimCard() = default;
     // A card as it comes from the maker: pages 4..7 zero, nothing locked.

@@ -47,8 +47,7 @@ void printOut(const QByteArray &text)
 
 } // namespace
 
-SimLoop::SimLoop(const SimOptions &options)
-    : options(options), reader(options)
+SimLoop::SimLoop(const SimOptions &options) : options(options), reader(options)
 {
 }
 
@@ -112,7 +111,8 @@ bool SimLoop::openFiles()
     if (!options.transcript.isEmpty()) {
         transcript = fopen(QFile::encodeName(options.transcript).constData(), "w");
         if (!transcript) {
-            fprintf(stderr, "readersim: cannot write %s: %s\n", qPrintable(options.transcript), strerror(errno));
+            fprintf(stderr, "readersim: cannot write %s: %s\n", qPrintable(options.transcript),
+                    strerror(errno));
             return false;
         }
         reader.onTranscript = [this](const QByteArray &line) {
@@ -250,7 +250,7 @@ void SimLoop::readConsole(qint64 now)
     if (n <= 0) {
         consoleOpen = false;
         if (!options.feed)
-            reader.quit = true;  // the operator's input ended
+            reader.quit = true; // the operator's input ended
         return;
     }
     consoleBuffer.append(buffer, n);

@@ -26,11 +26,11 @@ private:
     struct Chunk
     {
         QByteArray bytes;
-        qint64 readyUs = 0;  // not before this time
-        qint64 gapUs = 0;    // idle time after the previous chunk's last byte
+        qint64 readyUs = 0; // not before this time
+        qint64 gapUs = 0;   // idle time after the previous chunk's last byte
         qint64 startUs = -1;
         int sent = 0;
-        int tail = 0;  // stray bytes at the end, written in the same write as the byte before them
+        int tail = 0; // stray bytes at the end, written in the same write as the byte before them
     };
 
     bool openTerminal();
@@ -52,7 +52,7 @@ private:
     FILE *transcript = nullptr;
     bool consoleOpen = true;
     QByteArray consoleBuffer;
-    QList<QPair<qint64, char>> incoming;  // bytes with the time their last bit arrives (--baud)
+    QList<QPair<qint64, char>> incoming; // bytes with the time their last bit arrives (--baud)
     qint64 lastRxUs = 0;
     QList<Chunk> outgoing;
     qint64 lastTxUs = 0;

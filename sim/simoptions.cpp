@@ -46,8 +46,8 @@ bool parsePiles(const QString &text, QList<SimOptions::Pile> *piles)
         } else {
             bool ok = false;
             pile.serial = value.toULongLong(&ok, 16);
-            if (!ok || value.isEmpty() || value.size() > SimCard::serialDigits(pile.type) || value.startsWith('+')
-                || value.startsWith('-'))
+            if (!ok || value.isEmpty() || value.size() > SimCard::serialDigits(pile.type)
+                || value.startsWith('+') || value.startsWith('-'))
                 return false;
             pile.listed = true;
             pile.count = 1;
@@ -60,9 +60,9 @@ bool parsePiles(const QString &text, QList<SimOptions::Pile> *piles)
 // Every option with the name of its value (none for a switch) and its line in the usage text.
 void describe(QCommandLineParser *parser)
 {
-    parser->setApplicationDescription(
-        QStringLiteral("Plays the desk reader on a pseudo-terminal; prints the terminal's path on the first line.\n"
-                       "Console (standard input): place [TYPE [SERIAL]], remove, list, show, help, quit."));
+    parser->setApplicationDescription(QStringLiteral(
+        "Plays the desk reader on a pseudo-terminal; prints the terminal's path on the first line.\n"
+        "Console (standard input): place [TYPE [SERIAL]], remove, list, show, help, quit."));
     const QString types = QString::fromLatin1(SimCard::typeNames());
     const struct
     {
@@ -71,8 +71,9 @@ void describe(QCommandLineParser *parser)
         QString help;
     } options[] = {
         {"cards", "LIST",
-         QStringLiteral("pile of cards: TYPE:N blank cards or TYPE=SERIAL, comma-separated; TYPE is one of %1 "
-                        "(e.g. hitag2:10,hitags:5,em4100=00A1B2C3D4)")
+         QStringLiteral(
+             "pile of cards: TYPE:N blank cards or TYPE=SERIAL, comma-separated; TYPE is one of %1 "
+             "(e.g. hitag2:10,hitags:5,em4100=00A1B2C3D4)")
              .arg(types)},
         {"load", "FILE", QStringLiteral("add the cards of a --dump file (pages included) to the pile first")},
         {"feed", "", QStringLiteral("take the card away after the success beep and lay the next one")},
@@ -93,7 +94,8 @@ void describe(QCommandLineParser *parser)
     parser->addOption(
         QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("show this text")));
     for (const auto &o : options)
-        parser->addOption(QCommandLineOption(QString::fromLatin1(o.name), o.help, QString::fromLatin1(o.value)));
+        parser->addOption(
+            QCommandLineOption(QString::fromLatin1(o.name), o.help, QString::fromLatin1(o.value)));
 }
 
 } // namespace
@@ -128,7 +130,9 @@ bool SimOptions::parse(const QStringList &args, QString *error)
     auto count = [](int minimum, int maximum, int *target) {
         return [=](const QString &v) { return parseCount(v, minimum, maximum, target); };
     };
-    auto probability = [](double *target) { return [=](const QString &v) { return parseProbability(v, target); }; };
+    auto probability = [](double *target) {
+        return [=](const QString &v) { return parseProbability(v, target); };
+    };
     auto path = [](QString *target) {
         return [=](const QString &v) {
             *target = v;

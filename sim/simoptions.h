@@ -26,16 +26,16 @@ public:
     static QString usage();
 
     QList<Pile> piles;
-    QString load;        // --load: cards (with their pages) from a file of the --dump form
+    QString load; // --load: cards (with their pages) from a file of the --dump form
     bool feed = false;
-    int pauseMs = 500;   // --pause: time between taking a card away and laying the next one
-    int baud = 0;        // 0: no pacing
+    int pauseMs = 500; // --pause: time between taking a card away and laying the next one
+    int baud = 0;      // 0: no pacing
     int rfMs = 0;
     double drop = 0;
     double garble = 0;
     double tear = 0;
     bool split = false;
-    double noise = 0;    // share of the answers followed by stray bytes
+    double noise = 0; // share of the answers followed by stray bytes
     quint64 seed = 1;
     QString transcript;
     QString dump;

@@ -84,8 +84,7 @@ bool isCardCommand(const QByteArray &command)
 
 } // namespace
 
-SimReader::SimReader(const SimOptions &options)
-    : options(options), rng(options.seed)
+SimReader::SimReader(const SimOptions &options) : options(options), rng(options.seed)
 {
 }
 
@@ -300,7 +299,7 @@ QList<SimReader::Output> SimReader::receive(const QByteArray &bytes, qint64 nowM
         }
         QByteArray text;
         if (tooLong || !framed)
-            text = Refused;  // a line without CR LF, or one longer than any command
+            text = Refused; // a line without CR LF, or one longer than any command
         else
             text = execute(command, nowMs);
         outputs.append(answer(text, isCardCommand(command) ? options.rfMs : 0));
@@ -463,11 +462,13 @@ QByteArray SimReader::showState() const
         return text + "no card on the reader\n";
     text += "on the reader: " + card->dumpLine() + (selected == field ? " (selected)" : "") + '\n';
     if (card->type == SimCard::Hitag2)
-        text += "configuration 0x" + QByteArray::number(card->hitag2Config(), 16).toUpper().rightJustified(2, '0') + '\n';
+        text += "configuration 0x"
+                + QByteArray::number(card->hitag2Config(), 16).toUpper().rightJustified(2, '0') + '\n';
     else if (card->type == SimCard::HitagS)
-        text += "CON1 0x" + QByteArray::number((card->page(1) >> 16) & 0xFF, 16).toUpper().rightJustified(2, '0')
-                + ", CON2 0x" + QByteArray::number((card->page(1) >> 8) & 0xFF, 16).toUpper().rightJustified(2, '0')
-                + '\n';
+        text += "CON1 0x"
+                + QByteArray::number((card->page(1) >> 16) & 0xFF, 16).toUpper().rightJustified(2, '0')
+                + ", CON2 0x"
+                + QByteArray::number((card->page(1) >> 8) & 0xFF, 16).toUpper().rightJustified(2, '0') + '\n';
     uint64_t id = 0;
     if (card->emId(&id))
         text += "reads as " + QByteArray::number(qulonglong(id)) + " (0x"
@@ -528,11 +529,13 @@ QByteArray SimReader::console(const QByteArray &line, qint64 nowMs)
     }
     if (verb == "help" && words.size() == 1)
         return "place             lay the next card of the pile\n"
-               "place TYPE        lay a new blank card (" + SimCard::typeNames() + ")\n"
-               "place TYPE SERIAL lay that card (a new blank one if it is not known)\n"
-               "remove            take the card away\n"
-               "list              all cards and where they are\n"
-               "show              reader state and the card on the reader\n"
-               "quit              end the simulator\n";
+               "place TYPE        lay a new blank card ("
+               + SimCard::typeNames()
+               + ")\n"
+                 "place TYPE SERIAL lay that card (a new blank one if it is not known)\n"
+                 "remove            take the card away\n"
+                 "list              all cards and where they are\n"
+                 "show              reader state and the card on the reader\n"
+                 "quit              end the simulator\n";
     return "unknown command '" + line.trimmed() + "'; try help\n";
 }

@@ -38,7 +38,7 @@ public:
         int delayMs = 0;
         QList<int> cuts;
         QList<int> pausesMs;
-        int stray = 0;  // the last bytes are noise, sent in one burst right after the SUB
+        int stray = 0; // the last bytes are noise, sent in one burst right after the SUB
     };
 
     enum Mode { NoMode = 0, ReadMode = 0x100, HitagSMode = 0x101, Hitag2Mode = 0x102 };
@@ -83,9 +83,9 @@ public:
 
     SimOptions options;
     std::vector<SimCard> cards;
-    QList<int> pile;          // indexes into cards; the first is laid next
-    int field = -1;           // the card on the reader
-    int selected = -1;        // the card chosen by CSELECT, until the link mode changes or it leaves
+    QList<int> pile;   // indexes into cards; the first is laid next
+    int field = -1;    // the card on the reader
+    int selected = -1; // the card chosen by CSELECT, until the link mode changes or it leaves
     int mode = NoMode;
     bool lamps[4] = {};       // lamps 3..6
     QList<QByteArray> sounds; // the last SOUND arguments, newest last
@@ -109,5 +109,6 @@ private:
     QByteArray pending;
     bool overflow = false;
     // Where the generated serials of each type begin (indexed by SimCard::Type).
-    uint64_t serialBase[std::size(SimCard::Types)] = {0x20000000, 0x50000000, 0x0100000000ULL, 0x0200000000ULL};
+    uint64_t serialBase[std::size(SimCard::Types)] = {0x20000000, 0x50000000, 0x0100000000ULL,
+                                                      0x0200000000ULL};
 };

@@ -3,8 +3,7 @@
 #include <QPainter>
 #include <qdrawutil.h>
 
-SQGrp::SQGrp(QWidget *parent, const char *name, int frameStyle)
-    : QWidget(parent), frameStyle(frameStyle)
+SQGrp::SQGrp(QWidget *parent, const char *name, int frameStyle) : QWidget(parent), frameStyle(frameStyle)
 {
     setObjectName(QString::fromLatin1(name));
     vblMain = new QVBoxLayout(this);

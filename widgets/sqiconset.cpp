@@ -16,11 +16,8 @@ struct Slot
 
 // Section k of the description fills slot k. Sections 0 and 3 share the normal/off slot.
 constexpr Slot kSlots[5] = {
-    {QIcon::Normal, QIcon::Off},
-    {QIcon::Disabled, QIcon::Off},
-    {QIcon::Normal, QIcon::On},
-    {QIcon::Normal, QIcon::Off},
-    {QIcon::Active, QIcon::Off},
+    {QIcon::Normal, QIcon::Off}, {QIcon::Disabled, QIcon::Off}, {QIcon::Normal, QIcon::On},
+    {QIcon::Normal, QIcon::Off}, {QIcon::Active, QIcon::Off},
 };
 
 } // namespace

@@ -12,17 +12,17 @@
 
 // Event type numbers (QEvent::User is 1000).
 enum : int {
-    evtEnd = QEvent::User + 0,           // plain QEvent: the run has ended; always the last event of a run
-    evtListDone = QEvent::User + 1,      // plain QEvent: a writing pass has ended
-    evtMsg = QEvent::User + 2,           // MsgEvent: a message for the log
-    evtCardRead = QEvent::User + 3,      // ReadEvent: a card number was read
-    evtPortErr = QEvent::User + 7,       // ValEvent: the port failed while looking for the reader
-    evtPortOpenErr = QEvent::User + 8,   // ValEvent: the port could not be opened
-    evtPortSpeedErr = QEvent::User + 9,  // ValEvent: the port speed could not be set
-    evtDevWait = QEvent::User + 12,      // ValEvent: the port is ready, looking for the reader
-    evtDevOnline = QEvent::User + 13,    // ValEvent: the reader is online; text holds its version
-    evtCard = QEvent::User + 14,         // CardEvent: progress of writing one card
-    evtSkip = QEvent::User + 21,         // ValEvent: a card was left unwritten; item holds its handle
+    evtEnd = QEvent::User + 0,          // plain QEvent: the run has ended; always the last event of a run
+    evtListDone = QEvent::User + 1,     // plain QEvent: a writing pass has ended
+    evtMsg = QEvent::User + 2,          // MsgEvent: a message for the log
+    evtCardRead = QEvent::User + 3,     // ReadEvent: a card number was read
+    evtPortErr = QEvent::User + 7,      // ValEvent: the port failed while looking for the reader
+    evtPortOpenErr = QEvent::User + 8,  // ValEvent: the port could not be opened
+    evtPortSpeedErr = QEvent::User + 9, // ValEvent: the port speed could not be set
+    evtDevWait = QEvent::User + 12,     // ValEvent: the port is ready, looking for the reader
+    evtDevOnline = QEvent::User + 13,   // ValEvent: the reader is online; text holds its version
+    evtCard = QEvent::User + 14,        // CardEvent: progress of writing one card
+    evtSkip = QEvent::User + 21,        // ValEvent: a card was left unwritten; item holds its handle
 };
 
 // Codes of MsgEvent.

@@ -9,8 +9,7 @@
 #include "worker/answers.h"
 #include "worker/events.h"
 
-Thr::Thr(QObject *receiver, Port *port)
-    : receiver(receiver), proto(port ? *port : static_cast<Port &>(com))
+Thr::Thr(QObject *receiver, Port *port) : receiver(receiver), proto(port ? *port : static_cast<Port &>(com))
 {
 }
 
@@ -71,7 +70,9 @@ void Thr::post(QEvent *event)
 void Thr::wake()
 {
     // Taking the mutex orders the cleared flag before a sleeper's check of it.
-    { std::lock_guard<std::mutex> guard(sleepMutex); }
+    {
+        std::lock_guard<std::mutex> guard(sleepMutex);
+    }
     sleeper.notify_all();
 }
 

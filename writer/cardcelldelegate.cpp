@@ -12,13 +12,14 @@ CardCellDelegate::CardCellDelegate(QObject *parent) : QStyledItemDelegate(parent
 
 CardCellDelegate::~CardCellDelegate() = default;
 
-void CardCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void CardCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                             const QModelIndex &index) const
 {
     if (!painter)
         return;
     const QPalette::ColorGroup cg = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
-        : (option.state & QStyle::State_Active)                            ? QPalette::Active
-                                                                           : QPalette::Inactive;
+                                    : (option.state & QStyle::State_Active) ? QPalette::Active
+                                                                            : QPalette::Inactive;
     const bool selected = option.state & QStyle::State_Selected;
     const QRect r = option.rect;
 
@@ -41,8 +42,9 @@ void CardCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     QList<QTextLayout::FormatRange> formats;
     const QVariant pieces = index.data(CardPieces::Role);
     const bool card = pieces.metaType() == QMetaType::fromType<CardPieces>();
-    const QString text = card ? qvariant_cast<CardPieces>(pieces).render(CardPieces::Rendering::Cell, &formats)
-                              : index.data(Qt::DisplayRole).toString();
+    const QString text = card
+                             ? qvariant_cast<CardPieces>(pieces).render(CardPieces::Rendering::Cell, &formats)
+                             : index.data(Qt::DisplayRole).toString();
     if (!text.isEmpty()) {
         QTextLayout layout(text, option.font, painter->device());
         QTextOption to(card ? Qt::AlignHCenter : Qt::AlignLeft | Qt::AlignTop);

@@ -17,5 +17,6 @@ public:
     explicit CardCellDelegate(QObject *parent = nullptr);
     ~CardCellDelegate() override;
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
 };

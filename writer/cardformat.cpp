@@ -7,13 +7,19 @@ namespace {
 // Where the Z block and the V sit in a format.
 struct Layout
 {
-    qsizetype z = 0;     // number of Z
-    qsizetype p = -1;    // index of the first Z
-    qsizetype v = -1;    // index of the first V
+    qsizetype z = 0;  // number of Z
+    qsizetype p = -1; // index of the first Z
+    qsizetype v = -1; // index of the first V
 };
 
-bool isZ(QChar c) { return c == u'Z' || c == u'z'; }
-bool isV(QChar c) { return c == u'V' || c == u'v'; }
+bool isZ(QChar c)
+{
+    return c == u'Z' || c == u'z';
+}
+bool isV(QChar c)
+{
+    return c == u'V' || c == u'v';
+}
 
 Layout layoutOf(const QString &format)
 {
@@ -44,7 +50,7 @@ QString numberText(qint64 number, qsizetype width)
 struct Split
 {
     QString pre, mid, post;
-    bool versionFirst = false;  // fld1 is the version, fld2 the number
+    bool versionFirst = false; // fld1 is the version, fld2 the number
     bool hasVersion = false;
     qsizetype width = 0;
 
@@ -87,10 +93,7 @@ struct Split
         return {pre, num, mid, version, post};
     }
 
-    QString versionText(int version) const
-    {
-        return hasVersion ? QString::number(version) : QString();
-    }
+    QString versionText(int version) const { return hasVersion ? QString::number(version) : QString(); }
 };
 
 } // namespace

@@ -44,7 +44,7 @@ inline constexpr qint64 generateMaxCount = 2000000;
 struct Generated
 {
     QList<CardTexts> cards;
-    QString log;            // a log line for the operator when nothing could be generated, else empty
+    QString log; // a log line for the operator when nothing could be generated, else empty
 };
 
 // The items of one Generate, in generation order. A format without a Z block, or a Stop below Start,

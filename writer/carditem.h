@@ -69,7 +69,7 @@ private:
     quint64 h;
     QExplicitlySharedDataPointer<CardIndex> index; // null for an item of no list
     quint32 serial = 0;
-    quint8 kind = 0;        // a CardKind
+    quint8 kind = 0; // a CardKind
     bool locked = false;
     bool written = false;
     bool refused = false;

@@ -70,7 +70,8 @@ QString CardPieces::render(Rendering how, QList<QTextLayout::FormatRange> *forma
             if (!s.isEmpty())
                 s += u' ';
             if (formats && (p == Fld1 || p == Fld2))
-                formats->append({int(s.size()), int(text.size()), p == Fld1 ? boldBlueFormat() : boldFormat()});
+                formats->append(
+                    {int(s.size()), int(text.size()), p == Fld1 ? boldBlueFormat() : boldFormat()});
             break;
         case Rendering::Log:
             if (p != Pre)

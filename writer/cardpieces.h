@@ -38,7 +38,8 @@ public:
     };
 
     CardPieces() = default;
-    CardPieces(const QString &pre, const QString &fld1, const QString &mid, const QString &fld2, const QString &post);
+    CardPieces(const QString &pre, const QString &fld1, const QString &mid, const QString &fld2,
+               const QString &post);
     explicit CardPieces(const CardTexts &texts);
 
     // The card number: the five pieces one after the other.

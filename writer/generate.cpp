@@ -26,7 +26,8 @@ void Main::btnAdd_clicked()
     const int step = spbStep.value();
     const qint64 count = generateCount(format, start, stop, step);
     if (count > generateMaxCount) {
-        cmbLog->addLine(tr("too many card numbers (%1), at most %2 at a time").arg(count).arg(generateMaxCount));
+        cmbLog->addLine(
+            tr("too many card numbers (%1), at most %2 at a time").arg(count).arg(generateMaxCount));
     } else if (count <= generateConfirmCount
                || askYesNo(QMessageBox::Question, QStringLiteral("msgGenerate"), tr("Generate"),
                            tr("Add %1 card numbers to the list?").arg(count))) {

@@ -79,7 +79,7 @@ void LvW::addCards(const QList<CardTexts> &list)
     setSortingEnabled(false);
     insertTopLevelItems(before, items);
     cards->keepOrder = inOrder;
-    setSortingEnabled(true);    // sorts the list, or with keepOrder leaves it as it is
+    setSortingEnabled(true); // sorts the list, or with keepOrder leaves it as it is
     cards->keepOrder = false;
 }
 

@@ -77,12 +77,29 @@ void Main::setUpWidgets()
 {
     // Every widget and layout by its member's name (lblPort and valFormat have none).
     const std::pair<QObject *, const char *> names[] = {
-        {&frBtn, "frBtn"}, {&hblTool, "hblTool"}, {&cmbPort, "cmbPort"}, {&btnPort, "btnPort"},
-        {&gl, "gl"}, {&lblFormat, "lblFormat"}, {&ledFormat, "ledFormat"}, {&lblStart, "lblStart"},
-        {&spbStart, "spbStart"}, {&lblWStop, "lblWStop"}, {&spbStop, "spbStop"}, {&hblChk, "hblChk"},
-        {&chkLock, "chkLock"}, {&chkRpt, "chkRpt"}, {&lblStep, "lblStep"}, {&spbStep, "spbStep"},
-        {&lblVers, "lblVers"}, {&spbVers, "spbVers"}, {&hblBtn, "hblBtn"}, {&btnDel, "btnDel"},
-        {&btnAdd, "btnAdd"}, {&btnRun, "btnRun"}, {&btnSkip, "btnSkip"},
+        {&frBtn, "frBtn"},
+        {&hblTool, "hblTool"},
+        {&cmbPort, "cmbPort"},
+        {&btnPort, "btnPort"},
+        {&gl, "gl"},
+        {&lblFormat, "lblFormat"},
+        {&ledFormat, "ledFormat"},
+        {&lblStart, "lblStart"},
+        {&spbStart, "spbStart"},
+        {&lblWStop, "lblWStop"},
+        {&spbStop, "spbStop"},
+        {&hblChk, "hblChk"},
+        {&chkLock, "chkLock"},
+        {&chkRpt, "chkRpt"},
+        {&lblStep, "lblStep"},
+        {&spbStep, "spbStep"},
+        {&lblVers, "lblVers"},
+        {&spbVers, "spbVers"},
+        {&hblBtn, "hblBtn"},
+        {&btnDel, "btnDel"},
+        {&btnAdd, "btnAdd"},
+        {&btnRun, "btnRun"},
+        {&btnSkip, "btnSkip"},
     };
     for (const auto &[object, name] : names)
         object->setObjectName(QLatin1String(name));
@@ -240,7 +257,8 @@ void Main::about()
     SQAbout dlg(this, QStringLiteral("Kesto Desk Control"),
                 QStringLiteral("version 3.0\n%1").arg(SQAbout::buildDate()), "CardRF_32x32.png",
                 QString::fromLatin1(SQAbout::makerName),
-                QString::fromLatin1(SQAbout::makerWeb) + QLatin1Char('\n') + QString::fromLatin1(SQAbout::makerMail),
+                QString::fromLatin1(SQAbout::makerWeb) + QLatin1Char('\n')
+                    + QString::fromLatin1(SQAbout::makerMail),
                 "OvLogo.png");
     dlg.lblAppText.setToolTip(SQAbout::buildTime());
     dlg.exec();

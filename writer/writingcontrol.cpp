@@ -73,8 +73,8 @@ void Main::btnDel_clicked()
 
 void Main::setInputsEnabled(bool on)
 {
-    for (QWidget *input : std::initializer_list<QWidget *>{&ledFormat, &spbStart, &spbStop, &chkLock, &spbStep,
-                                                           &spbVers, &lv})
+    for (QWidget *input :
+         std::initializer_list<QWidget *>{&ledFormat, &spbStart, &spbStop, &chkLock, &spbStep, &spbVers, &lv})
         input->setEnabled(on);
 }
 

@@ -211,8 +211,14 @@ void sign(QPainter &p, bool plus, const QColor &light, const QColor &dark)
     p.drawPath(path);
 }
 
-void minus(QPainter &p) { sign(p, false, QColor(0xf5, 0x7d, 0x6e), QColor(0xc6, 0x28, 0x1a)); }
-void plus(QPainter &p) { sign(p, true, QColor(0x8e, 0xe0, 0x7a), QColor(0x2e, 0x9a, 0x2a)); }
+void minus(QPainter &p)
+{
+    sign(p, false, QColor(0xf5, 0x7d, 0x6e), QColor(0xc6, 0x28, 0x1a));
+}
+void plus(QPainter &p)
+{
+    sign(p, true, QColor(0x8e, 0xe0, 0x7a), QColor(0x2e, 0x9a, 0x2a));
+}
 
 void tick(QPainter &p)
 {
@@ -401,7 +407,8 @@ int main(int argc, char **argv)
     const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(outDir);
 
-    struct Icon {
+    struct Icon
+    {
         const char *name;
         int size;
         Draw draw;

@@ -80,41 +80,46 @@ private slots:
         QTest::addColumn<QByteArray>("tree");
 
         const QByteArray four = "SQMain.width=812|SQMain.height=517|lang=deutsch|port=COM2";
-        QTest::newRow("LF") << QByteArray("SQMain.width=812\nSQMain.height=517\nlang=deutsch\nport=COM2\n") << four;
-        QTest::newRow("CR LF") << QByteArray("SQMain.width=812\r\nSQMain.height=517\r\nlang=deutsch\r\nport=COM2\r\n") << four;
-        QTest::newRow("CR") << QByteArray("SQMain.width=812\rSQMain.height=517\rlang=deutsch\rport=COM2\r") << four;
+        QTest::newRow("LF") << QByteArray("SQMain.width=812\nSQMain.height=517\nlang=deutsch\nport=COM2\n")
+                            << four;
+        QTest::newRow("CR LF") << QByteArray(
+            "SQMain.width=812\r\nSQMain.height=517\r\nlang=deutsch\r\nport=COM2\r\n")
+                               << four;
+        QTest::newRow("CR") << QByteArray("SQMain.width=812\rSQMain.height=517\rlang=deutsch\rport=COM2\r")
+                            << four;
         QTest::newRow("empty file") << QByteArray() << QByteArray();
         QTest::newRow("blanks around =") << QByteArray("width = 5\n") << QByteArray("= 5");
         QTest::newRow("blanks and tabs before a name") << QByteArray("  \t a=1\n") << QByteArray("a=1");
-        QTest::newRow("value keeps = { } blanks tabs") << QByteArray("port=COM1 {x}\nv=a=b\tc }\n")
-                                                       << QByteArray("port=COM1 {x}|v=a=b\tc }");
-        QTest::newRow("groups and nesting")
-            << QByteArray("extra{\n\ta=1\n\tinner{\n\t\tb=2\n\t}\n}\nc=3\n")
-            << QByteArray("extra=0{a=1|inner=0{b=2}}|c=3");
-        QTest::newRow("blank before { opens no group") << QByteArray("g{\nx {\n\ta=1\n}\nb=2\n")
-                                                       << QByteArray("g=0{a=1}|b=2");
+        QTest::newRow("value keeps = { } blanks tabs")
+            << QByteArray("port=COM1 {x}\nv=a=b\tc }\n") << QByteArray("port=COM1 {x}|v=a=b\tc }");
+        QTest::newRow("groups and nesting") << QByteArray("extra{\n\ta=1\n\tinner{\n\t\tb=2\n\t}\n}\nc=3\n")
+                                            << QByteArray("extra=0{a=1|inner=0{b=2}}|c=3");
+        QTest::newRow("blank before { opens no group")
+            << QByteArray("g{\nx {\n\ta=1\n}\nb=2\n") << QByteArray("g=0{a=1}|b=2");
         QTest::newRow("unmatched } at top level") << QByteArray("}\na=1\n}}\nb=2\n") << QByteArray("a=1|b=2");
         QTest::newRow("unclosed group") << QByteArray("g{\na=1\n") << QByteArray("g=0{a=1}");
         QTest::newRow("empty group") << QByteArray("extra{\n}\n") << QByteArray("extra=0");
-        QTest::newRow("duplicates: last wins, first place kept") << QByteArray("a=1\nb=2\na=3\n")
-                                                                 << QByteArray("a=3|b=2");
-        QTest::newRow("same name on two levels") << QByteArray("a=1\ng{\na=2\n}\n") << QByteArray("a=1|g=0{a=2}");
+        QTest::newRow("duplicates: last wins, first place kept")
+            << QByteArray("a=1\nb=2\na=3\n") << QByteArray("a=3|b=2");
+        QTest::newRow("same name on two levels")
+            << QByteArray("a=1\ng{\na=2\n}\n") << QByteArray("a=1|g=0{a=2}");
         QTest::newRow("key reopened as group") << QByteArray("a=5\na{\n\tb=1\n}\n") << QByteArray("a=0{b=1}");
         QTest::newRow("word without = dropped") << QByteArray("junk\na=1\n") << QByteArray("a=1");
         QTest::newRow("no final line end") << QByteArray("a=1\nb=2") << QByteArray("a=1");
         QTest::newRow("empty value keeps the next line")
             << QByteArray("port=\nSQMain.width=600\n") << QByteArray("port=|SQMain.width=600");
-        QTest::newRow("empty value, CR LF") << QByteArray("port=\r\nSQMain.width=600\r\n")
-                                            << QByteArray("port=|SQMain.width=600");
-        QTest::newRow("8-bit and control bytes") << QByteArray("n\xe4m\x01=v\xff\x02\n")
-                                                 << QByteArray("n\xe4m\x01=v\xff\x02");
+        QTest::newRow("empty value, CR LF")
+            << QByteArray("port=\r\nSQMain.width=600\r\n") << QByteArray("port=|SQMain.width=600");
+        QTest::newRow("8-bit and control bytes")
+            << QByteArray("n\xe4m\x01=v\xff\x02\n") << QByteArray("n\xe4m\x01=v\xff\x02");
         QTest::newRow("NUL bytes") << QByteArrayLiteral("\0a\0{\n\tn\0me=v\0lue\0\n}\n")
                                    << QByteArrayLiteral("\0a\0=0{n\0me=v\0lue\0}");
 
         // Sizes no fixed buffer holds, and a key across the 8192-byte read boundary.
         const QByteArray longName(5000, 'n');
         const QByteArray longValue(100000, 'v');
-        QTest::newRow("long name and value") << longName + '=' + longValue + '\n' << longName + '=' + longValue;
+        QTest::newRow("long name and value") << longName + '=' + longValue + '\n'
+                                             << longName + '=' + longValue;
         const QByteArray pad = "p=" + QByteArray(8185, 'x') + '\n';
         QTest::newRow("key across read boundary") << pad + "key=value\n" << pad.chopped(1) + "|key=value";
         QByteArray deep, deepTree;
@@ -201,9 +206,10 @@ private slots:
         c.set("after", "x");
         const QString path = tmp.filePath(QStringLiteral("format.cfg"));
         QCOMPARE(c.write(path), 0);
-        QCOMPARE(fileContent(path), QByteArray("lang=english\nport=COM2\nSQMain.width=812\nSQMain.height=517\n"
-                                               "extra{\n\ta=1\n\tinner{\n\t\tb=2\n\t}\n\tlast{\n\t\tc=3\n\t}\n}\n"
-                                               "after=x\n"));
+        QCOMPARE(fileContent(path),
+                 QByteArray("lang=english\nport=COM2\nSQMain.width=812\nSQMain.height=517\n"
+                            "extra{\n\ta=1\n\tinner{\n\t\tb=2\n\t}\n\tlast{\n\t\tc=3\n\t}\n}\n"
+                            "after=x\n"));
         SQCfg empty;
         QCOMPARE(empty.write(path), 0);
         QCOMPARE(fileContent(path), QByteArray());
@@ -252,7 +258,8 @@ private slots:
         c.set(name, value, c.set(group, QByteArray("0")));
         const QString path = tmp.filePath(QStringLiteral("nul.cfg"));
         QCOMPARE(c.write(path), 0);
-        QCOMPARE(fileContent(path), QByteArrayLiteral("port\0x=COM1\0tail\0\n\0g{\n\tport\0x=COM1\0tail\0\n}\n"));
+        QCOMPARE(fileContent(path),
+                 QByteArrayLiteral("port\0x=COM1\0tail\0\n\0g{\n\tport\0x=COM1\0tail\0\n}\n"));
 
         SQCfg back;
         QCOMPARE(back.read(path), 0);
@@ -277,8 +284,8 @@ private slots:
         }
         content += group + "}\n";
         // Repeated names change the value of their first node and add nothing.
-        const QString path = writeFile(content + "key7=changed\nbig{\n\tkey99999=last\n}\n",
-                                       QStringLiteral("many.cfg"));
+        const QString path =
+            writeFile(content + "key7=changed\nbig{\n\tkey99999=last\n}\n", QStringLiteral("many.cfg"));
         SQCfg c;
         QElapsedTimer timer;
         timer.start();
@@ -315,7 +322,8 @@ private slots:
         const int depth = 10000;
         QByteArray content, closing;
         for (int d = 0; d < depth; ++d)
-            content += QByteArray(qMin(d, 9), '\t') + "k=" + QByteArray::number(d) + "\n" + QByteArray(qMin(d, 9), '\t') + "g{\n";
+            content += QByteArray(qMin(d, 9), '\t') + "k=" + QByteArray::number(d) + "\n"
+                       + QByteArray(qMin(d, 9), '\t') + "g{\n";
         for (int d = depth - 1; d >= 0; --d)
             closing += QByteArray(qMin(d, 9), '\t') + "}\n";
         content += QByteArray(9, '\t') + "leaf=end\n" + closing + "after=1\n";
@@ -332,7 +340,9 @@ private slots:
         // 100,000 levels opened on one line and never closed.
         const int levels = 100000;
         SQCfg compact;
-        QCOMPARE(compact.read(writeFile(QByteArray("g{").repeated(levels) + "\nk=v\n", QStringLiteral("compact.cfg"))), 0);
+        QCOMPARE(compact.read(
+                     writeFile(QByteArray("g{").repeated(levels) + "\nk=v\n", QStringLiteral("compact.cfg"))),
+                 0);
         const QString compactOut = tmp.filePath(QStringLiteral("compact-out.cfg"));
         QCOMPARE(compact.write(compactOut), 0);
         // At most nine tabs and the name on each group's opening and closing line.
@@ -387,12 +397,14 @@ private slots:
     {
         QStringList command{QCoreApplication::applicationFilePath(), QString::fromLatin1(kWriteChild)};
         if (geteuid() == 0) {
-            const QString runuser = QStandardPaths::findExecutable(QStringLiteral("runuser"),
-                                                                   {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
-                                                                    QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
+            const QString runuser = QStandardPaths::findExecutable(
+                QStringLiteral("runuser"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
+                                            QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
             if (runuser.isEmpty())
                 QSKIP("running as root without runuser: no user whom a folder's permissions stop");
-            command = QStringList{runuser, QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--")} + command;
+            command =
+                QStringList{runuser, QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--")}
+                + command;
         }
 
         // Anyone may pass through the scratch folder and write the file; only its owner may add files
@@ -406,11 +418,11 @@ private slots:
         QVERIFY(old.open(QIODevice::WriteOnly));
         QVERIFY(old.write("port=COM1\nlang=deutsch\nSQMain.width=" + QByteArray(100, '8') + "\n") > 0);
         old.close();
-        const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
-                         | QFile::ReadOther | QFile::ExeOther;
+        const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                         | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
         QVERIFY(QFile::setPermissions(base.path(), all));
-        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup
-                                                | QFile::ReadOther | QFile::WriteOther));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
         QVERIFY(QFile::setPermissions(dir, all & ~QFile::WriteOwner));
         const auto unlock = qScopeGuard([&]() { QFile::setPermissions(dir, all); });
 

@@ -150,7 +150,7 @@ private slots:
 
     void sizeFromSettings_data()
     {
-        QTest::addColumn<QByteArray>("width");  // empty: no key
+        QTest::addColumn<QByteArray>("width"); // empty: no key
         QTest::addColumn<QByteArray>("height");
         QTest::addColumn<QSize>("size");
         QTest::newRow("no keys") << QByteArray() << QByteArray() << QSize(600, 400);
@@ -182,7 +182,7 @@ private slots:
         touch(prog.filePath("de.qm"));
         touch(prog.filePath("Fr.qm"));
         touch(prog.filePath("notes.txt"));
-        touch(prog.filePath("Up.QM")); // "Up.qm" would be loaded, and that file does not exist
+        touch(prog.filePath("Up.QM"));     // "Up.qm" would be loaded, and that file does not exist
         QDir(prog.path()).mkdir("sub.qm"); // a directory is no translation
         touch(cwd.filePath("xx.qm"));
         const QString oldCwd = QDir::currentPath();
@@ -217,8 +217,11 @@ private slots:
     {
         QTemporaryDir prog;
         QVERIFY(makeQm(prog.path(), "de",
-                       {{"SQMain", "File", "Datei und Dokumente"}, {"SQMain", "Language", "Sprache"},
-                        {"SQMain", "Help", "Hilfe"}, {"SQMain", "Exit", "Beenden"}, {"SQMain", "About", "Info"}}));
+                       {{"SQMain", "File", "Datei und Dokumente"},
+                        {"SQMain", "Language", "Sprache"},
+                        {"SQMain", "Help", "Hilfe"},
+                        {"SQMain", "Exit", "Beenden"},
+                        {"SQMain", "About", "Info"}}));
         touch(prog.filePath("aa.qm"));
         TMain w(prog.path());
         const int englishWidth = w.mbMnu->width();
@@ -272,14 +275,15 @@ private slots:
     void close_data()
     {
         QTest::addColumn<QByteArray>("stored"); // "w,h" or empty: no keys
-        QTest::addColumn<QSize>("size");          // empty: maximized
+        QTest::addColumn<QSize>("size");        // empty: maximized
         QTest::addColumn<bool>("written");
-        QTest::addColumn<QByteArray>("keys");     // the size keys afterwards, "w,h" or empty
+        QTest::addColumn<QByteArray>("keys"); // the size keys afterwards, "w,h" or empty
         QTest::newRow("changed") << QByteArray("640,480") << QSize(700, 500) << true << QByteArray("700,500");
-        QTest::newRow("unchanged") << QByteArray("640,480") << QSize(640, 480) << true << QByteArray("640,480");
+        QTest::newRow("unchanged") << QByteArray("640,480") << QSize(640, 480) << true
+                                   << QByteArray("640,480");
         QTest::newRow("default size, no keys") << QByteArray() << QSize(600, 400) << true << QByteArray();
-        QTest::newRow("only width changed") << QByteArray("640,480") << QSize(641, 480) << true
-                                            << QByteArray("641,480");
+        QTest::newRow("only width changed")
+            << QByteArray("640,480") << QSize(641, 480) << true << QByteArray("641,480");
         QTest::newRow("maximized") << QByteArray("640,480") << QSize() << false << QByteArray("640,480");
     }
     void close()

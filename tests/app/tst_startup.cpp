@@ -23,11 +23,13 @@ static int startupChild(int argc, char **argv)
             const bool tr = app && app->translator;
             std::printf("cfg=%s\n", qPrintable(cfg.path));
             std::printf("lang=%s\n", cfg.get("lang", "-"));
-            std::printf("translator=%s %s\n", tr ? "yes" : "no", tr ? qPrintable(app->translator->filePath()) : "");
+            std::printf("translator=%s %s\n", tr ? "yes" : "no",
+                        tr ? qPrintable(app->translator->filePath()) : "");
             std::printf("installed=%d\n", tr && app->translator->objectName() == QLatin1String("translator"));
             // Menus and combo box lists are top-level widgets of their own, hidden until they open.
             const QWidgetList tops = QApplication::topLevelWidgets();
-            const auto shown = std::count_if(tops.cbegin(), tops.cend(), [](QWidget *t) { return t->isVisible(); });
+            const auto shown =
+                std::count_if(tops.cbegin(), tops.cend(), [](QWidget *t) { return t->isVisible(); });
             std::printf("visible=%d toplevels=%d\n", int(w->isVisible()), int(shown));
             std::fflush(stdout);
             w->close();
@@ -60,22 +62,30 @@ private slots:
         QTest::addColumn<QStringList>("dirs");  // made before the look-up
         QTest::addColumn<QStringList>("files"); // made before the look-up
 
-        QTest::newRow(".exe") << "prog.exe" << "prog.cfg" << QStringList() << QStringList();
-        QTest::newRow(".exe everywhere") << "tools.exe.d/prog.exe" << "tools.cfg.d/prog.cfg"
-                                         << QStringList{"tools.exe.d", "tools.cfg.d"} << QStringList();
-        QTest::newRow("no .exe") << "kestodesk" << "kestodesk.cfg" << QStringList() << QStringList();
-        QTest::newRow("upper-case .EXE") << "prog.EXE" << "prog.EXE.cfg" << QStringList() << QStringList();
+        QTest::newRow(".exe") << "prog.exe"
+                              << "prog.cfg" << QStringList() << QStringList();
+        QTest::newRow(".exe everywhere")
+            << "tools.exe.d/prog.exe"
+            << "tools.cfg.d/prog.cfg" << QStringList{"tools.exe.d", "tools.cfg.d"} << QStringList();
+        QTest::newRow("no .exe") << "kestodesk"
+                                 << "kestodesk.cfg" << QStringList() << QStringList();
+        QTest::newRow("upper-case .EXE") << "prog.EXE"
+                                         << "prog.EXE.cfg" << QStringList() << QStringList();
         QTest::newRow("non-Latin-1 path") << QString::fromUtf8("Ζ/прог") << QString::fromUtf8("Ζ/прог.cfg")
                                           << QStringList{QString::fromUtf8("Ζ")} << QStringList();
-        QTest::newRow("directory missing: per user") << "missing/kestodesk" << "USER/kestodesk.cfg"
-                                                     << QStringList() << QStringList();
-        QTest::newRow(".exe directory has no .cfg twin: per user") << "gone.exe.d/prog.exe" << "USER/prog.cfg"
-                                                                   << QStringList{"gone.exe.d"} << QStringList();
+        QTest::newRow("directory missing: per user")
+            << "missing/kestodesk"
+            << "USER/kestodesk.cfg" << QStringList() << QStringList();
+        QTest::newRow(".exe directory has no .cfg twin: per user")
+            << "gone.exe.d/prog.exe"
+            << "USER/prog.cfg" << QStringList{"gone.exe.d"} << QStringList();
         if (geteuid() != 0) { // permissions do not bind the superuser
-            QTest::newRow("read-only dir: per user") << "ro/kestodesk" << "USER/kestodesk.cfg"
-                                                     << QStringList{"ro"} << QStringList();
-            QTest::newRow("read-only dir, file there") << "rof/kestodesk" << "rof/kestodesk.cfg"
-                                                       << QStringList{"rof"} << QStringList{"rof/kestodesk.cfg"};
+            QTest::newRow("read-only dir: per user")
+                << "ro/kestodesk"
+                << "USER/kestodesk.cfg" << QStringList{"ro"} << QStringList();
+            QTest::newRow("read-only dir, file there")
+                << "rof/kestodesk"
+                << "rof/kestodesk.cfg" << QStringList{"rof"} << QStringList{"rof/kestodesk.cfg"};
         }
     }
 
@@ -147,12 +157,9 @@ private slots:
 
         const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         const QStringList expected = {
-            QStringLiteral("cfg=") + cfgPath,
-            QString::fromUtf8("lang=kesto_test_язык"),
-            QStringLiteral("translator=yes ") + qmPath,
-            QStringLiteral("installed=1"),
-            QStringLiteral("visible=1 toplevels=1"),
-            QStringLiteral("exit=0"),
+            QStringLiteral("cfg=") + cfgPath,           QString::fromUtf8("lang=kesto_test_язык"),
+            QStringLiteral("translator=yes ") + qmPath, QStringLiteral("installed=1"),
+            QStringLiteral("visible=1 toplevels=1"),    QStringLiteral("exit=0"),
         };
         QCOMPARE(lines, expected);
     }

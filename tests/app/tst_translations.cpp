@@ -32,7 +32,7 @@ struct Key
 struct Entry
 {
     QString translation;
-    QString type;           // "", "unfinished", "vanished" or "obsolete"
+    QString type; // "", "unfinished", "vanished" or "obsolete"
 };
 
 using TsFile = QMap<Key, Entry>;
@@ -97,10 +97,13 @@ class TstTranslations : public QObject
     Q_OBJECT
 
     QTemporaryDir tmp;
-    TsFile code;            // what lupdate finds in the sources
+    TsFile code; // what lupdate finds in the sources
 
     static QString sourceDir() { return QStringLiteral(KESTO_SOURCE_DIR); }
-    static QString tsPath(const QString &lang) { return sourceDir() + QStringLiteral("/translations/") + lang + QStringLiteral(".ts"); }
+    static QString tsPath(const QString &lang)
+    {
+        return sourceDir() + QStringLiteral("/translations/") + lang + QStringLiteral(".ts");
+    }
     static QString qmPath(const QString &lang)
     {
         return QStringLiteral(KESTO_PROGRAM_DIR) + u'/' + lang + QStringLiteral(".qm");
@@ -116,10 +119,10 @@ private slots:
         lupdate.setProcessChannelMode(QProcess::MergedChannels);
         lupdate.start(QStringLiteral(KESTO_LUPDATE),
                       {QStringLiteral("-silent"), QStringLiteral("-locations"), QStringLiteral("none"),
-                       QStringLiteral("-I"), sourceDir(), QStringLiteral("-extensions"), QStringLiteral("cpp,h"),
-                       QStringLiteral("app"), QStringLiteral("images"), QStringLiteral("journal"), QStringLiteral("reader"),
-                       QStringLiteral("worker"), QStringLiteral("writer"), QStringLiteral("widgets"),
-                       QStringLiteral("-ts"), scan});
+                       QStringLiteral("-I"), sourceDir(), QStringLiteral("-extensions"),
+                       QStringLiteral("cpp,h"), QStringLiteral("app"), QStringLiteral("images"),
+                       QStringLiteral("journal"), QStringLiteral("reader"), QStringLiteral("worker"),
+                       QStringLiteral("writer"), QStringLiteral("widgets"), QStringLiteral("-ts"), scan});
         QVERIFY2(lupdate.waitForFinished(120000), "lupdate did not finish");
         QVERIFY2(lupdate.exitStatus() == QProcess::NormalExit && lupdate.exitCode() == 0,
                  lupdate.readAll().constData());
@@ -162,9 +165,13 @@ private slots:
         for (auto it = ts.cbegin(); it != ts.cend(); ++it)
             if (!code.contains(it.key()))
                 stale << it.key().name();
-        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not in ") + lang + QStringLiteral(".ts: ") + missing.join(QStringLiteral("; "))));
-        QVERIFY2(unfinished.isEmpty(), qPrintable(QStringLiteral("unfinished in ") + lang + QStringLiteral(".ts: ") + unfinished.join(QStringLiteral("; "))));
-        QVERIFY2(stale.isEmpty(), qPrintable(QStringLiteral("no longer in the code: ") + stale.join(QStringLiteral("; "))));
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not in ") + lang + QStringLiteral(".ts: ")
+                                               + missing.join(QStringLiteral("; "))));
+        QVERIFY2(unfinished.isEmpty(),
+                 qPrintable(QStringLiteral("unfinished in ") + lang + QStringLiteral(".ts: ")
+                            + unfinished.join(QStringLiteral("; "))));
+        QVERIFY2(stale.isEmpty(),
+                 qPrintable(QStringLiteral("no longer in the code: ") + stale.join(QStringLiteral("; "))));
     }
 
     void qmTranslates_data() { tsMatchesCode_data(); }
@@ -192,9 +199,11 @@ private slots:
             else if (t == k.source && !mayEqual)
                 untranslated << k.name();
         }
-        QVERIFY2(empty.isEmpty(), qPrintable(QStringLiteral("no translation in ") + lang + QStringLiteral(".qm: ") + empty.join(QStringLiteral("; "))));
+        QVERIFY2(empty.isEmpty(), qPrintable(QStringLiteral("no translation in ") + lang
+                                             + QStringLiteral(".qm: ") + empty.join(QStringLiteral("; "))));
         QVERIFY2(untranslated.isEmpty(),
-                 qPrintable(QStringLiteral("left in English in ") + lang + QStringLiteral(".qm: ") + untranslated.join(QStringLiteral("; "))));
+                 qPrintable(QStringLiteral("left in English in ") + lang + QStringLiteral(".qm: ")
+                            + untranslated.join(QStringLiteral("; "))));
     }
 };
 

@@ -145,7 +145,9 @@ bool backToReading(const SimProcess &sim)
 // The log line of the card generated from n (default format, version 2).
 QString cardLine(int n, const char *state = "")
 {
-    return QStringLiteral("writing card 0000000 %1  2 ... %2").arg(n, 4, 10, QLatin1Char('0')).arg(QLatin1String(state));
+    return QStringLiteral("writing card 0000000 %1  2 ... %2")
+        .arg(n, 4, 10, QLatin1Char('0'))
+        .arg(QLatin1String(state));
 }
 
 // The card number generated from n: its decimal value.
@@ -228,8 +230,9 @@ private slots:
     void fiveCards()
     {
         SimProcess sim;
-        QVERIFY(sim.start({"--cards", "hitag2=00000A01,hitags=00000A02,hitag2=00000A03,hitags=00000A04,"
-                                      "hitag2=00000A05",
+        QVERIFY(sim.start({"--cards",
+                           "hitag2=00000A01,hitags=00000A02,hitag2=00000A03,hitags=00000A04,"
+                           "hitag2=00000A05",
                            "--feed", "--pause", "50"}));
         cfg.set("port", sim.path().toUtf8().constData());
 
@@ -275,7 +278,8 @@ private slots:
 
         // The first card laid again while connected and not writing: its number in the log.
         QVERIFY(sim.console("place hitag2 00000A01"));
-        QTRY_COMPARE_WITH_TIMEOUT(lastLog(ui), QStringLiteral("card dec:000000000012 / hex:0000000C"), stepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(lastLog(ui), QStringLiteral("card dec:000000000012 / hex:0000000C"),
+                                  stepMs);
 
         click(ui.connect);
         QVERIFY(!ui.connect->isChecked() && ui.port->isEnabled());
@@ -379,7 +383,7 @@ private slots:
         QVERIFY(statusIcon(ui, 1, "If_16x16.png"));
         QCOMPARE(statusText(ui, 2), QString());
         QCOMPARE(logLines(ui.log).mid(2), (QStringList{cardLine(1, "done"), cardLine(2, "please change card"),
-                                                   QStringLiteral("skipped")}));
+                                                       QStringLiteral("skipped")}));
 
         // The operator takes the card away, removes the number written and starts again.
         QVERIFY(sim.console("remove"));
@@ -453,11 +457,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!ui.run->isChecked(), stepMs);
         QCOMPARE(statusText(ui, 2), QStringLiteral("skipped"));
         QVERIFY(notWriting(ui));
-        QCOMPARE(passLog(ui).mid(2),
-                 (QStringList{cardLine(1, "waiting for card..."), QStringLiteral("skipped"), cardLine(2, "done"),
-                              cardLine(3, "please change card"), QStringLiteral("skipped")}));
+        QCOMPARE(
+            passLog(ui).mid(2),
+            (QStringList{cardLine(1, "waiting for card..."), QStringLiteral("skipped"), cardLine(2, "done"),
+                         cardLine(3, "please change card"), QStringLiteral("skipped")}));
         // Back in read mode, the card left on the reader reads as the number written onto it.
-        QTRY_COMPARE_WITH_TIMEOUT(lastLog(ui), QStringLiteral("card dec:000000000022 / hex:00000016"), stepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(lastLog(ui), QStringLiteral("card dec:000000000022 / hex:00000016"),
+                                  stepMs);
 
         click(ui.connect);
         QCOMPARE(stopAndCheckCards(sim, {{0xD01, cardNumber(2)}}, CardLock::Any, 1), QString());
@@ -494,7 +500,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(statusText(ui, 1), QStringLiteral("please change card..."), stepMs);
 
         QVERIFY(sim.console("remove"));
-        QTRY_COMPARE_WITH_TIMEOUT(debug.count(QStringLiteral("Thr::writeCard() card out of the field")), 1, stepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(debug.count(QStringLiteral("Thr::writeCard() card out of the field")), 1,
+                                  stepMs);
         QVERIFY(sim.console("place hitag2 00000E01"));
         if (takenAgain) {
             QTRY_VERIFY_WITH_TIMEOUT(!ui.run->isChecked(), stepMs);
@@ -513,8 +520,9 @@ private slots:
         QCOMPARE(passLog(ui).last(), cardLine(2, "done"));
 
         click(ui.connect);
-        const QList<WrittenCard> written = takenAgain ? QList<WrittenCard>{{0xE01, cardNumber(2)}}
-                                                      : QList<WrittenCard>{{0xE01, cardNumber(1)}, {0xE02, cardNumber(2)}};
+        const QList<WrittenCard> written =
+            takenAgain ? QList<WrittenCard>{{0xE01, cardNumber(2)}}
+                       : QList<WrittenCard>{{0xE01, cardNumber(1)}, {0xE02, cardNumber(2)}};
         QCOMPARE(stopAndCheckCards(sim, written, CardLock::Any, written.size()), QString());
     }
 
@@ -580,7 +588,9 @@ private slots:
             auto *l = w.findChild<QLabel *>(QString::fromLatin1(name));
             return l ? l->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
         };
-        auto buttons = [&] { return QStringList{ui.del->text(), ui.add->text(), ui.run->text(), ui.skip->text()}; };
+        auto buttons = [&] {
+            return QStringList{ui.del->text(), ui.add->text(), ui.run->text(), ui.skip->text()};
+        };
         const QStringList englishButtons{"Delete", "Generate", "Start", "Skip / Next"};
         QCOMPARE(buttons(), englishButtons);
 

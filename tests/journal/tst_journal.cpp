@@ -28,7 +28,8 @@ namespace {
 int readOnlyChild(const QString &path)
 {
     Journal j;
-    const JournalStatus st = j.open(JournalLocation::parse(path), {QStringLiteral("desk-n"), QStringLiteral("1.0-test")});
+    const JournalStatus st =
+        j.open(JournalLocation::parse(path), {QStringLiteral("desk-n"), QStringLiteral("1.0-test")});
     std::printf("open %s\nreadonly %d\n", qPrintable(st.message()), int(j.isReadOnly()));
     const Journal::ClaimResult claim = j.claim(1, QStringLiteral("000000000012"));
     std::printf("claim %d %s\n", int(claim.status.code), qPrintable(claim.status.message()));
@@ -54,29 +55,29 @@ QStringList numbers(int first, int count)
 } // namespace
 
 // A fresh journal of the row's back end in `tj`.
-#define NEW_JOURNAL(tj)                                                                                    \
-    QFETCH_GLOBAL(int, backend);                                                                           \
-    if (backend == TestJournal::Postgres && !PgServer::missing().isEmpty())                                \
-        QSKIP(qPrintable(PgServer::missing()));                                                            \
-    TestJournal tj(TestJournal::Backend(backend), &pg);                                                    \
-    {                                                                                                      \
-        QString whyNot;                                                                                    \
-        QVERIFY2(tj.create(&whyNot), qPrintable(whyNot));                                                  \
+#define NEW_JOURNAL(tj)                                                                                      \
+    QFETCH_GLOBAL(int, backend);                                                                             \
+    if (backend == TestJournal::Postgres && !PgServer::missing().isEmpty())                                  \
+        QSKIP(qPrintable(PgServer::missing()));                                                              \
+    TestJournal tj(TestJournal::Backend(backend), &pg);                                                      \
+    {                                                                                                        \
+        QString whyNot;                                                                                      \
+        QVERIFY2(tj.create(&whyNot), qPrintable(whyNot));                                                    \
     }
 
 // Opens journal `j` on `tj` as desk `desk`, on the suite's clock.
-#define OPEN(j, tj, desk)                                                                                  \
-    do {                                                                                                   \
-        (j).setClock([this] { return now; });                                                             \
-        const JournalStatus openStatus = (j).open((tj).location(), {desk, QStringLiteral("1.0-test")});    \
-        QVERIFY2(openStatus.ok(), qPrintable(openStatus.message()));                                       \
-        QVERIFY2(!(j).isReadOnly(), qPrintable((j).readOnlyReason()));                                     \
+#define OPEN(j, tj, desk)                                                                                    \
+    do {                                                                                                     \
+        (j).setClock([this] { return now; });                                                                \
+        const JournalStatus openStatus = (j).open((tj).location(), {desk, QStringLiteral("1.0-test")});      \
+        QVERIFY2(openStatus.ok(), qPrintable(openStatus.message()));                                         \
+        QVERIFY2(!(j).isReadOnly(), qPrintable((j).readOnlyReason()));                                       \
     } while (0)
 
-#define CHECK(status)                                                                                      \
-    do {                                                                                                   \
-        const JournalStatus checked = (status);                                                            \
-        QVERIFY2(checked.ok(), qPrintable(checked.message()));                                             \
+#define CHECK(status)                                                                                        \
+    do {                                                                                                     \
+        const JournalStatus checked = (status);                                                              \
+        QVERIFY2(checked.ok(), qPrintable(checked.message()));                                               \
     } while (0)
 
 class TstJournal : public QObject
@@ -90,7 +91,8 @@ class TstJournal : public QObject
     QList<qint64> addBatch(Journal &j, const QStringList &list, qint64 *batchId = nullptr)
     {
         JournalBatches batches(j);
-        const JournalBatches::Added added = batches.add(0, JournalBatches::Range::make(fmt, 1, list.size(), 1, 2), list);
+        const JournalBatches::Added added =
+            batches.add(0, JournalBatches::Range::make(fmt, 1, list.size(), 1, 2), list);
         if (!added.status.ok())
             qWarning() << added.status.message();
         if (batchId)
@@ -102,8 +104,8 @@ class TstJournal : public QObject
     bool writeDone(Journal &j, qint64 id, const QString &number, quint32 serial)
     {
         return j.claim(id, number).result == Journal::ClaimResult::Claimed
-            && j.beginWrite(id, serial, QStringLiteral("HITAG S")).status.ok()
-            && j.finish(id, JournalOutcome::Done, {serial, QStringLiteral("HITAG S"), false}).ok();
+               && j.beginWrite(id, serial, QStringLiteral("HITAG S")).status.ok()
+               && j.finish(id, JournalOutcome::Done, {serial, QStringLiteral("HITAG S"), false}).ok();
     }
 
     QList<ItemState> states(Journal &j, qint64 batchId)
@@ -122,10 +124,7 @@ private slots:
         QTest::newRow("postgresql") << int(TestJournal::Postgres);
     }
 
-    void init()
-    {
-        now = 1800000000000;
-    }
+    void init() { now = 1800000000000; }
 
     void cleanupTestCase()
     {
@@ -183,12 +182,14 @@ private slots:
 
         Journal after;
         OPEN(after, tj, QStringLiteral("desk-a"));
-        QCOMPARE(states(after, batch), (QList<ItemState>{ItemState::Done, ItemState::Taken, ItemState::Open}));
+        QCOMPARE(states(after, batch),
+                 (QList<ItemState>{ItemState::Done, ItemState::Taken, ItemState::Open}));
         QVERIFY(after.unsure().isEmpty());
         now += Journal::defaultLease + 1;
         const JournalBatches::Batch restored = JournalBatches(after).load(batch);
         CHECK(restored.status);
-        QCOMPARE(states(after, batch), (QList<ItemState>{ItemState::Done, ItemState::Unsure, ItemState::Open}));
+        QCOMPARE(states(after, batch),
+                 (QList<ItemState>{ItemState::Done, ItemState::Unsure, ItemState::Open}));
         QCOMPARE(restored.items[1].serial, 0x20000002u);
         QCOMPARE(restored.items[1].kind, QStringLiteral("HITAG 2"));
         QCOMPARE(restored.counts.total, 3);
@@ -267,10 +268,11 @@ private slots:
         NEW_JOURNAL(tj);
         QFile file(qEnvironmentVariable("KESTO_TEST_DATA") + QStringLiteral("/journal/data/journal-v1.sql"));
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
-        const JournalSchema schema(backend == TestJournal::Sqlite ? JournalSchema::Sqlite : JournalSchema::Postgres);
+        const JournalSchema schema(backend == TestJournal::Sqlite ? JournalSchema::Sqlite
+                                                                  : JournalSchema::Postgres);
         const QString id = backend == TestJournal::Sqlite
-            ? QStringLiteral("id INTEGER PRIMARY KEY")
-            : QStringLiteral("id BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+                               ? QStringLiteral("id INTEGER PRIMARY KEY")
+                               : QStringLiteral("id BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
         QStringList sql;
         QString statement;
         for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
@@ -289,7 +291,8 @@ private slots:
                 << QStringLiteral("INSERT INTO journal_version VALUES (1)");
             // Rows inserted with their ids leave the identity counters behind; a real journal's are not.
             for (const char *table : {"batches", "items", "entries"})
-                sql << QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), 100)").arg(QLatin1String(table));
+                sql << QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), 100)")
+                           .arg(QLatin1String(table));
         }
         QString error;
         QVERIFY2(tj.exec(sql, &error), qPrintable(error));
@@ -299,8 +302,9 @@ private slots:
         Journal j;
         OPEN(j, tj, QStringLiteral("desk-a"));
         QCOMPARE(j.version(), JournalSchema::currentVersion);
-        const QString versionQuery = backend == TestJournal::Sqlite ? QStringLiteral("PRAGMA user_version")
-                                                                    : QStringLiteral("SELECT version FROM journal_version");
+        const QString versionQuery = backend == TestJournal::Sqlite
+                                         ? QStringLiteral("PRAGMA user_version")
+                                         : QStringLiteral("SELECT version FROM journal_version");
         QCOMPARE(tj.value(versionQuery).toInt(), JournalSchema::currentVersion);
         tj.closeRaw();
 
@@ -344,21 +348,24 @@ private slots:
             ids = addBatch(j, numbers(1, 2), &batch);
         }
         QString error;
-        QVERIFY2(tj.exec({backend == TestJournal::Sqlite ? QStringLiteral("PRAGMA user_version = 99")
-                                                         : QStringLiteral("UPDATE journal_version SET version = 99")},
+        QVERIFY2(tj.exec({backend == TestJournal::Sqlite
+                              ? QStringLiteral("PRAGMA user_version = 99")
+                              : QStringLiteral("UPDATE journal_version SET version = 99")},
                          &error),
                  qPrintable(error));
         tj.closeRaw();
         const auto fileHash = [&] {
             QFile f(tj.path());
-            return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
-                                               : QByteArray();
+            return f.open(QIODevice::ReadOnly)
+                       ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                       : QByteArray();
         };
         const QByteArray before = backend == TestJournal::Sqlite ? fileHash() : QByteArray();
 
         Journal r;
         r.setClock([this] { return now; });
-        const JournalStatus st = r.open(tj.location(), {QStringLiteral("desk-a"), QStringLiteral("1.0-test")});
+        const JournalStatus st =
+            r.open(tj.location(), {QStringLiteral("desk-a"), QStringLiteral("1.0-test")});
         CHECK(st);
         QVERIFY(r.isReadOnly());
         QVERIFY2(r.readOnlyReason().contains(QStringLiteral("99")), qPrintable(r.readOnlyReason()));
@@ -367,14 +374,18 @@ private slots:
         QCOMPARE(claim.result, Journal::ClaimResult::Failed);
         QCOMPARE(claim.status.code, JournalStatus::ReadOnly);
         QVERIFY(claim.status.message().startsWith(QStringLiteral("journal is read-only: ")));
-        QCOMPARE(JournalBatches(r).add(batch, JournalBatches::Range::make(fmt, 3, 3, 1, 2), numbers(3, 1)).status.code, JournalStatus::ReadOnly);
+        QCOMPARE(JournalBatches(r)
+                     .add(batch, JournalBatches::Range::make(fmt, 3, 3, 1, 2), numbers(3, 1))
+                     .status.code,
+                 JournalStatus::ReadOnly);
         QCOMPARE(JournalBatches(r).load(batch).items.size(), 2);
         QCOMPARE(r.finish(ids[1], JournalOutcome::Skipped).code, JournalStatus::ReadOnly);
         r.close();
 
         if (backend == TestJournal::Sqlite) {
             QCOMPARE(fileHash(), before);
-            QVERIFY(!QFile::exists(tj.path() + QStringLiteral("-wal")) || QFileInfo(tj.path() + QStringLiteral("-wal")).size() == 0);
+            QVERIFY(!QFile::exists(tj.path() + QStringLiteral("-wal"))
+                    || QFileInfo(tj.path() + QStringLiteral("-wal")).size() == 0);
         } else {
             QCOMPARE(tj.value(QStringLiteral("SELECT version FROM journal_version")).toInt(), 99);
             QCOMPARE(tj.value(QStringLiteral("SELECT COUNT(*) FROM items WHERE state <> 'open'")).toInt(), 0);
@@ -405,7 +416,8 @@ private slots:
             std::signal(SIGXFSZ, oldSignal);
             QCOMPARE(claim.result, Journal::ClaimResult::Failed);
             QCOMPARE(claim.status.code, JournalStatus::Failed);
-            QVERIFY2(claim.status.message().startsWith(QStringLiteral("journal error: ")), qPrintable(claim.status.message()));
+            QVERIFY2(claim.status.message().startsWith(QStringLiteral("journal error: ")),
+                     qPrintable(claim.status.message()));
             a.close();
             OPEN(a, tj, QStringLiteral("desk-a"));
             QCOMPARE(states(a, batch), (QList<ItemState>{ItemState::Open, ItemState::Open}));
@@ -415,7 +427,8 @@ private slots:
                 QFile::remove(tj.path() + suffix);
             const Journal::ClaimResult gone = a.claim(ids[0], list[0]);
             QCOMPARE(gone.result, Journal::ClaimResult::Failed);
-            QVERIFY2(gone.status.detail.contains(QStringLiteral("is gone")), qPrintable(gone.status.message()));
+            QVERIFY2(gone.status.detail.contains(QStringLiteral("is gone")),
+                     qPrintable(gone.status.message()));
             QCOMPARE(a.finish(ids[1], JournalOutcome::Skipped).code, JournalStatus::Failed);
             return;
         }
@@ -424,11 +437,13 @@ private slots:
         QVERIFY2(pg.stop(&error), qPrintable(error));
         const Journal::ClaimResult claim = a.claim(ids[0], list[0]);
         Journal other;
-        const JournalStatus openStatus = other.open(tj.location(), {QStringLiteral("desk-b"), QStringLiteral("1.0-test")});
+        const JournalStatus openStatus =
+            other.open(tj.location(), {QStringLiteral("desk-b"), QStringLiteral("1.0-test")});
         QVERIFY2(pg.start(&error), qPrintable(error));
         QCOMPARE(claim.result, Journal::ClaimResult::Failed);
         QCOMPARE(claim.status.code, JournalStatus::Unreachable);
-        QVERIFY2(claim.status.message().startsWith(QStringLiteral("journal unreachable: ")), qPrintable(claim.status.message()));
+        QVERIFY2(claim.status.message().startsWith(QStringLiteral("journal unreachable: ")),
+                 qPrintable(claim.status.message()));
         QCOMPARE(openStatus.code, JournalStatus::Unreachable);
         QVERIFY(!other.isOpen());
 
@@ -436,9 +451,9 @@ private slots:
         QCOMPARE(states(a, batch), (QList<ItemState>{ItemState::Open, ItemState::Open}));
         QCOMPARE(a.claim(ids[0], list[0]).result, Journal::ClaimResult::Claimed);
         Journal nowhere;
-        const JournalStatus noServer =
-            nowhere.open(JournalLocation::parse(QStringLiteral("postgresql://desk@/journal_1?host=/nonexistent/kesto")),
-                         {QStringLiteral("desk-a"), QStringLiteral("1.0-test")});
+        const JournalStatus noServer = nowhere.open(
+            JournalLocation::parse(QStringLiteral("postgresql://desk@/journal_1?host=/nonexistent/kesto")),
+            {QStringLiteral("desk-a"), QStringLiteral("1.0-test")});
         QCOMPARE(noServer.code, JournalStatus::Unreachable);
     }
 
@@ -468,8 +483,9 @@ private slots:
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // Permission bits do not stop root: the child runs as nobody there.
         if (::geteuid() == 0)
-            child.start(QStringLiteral("runuser"), {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
-                                                   QCoreApplication::applicationFilePath()});
+            child.start(QStringLiteral("runuser"),
+                        {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                         QCoreApplication::applicationFilePath()});
         else
             child.start(QCoreApplication::applicationFilePath(), QStringList());
         QVERIFY(child.waitForFinished(60000));
@@ -478,7 +494,8 @@ private slots:
         QVERIFY2(lines.size() >= 4, qPrintable(lines.join(u'|')));
         QCOMPARE(lines[0], QStringLiteral("open "));
         QCOMPARE(lines[1], QStringLiteral("readonly 1"));
-        QVERIFY2(lines[2].startsWith(QStringLiteral("claim %1 journal is read-only: ").arg(int(JournalStatus::ReadOnly))),
+        QVERIFY2(lines[2].startsWith(
+                     QStringLiteral("claim %1 journal is read-only: ").arg(int(JournalStatus::ReadOnly))),
                  qPrintable(lines[2]));
         QCOMPARE(lines[3], QStringLiteral("items 2"));
         QFile::setPermissions(tj.path(), QFile::ReadOwner | QFile::WriteOwner);
@@ -537,7 +554,8 @@ private slots:
             const Journal::ClaimResult &b = outcomes[1].results[i];
             QVERIFY2(a.result != Journal::ClaimResult::Failed, qPrintable(a.status.message()));
             QVERIFY2(b.result != Journal::ClaimResult::Failed, qPrintable(b.status.message()));
-            QVERIFY2((a.result == Journal::ClaimResult::Claimed) != (b.result == Journal::ClaimResult::Claimed),
+            QVERIFY2((a.result == Journal::ClaimResult::Claimed)
+                         != (b.result == Journal::ClaimResult::Claimed),
                      qPrintable(QStringLiteral("item %1 claimed by both or neither").arg(i)));
             const Journal::ClaimResult &loser = a.result == Journal::ClaimResult::Claimed ? b : a;
             QCOMPARE(loser.result, Journal::ClaimResult::TakenBy);
@@ -602,7 +620,8 @@ private slots:
         now += Journal::defaultLease + 1;
         QCOMPARE(b.claim(ids[1], list[1]).result, Journal::ClaimResult::Claimed);
         CHECK(a.finish(ids[1], JournalOutcome::Done, {0x20000004, QStringLiteral("HITAG S"), false}));
-        QCOMPARE(b.beginWrite(ids[1], 0x20000005, QStringLiteral("HITAG S")).status.code, JournalStatus::Lost);
+        QCOMPARE(b.beginWrite(ids[1], 0x20000005, QStringLiteral("HITAG S")).status.code,
+                 JournalStatus::Lost);
         r = b.claim(ids[1], list[1]);
         QCOMPARE(r.result, Journal::ClaimResult::DoneBy);
         QCOMPARE(r.desk, QStringLiteral("desk-a"));
@@ -676,12 +695,14 @@ private slots:
 
         const QByteArray tail = ",ttyUSB0,\"RD 2.1\r\nbeta\",\"desk \"\"A\"\", hall 1\",1.0-test\r\n";
         const QByteArray rowB = QByteArray("2027-01-15T08:00:01.000Z,") + QByteArray::number(batch1)
-            + ",000000000022,22,,,no,skipped" + tail;
+                                + ",000000000022,22,,,no,skipped" + tail;
         const QByteArray rowA = QByteArray("2027-01-15T08:00:02.000Z,") + QByteArray::number(batch1)
-            + ",000000000012,12,0000ABCD,HITAG S,yes,done" + tail;
-        const QByteArray rowC = QByteArray("2027-01-15T08:00:03.001Z,") + QByteArray::number(batch2) + ",12x,0,,,no,invalid" + tail;
-        const QByteArray header = "time_utc,batch,number,value,card_serial,card_kind,locked,outcome,reader_port,"
-                                  "reader_version,desk,program_version\r\n";
+                                + ",000000000012,12,0000ABCD,HITAG S,yes,done" + tail;
+        const QByteArray rowC = QByteArray("2027-01-15T08:00:03.001Z,") + QByteArray::number(batch2)
+                                + ",12x,0,,,no,invalid" + tail;
+        const QByteArray header =
+            "time_utc,batch,number,value,card_serial,card_kind,locked,outcome,reader_port,"
+            "reader_version,desk,program_version\r\n";
 
         QBuffer all;
         all.open(QIODevice::WriteOnly);
@@ -716,12 +737,14 @@ private slots:
         JournalBatches batches(j);
         QCOMPARE(batches.current().id, 0);
         const qint64 created = now;
-        const JournalBatches::Added first = batches.add(0, JournalBatches::Range::make(fmt, 1, 3, 1, 2), numbers(1, 3));
+        const JournalBatches::Added first =
+            batches.add(0, JournalBatches::Range::make(fmt, 1, 3, 1, 2), numbers(1, 3));
         CHECK(first.status);
         QCOMPARE(batches.current().id, first.batchId);
         now += 1000;
-        const JournalBatches::Added second = batches.add(first.batchId, JournalBatches::Range::make(QStringLiteral("ZZZZ"), 10, 12, 2, 0),
-                                                         {QStringLiteral("0010"), QStringLiteral("0012")});
+        const JournalBatches::Added second =
+            batches.add(first.batchId, JournalBatches::Range::make(QStringLiteral("ZZZZ"), 10, 12, 2, 0),
+                        {QStringLiteral("0010"), QStringLiteral("0012")});
         CHECK(second.status);
         QCOMPARE(second.batchId, first.batchId);
         const QList<qint64> ids = first.itemIds + second.itemIds;
@@ -761,8 +784,9 @@ private slots:
         for (const auto &item : b.items)
             order << item.number;
         QCOMPARE(order, numbers(1, 3) + QStringList({QStringLiteral("0010"), QStringLiteral("0012")}));
-        QCOMPARE(states(next, current.id), (QList<ItemState>{ItemState::Done, ItemState::Skipped, ItemState::Error,
-                                                              ItemState::Unsure, ItemState::Open}));
+        QCOMPARE(states(next, current.id),
+                 (QList<ItemState>{ItemState::Done, ItemState::Skipped, ItemState::Error, ItemState::Unsure,
+                                   ItemState::Open}));
         QCOMPARE(b.items[2].serial, 0x20000002u);
         QCOMPARE(b.counts.done, 1);
         QCOMPARE(b.counts.skipped, 1);
@@ -815,12 +839,14 @@ private slots:
             claims << cr->claim(101, list[0]);
             begins << cr->beginWrite(101, 0x20000001, QStringLiteral("HITAG S"));
             results << cr->renewClaim(101);
-            results << cr->finish(101, CardRecorder::Outcome::Done, {0x20000001, QStringLiteral("HITAG S"), true});
+            results << cr->finish(101, CardRecorder::Outcome::Done,
+                                  {0x20000001, QStringLiteral("HITAG S"), true});
             claims << cr->claim(999, list[1]);
             claims << cr->claim(101, list[0]);
             claims << cr->claim(102, list[1]);
             begins << cr->beginWrite(102, 0x20000001, QStringLiteral("HITAG S"));
-            results << cr->finish(102, CardRecorder::Outcome::Done, {0x20000001, QStringLiteral("HITAG S"), false});
+            results << cr->finish(102, CardRecorder::Outcome::Done,
+                                  {0x20000001, QStringLiteral("HITAG S"), false});
             cr->endPass();
         };
         QScopedPointer<QThread> worker(QThread::create(pass));

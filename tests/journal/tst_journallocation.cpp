@@ -21,31 +21,54 @@ private slots:
 
         const int pg = JournalLocation::Postgres;
         const int none = JournalLocation::None;
-        QTest::newRow("tcp") << "postgresql://desk@db.example:6543/kesto" << pg << "db.example" << 6543 << "desk" << "kesto"
+        QTest::newRow("tcp") << "postgresql://desk@db.example:6543/kesto" << pg << "db.example" << 6543
+                             << "desk"
+                             << "kesto"
                              << "postgresql://desk@db.example:6543/kesto";
-        QTest::newRow("default port, postgres://") << "postgres://desk@10.1.2.3/kesto" << pg << "10.1.2.3" << 5432 << "desk"
-                                                   << "kesto" << "postgresql://desk@10.1.2.3:5432/kesto";
-        QTest::newRow("ipv6") << "postgresql://desk@[::1]:5433/kesto" << pg << "::1" << 5433 << "desk" << "kesto"
+        QTest::newRow("default port, postgres://")
+            << "postgres://desk@10.1.2.3/kesto" << pg << "10.1.2.3" << 5432 << "desk"
+            << "kesto"
+            << "postgresql://desk@10.1.2.3:5432/kesto";
+        QTest::newRow("ipv6") << "postgresql://desk@[::1]:5433/kesto" << pg << "::1" << 5433 << "desk"
+                              << "kesto"
                               << "postgresql://desk@[::1]:5433/kesto";
-        QTest::newRow("socket as query") << "postgresql://desk@/kesto?host=/run/postgresql" << pg << "/run/postgresql" << 5432
-                                         << "desk" << "kesto" << "postgresql://desk@/kesto?host=/run/postgresql";
-        QTest::newRow("socket percent-encoded") << "postgresql://desk@%2Ftmp%2Fpg%20x/kesto" << pg << "/tmp/pg x" << 5432
-                                                << "desk" << "kesto" << "postgresql://desk@/kesto?host=/tmp/pg x";
-        QTest::newRow("options") << "postgresql://desk@db/kesto?sslmode=require&connect_timeout=3&port=7000" << pg << "db"
-                                 << 7000 << "desk" << "kesto"
+        QTest::newRow("socket as query")
+            << "postgresql://desk@/kesto?host=/run/postgresql" << pg << "/run/postgresql" << 5432 << "desk"
+            << "kesto"
+            << "postgresql://desk@/kesto?host=/run/postgresql";
+        QTest::newRow("socket percent-encoded")
+            << "postgresql://desk@%2Ftmp%2Fpg%20x/kesto" << pg << "/tmp/pg x" << 5432 << "desk"
+            << "kesto"
+            << "postgresql://desk@/kesto?host=/tmp/pg x";
+        QTest::newRow("options") << "postgresql://desk@db/kesto?sslmode=require&connect_timeout=3&port=7000"
+                                 << pg << "db" << 7000 << "desk"
+                                 << "kesto"
                                  << "postgresql://desk@db:7000/kesto?sslmode=require&connect_timeout=3";
-        QTest::newRow("encoded user and database") << "postgresql://desk%20two@db/j%C3%BCrnal" << pg << "db" << 5432
-                                                   << "desk two" << QStringLiteral("j\u00fcrnal")
-                                                   << "postgresql://desk%20two@db:5432/j%C3%BCrnal";
-        QTest::newRow("password") << "postgresql://desk:secret@db/kesto" << none << "" << 0 << "" << "" << "password";
-        QTest::newRow("password option") << "postgresql://desk@db/kesto?password=x" << none << "" << 0 << "" << ""
+        QTest::newRow("encoded user and database")
+            << "postgresql://desk%20two@db/j%C3%BCrnal" << pg << "db" << 5432 << "desk two"
+            << QStringLiteral("j\u00fcrnal") << "postgresql://desk%20two@db:5432/j%C3%BCrnal";
+        QTest::newRow("password") << "postgresql://desk:secret@db/kesto" << none << "" << 0 << ""
+                                  << ""
+                                  << "password";
+        QTest::newRow("password option") << "postgresql://desk@db/kesto?password=x" << none << "" << 0 << ""
+                                         << ""
                                          << "password";
-        QTest::newRow("no database") << "postgresql://desk@db" << none << "" << 0 << "" << "" << "no database";
-        QTest::newRow("bad port") << "postgresql://desk@db:99999/kesto" << none << "" << 0 << "" << "" << "bad port";
-        QTest::newRow("unknown option") << "postgresql://desk@db/kesto?foo=1" << none << "" << 0 << "" << "" << "foo";
-        QTest::newRow("option with a blank") << "postgresql://desk@db/kesto?sslmode=a%20b" << none << "" << 0 << "" << ""
-                                             << "sslmode";
-        QTest::newRow("other scheme") << "mysql://desk@db/kesto" << none << "" << 0 << "" << "" << "unknown kind";
+        QTest::newRow("no database") << "postgresql://desk@db" << none << "" << 0 << ""
+                                     << ""
+                                     << "no database";
+        QTest::newRow("bad port") << "postgresql://desk@db:99999/kesto" << none << "" << 0 << ""
+                                  << ""
+                                  << "bad port";
+        QTest::newRow("unknown option") << "postgresql://desk@db/kesto?foo=1" << none << "" << 0 << ""
+                                        << ""
+                                        << "foo";
+        QTest::newRow("option with a blank")
+            << "postgresql://desk@db/kesto?sslmode=a%20b" << none << "" << 0 << ""
+            << ""
+            << "sslmode";
+        QTest::newRow("other scheme") << "mysql://desk@db/kesto" << none << "" << 0 << ""
+                                      << ""
+                                      << "unknown kind";
     }
 
     void parse()
@@ -84,15 +107,18 @@ private slots:
         QCOMPARE(rel.path(), QDir::current().filePath(QStringLiteral("j.sqlite")));
         QCOMPARE(JournalLocation::parse(QStringLiteral("file:///var/lib/kesto/j.sqlite")).path(),
                  QStringLiteral("/var/lib/kesto/j.sqlite"));
-        QCOMPARE(JournalLocation::parse(QStringLiteral("  /data/j.sqlite ")).path(), QStringLiteral("/data/j.sqlite"));
+        QCOMPARE(JournalLocation::parse(QStringLiteral("  /data/j.sqlite ")).path(),
+                 QStringLiteral("/data/j.sqlite"));
     }
 
     void timeText()
     {
         // Against Qt's own calendar, over leap days, centuries and the ends of the year.
-        for (const qint64 ms : {qint64(0), qint64(951782400000) - 1, qint64(951782400000), qint64(1800000000000),
-                                qint64(4102444799999), qint64(1709164800123), qint64(-86400000 * 366LL + 5)}) {
-            const QString expected = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
+        for (const qint64 ms :
+             {qint64(0), qint64(951782400000) - 1, qint64(951782400000), qint64(1800000000000),
+              qint64(4102444799999), qint64(1709164800123), qint64(-86400000 * 366LL + 5)}) {
+            const QString expected = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)
+                                         .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
             QCOMPARE(journalTimeText(ms), expected);
         }
     }

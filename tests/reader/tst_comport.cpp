@@ -57,7 +57,7 @@ qint64 waiting(const ComPort &port)
     ioctl(int(port.handle->handle()), FIONREAD, &n);
     return n;
 }
-}
+} // namespace
 
 class TstComPort : public QObject
 {

@@ -35,40 +35,36 @@ void TstProto::cmd_data()
     QTest::newRow("one piece, CR LF kept")
         << Script([](SP &p) { p.expectCmd("VER").answer("00,00,01\r\n\x1a"); }) << 10
         << QByteArray("00,00,01\r\n");
-    QTest::newRow("three pieces 20 ms apart")
-        << Script([](SP &p) {
-               p.expectCmd("VER").answer("99,00,", 5).answer("41,", 20).answer("1234\x1a", 20);
-           })
-        << 13 << QByteArray("99,00,41,1234");
+    QTest::newRow("three pieces 20 ms apart") << Script([](SP &p) {
+        p.expectCmd("VER").answer("99,00,", 5).answer("41,", 20).answer("1234\x1a", 20);
+    }) << 13 << QByteArray("99,00,41,1234");
     QTest::newRow("pause of 99 ms still joins")
         << Script([](SP &p) { p.expectCmd("VER").answer("AB").answer("C\x1a", 99); }) << 3
         << QByteArray("ABC");
     QTest::newRow("150 ms gap drops the half answer")
         << Script([](SP &p) { p.expectCmd("VER").answer("99,00,").answer("41\x1a", 150); }) << 0
         << QByteArray();
-    QTest::newRow("no answer") << Script([](SP &p) { p.expectCmd("VER").silence(); }) << 0
-                               << QByteArray();
+    QTest::newRow("no answer") << Script([](SP &p) { p.expectCmd("VER").silence(); }) << 0 << QByteArray();
     QTest::newRow("first byte after 100 ms is too late")
         << Script([](SP &p) { p.expectCmd("VER").answer("A\x1a", 100); }) << 0 << QByteArray();
     QTest::newRow("SUB alone counts as no answer")
         << Script([](SP &p) { p.expectCmd("VER").answerSub(); }) << 0 << QByteArray();
-    QTest::newRow("bytes after SUB dropped")
-        << Script([](SP &p) { p.expectCmd("VER").answer("AB\x1a" "CD\x1a" "EF"); }) << 2
-        << QByteArray("AB");
-    QTest::newRow("purge fails")
-        << Script([](SP &p) { p.failNext(SP::Purge, 1); }) << -4 << QByteArray();
+    QTest::newRow("bytes after SUB dropped") << Script([](SP &p) {
+        p.expectCmd("VER").answer("AB\x1a"
+                                  "CD\x1a"
+                                  "EF");
+    }) << 2 << QByteArray("AB");
+    QTest::newRow("purge fails") << Script([](SP &p) { p.failNext(SP::Purge, 1); }) << -4 << QByteArray();
     QTest::newRow("write incomplete")
-        << Script([](SP &p) { p.expectCmd("VER").writeReturns(3).answer("A\x1a"); }) << -5
-        << QByteArray();
-    QTest::newRow("write fails")
-        << Script([](SP &p) { p.expectCmd("VER").writeReturns(-2); }) << -5 << QByteArray();
+        << Script([](SP &p) { p.expectCmd("VER").writeReturns(3).answer("A\x1a"); }) << -5 << QByteArray();
+    QTest::newRow("write fails") << Script([](SP &p) { p.expectCmd("VER").writeReturns(-2); }) << -5
+                                 << QByteArray();
     QTest::newRow("time-outs not applied on write")
         << Script([](SP &p) { p.expectCmd("VER").writeReturns(-1); }) << -5 << QByteArray();
     QTest::newRow("read fails at once")
         << Script([](SP &p) { p.expectCmd("VER").readFails(-2); }) << -6 << QByteArray();
     QTest::newRow("read fails within the answer")
-        << Script([](SP &p) { p.expectCmd("VER").answer("99,").readFails(-1, 10); }) << -6
-        << QByteArray();
+        << Script([](SP &p) { p.expectCmd("VER").answer("99,").readFails(-1, 10); }) << -6 << QByteArray();
 }
 
 // One exchange of "VER" against a scripted reader: result, answer text, and the line that was sent.
@@ -173,23 +169,23 @@ void TstProto::esc_data()
     QTest::addColumn<int>("result");
 
     QTest::newRow("SUB") << Script([](SP &p) { p.expectEsc().answerSub(5); }) << 1;
-    QTest::newRow("SUB then more") << Script([](SP &p) { p.expectEsc().answer("\x1a" "XY"); }) << 1;
+    QTest::newRow("SUB then more") << Script([](SP &p) {
+        p.expectEsc().answer("\x1a"
+                             "XY");
+    }) << 1;
     QTest::newRow("X instead of SUB") << Script([](SP &p) { p.expectEsc().answer("X\x1a"); }) << 0;
     QTest::newRow("nothing") << Script([](SP &p) { p.expectEsc().silence(); }) << 0;
     QTest::newRow("SUB too late") << Script([](SP &p) { p.expectEsc().answerSub(100); }) << 0;
-    QTest::newRow("waiting bytes drained first")
-        << Script([](SP &p) {
-               // Bytes still on their way from an earlier exchange, then the reply to ESC.
-               p.expectCmd("OLD").answer("junk\x1a").answer("more", 5).answer("X", 9);
-               p.expectEsc().answerSub();
-           })
-        << 1;
+    QTest::newRow("waiting bytes drained first") << Script([](SP &p) {
+        // Bytes still on their way from an earlier exchange, then the reply to ESC.
+        p.expectCmd("OLD").answer("junk\x1a").answer("more", 5).answer("X", 9);
+        p.expectEsc().answerSub();
+    }) << 1;
     QTest::newRow("drain fails") << Script([](SP &p) { p.failNext(SP::Read, -2); }) << -1;
-    QTest::newRow("ESC not written")
-        << Script([](SP &p) { p.expectEsc().writeReturns(0).answerSub(); }) << -2;
+    QTest::newRow("ESC not written") << Script([](SP &p) { p.expectEsc().writeReturns(0).answerSub(); })
+                                     << -2;
     QTest::newRow("ESC write fails") << Script([](SP &p) { p.expectEsc().writeReturns(-2); }) << -2;
-    QTest::newRow("reading the reply fails")
-        << Script([](SP &p) { p.expectEsc().readFails(-2); }) << -3;
+    QTest::newRow("reading the reply fails") << Script([](SP &p) { p.expectEsc().readFails(-2); }) << -3;
 }
 
 void TstProto::esc()

@@ -30,14 +30,14 @@ void TstScriptedPort::unexpectedWriteIsReportedAndBreaksThePort()
     QCOMPARE(port.write("\x1b", 1, 1000), 1);
     QCOMPARE(port.read(buf, 16, 100), 1);
     QCOMPARE(port.write("CREAD h\r\n", 9, 1000), -2);
-    QCOMPARE(port.errors(),
-             QStringList{"write 2: \"CREAD h<CR><LF>\", but step 2 expects \"VER<CR><LF>\""});
+    QCOMPARE(port.errors(), QStringList{"write 2: \"CREAD h<CR><LF>\", but step 2 expects \"VER<CR><LF>\""});
     QVERIFY(port.broken());
     // Everything after that fails, so a loop under test stops.
     QCOMPARE(port.write("VER\r\n", 5, 1000), -2);
     QCOMPARE(port.read(buf, 16, 100), -2);
     QCOMPARE(port.stepsLeft(), 2);
-    QCOMPARE(port.written(), QByteArray("\x1b" "CREAD h\r\nVER\r\n"));
+    QCOMPARE(port.written(), QByteArray("\x1b"
+                                        "CREAD h\r\nVER\r\n"));
 }
 
 void TstScriptedPort::writeAfterTheLastStep()

@@ -47,7 +47,8 @@ struct Rig
     // "<none>" when nothing is sent back.
     QByteArray cmd(const QByteArray &command)
     {
-        const QList<SimReader::Output> out = reader->receive(command == "<ESC>" ? "\x1b" : command + "\r\n", now);
+        const QList<SimReader::Output> out =
+            reader->receive(command == "<ESC>" ? "\x1b" : command + "\r\n", now);
         if (out.isEmpty())
             return "<none>";
         if (out.size() != 1)
@@ -106,179 +107,215 @@ private slots:
         const QByteArray h2 = blank(SimCard::Hitag2, 0x1A2B3C4D);
         const QByteArray hs = blank(SimCard::HitagS, 0x5A5A0001);
 
-        QTest::newRow("reader commands") << QByteArray() << QByteArray(
-            "<ESC> => <SUB>\n"
-            "VER => VER 1.00 readersim 1.0\n"
-            "LED 3C4C5C6S => 00,00,01\n"
-            "LED 3S4C5C => 00,00,01\n"
-            "LED 7S => 00,00,00\n"
-            "LED 3X => 00,00,00\n"
-            "SOUND 4000, 5 => 00,00,01\n"
-            "SOUND 120, 200 => 00,00,01\n"
-            "SOUND loud => 00,00,00\n"
-            "CLINK 0x100 => 00,00,01\n"
-            "CLINK 0x0101 => 00,00,01\n"
-            "CLINK 0x0102 => 00,00,01\n"
-            "CLINK 0x0103 => 00,00,00\n"
-            "CLINK 100 => 00,00,00\n"
-            "HELLO => 00,00,00\n"
-            "ver => 00,00,00\n");
+        QTest::newRow("reader commands") << QByteArray()
+                                         << QByteArray("<ESC> => <SUB>\n"
+                                                       "VER => VER 1.00 readersim 1.0\n"
+                                                       "LED 3C4C5C6S => 00,00,01\n"
+                                                       "LED 3S4C5C => 00,00,01\n"
+                                                       "LED 7S => 00,00,00\n"
+                                                       "LED 3X => 00,00,00\n"
+                                                       "SOUND 4000, 5 => 00,00,01\n"
+                                                       "SOUND 120, 200 => 00,00,01\n"
+                                                       "SOUND loud => 00,00,00\n"
+                                                       "CLINK 0x100 => 00,00,01\n"
+                                                       "CLINK 0x0101 => 00,00,01\n"
+                                                       "CLINK 0x0102 => 00,00,01\n"
+                                                       "CLINK 0x0103 => 00,00,00\n"
+                                                       "CLINK 100 => 00,00,00\n"
+                                                       "HELLO => 00,00,00\n"
+                                                       "ver => 00,00,00\n");
 
-        QTest::newRow("empty field") << QByteArray() << QByteArray(
-            "CREAD h => 00,00,02\n"
-            "CLINK 0x100 => 00,00,01\n"
-            "CREAD h => 00,00,02\n"
-            "CLINK 0x0101 => 00,00,01\n"
-            "CATR => 00,00,02\n"
-            "CLINK 0x0102 => 00,00,01\n"
-            "CSELECT 5E21A7C3 => 00,00,02\n"
-            "CREAD 4 => 00,00,04\n"
-            "CWRITE 4," + Page4 + " => 00,00,04\n");
+        QTest::newRow("empty field") << QByteArray()
+                                     << QByteArray("CREAD h => 00,00,02\n"
+                                                   "CLINK 0x100 => 00,00,01\n"
+                                                   "CREAD h => 00,00,02\n"
+                                                   "CLINK 0x0101 => 00,00,01\n"
+                                                   "CATR => 00,00,02\n"
+                                                   "CLINK 0x0102 => 00,00,01\n"
+                                                   "CSELECT 5E21A7C3 => 00,00,02\n"
+                                                   "CREAD 4 => 00,00,04\n"
+                                                   "CWRITE 4,"
+                                                   + Page4 + " => 00,00,04\n");
 
         // What a correct worker sends for a HITAG 2 card, unlocked, then reading the number back.
-        QTest::newRow("hitag2 written and read") << h2 << QByteArray(
-            "CLINK 0x100 => 00,00,01\n"
-            "CREAD h => 00,00,02\n"
-            "CLINK 0x0101 => 00,00,01\n"
-            "CATR => 00,00,02\n"
-            "CLINK 0x0102 => 00,00,01\n"
-            "CWRITE 4," + Page4 + " => 00,00,04\n"
-            "CSELECT 11111111 => 00,00,02\n"
-            "CSELECT 5E21A7C3 => 99,06,41,1A2B3C4D\n"
-            "CREAD 0 => 99,04,41,00,1A2B3C4D\n"
-            "CREAD 3 => 99,04,41,03,0C69D5C3\n"  // a blank card's configuration, in the reader's coding
-            "CWRITE 4," + Page4 + " => 00,00,01\n"
-            "CREAD 4 => 99,04,41,04," + Page4 + "\n"
-            "CWRITE 5," + Page5 + " => 00,00,01\n"
-            "CREAD 5 => 99,04,41,05," + Page5 + "\n"
-            "CWRITE 3,944A82C3 => 00,00,01\n"
-            "CREAD 3 => 99,04,41,03,944A82C3\n"
-            "SOUND 4000, 5 => 00,00,01\n"
-            "CLINK 0x100 => 00,00,01\n"
-            "CREAD 4 => 00,00,04\n"
-            "CREAD h => 99,00,41,0000003039\n"
-            // Unlocked: it can be written again.
-            "CLINK 0x0102 => 00,00,01\n"
-            "CSELECT 5E21A7C3 => 99,06,41,1A2B3C4D\n"
-            "CWRITE 5,00601A53 => 00,00,01\n"
-            "CLINK 0x100 => 00,00,01\n"
-            "CREAD h => 00,00,02\n");
+        QTest::newRow("hitag2 written and read")
+            << h2
+            << QByteArray(
+                   "CLINK 0x100 => 00,00,01\n"
+                   "CREAD h => 00,00,02\n"
+                   "CLINK 0x0101 => 00,00,01\n"
+                   "CATR => 00,00,02\n"
+                   "CLINK 0x0102 => 00,00,01\n"
+                   "CWRITE 4,"
+                   + Page4
+                   + " => 00,00,04\n"
+                     "CSELECT 11111111 => 00,00,02\n"
+                     "CSELECT 5E21A7C3 => 99,06,41,1A2B3C4D\n"
+                     "CREAD 0 => 99,04,41,00,1A2B3C4D\n"
+                     "CREAD 3 => 99,04,41,03,0C69D5C3\n" // a blank card's configuration, in the reader's coding
+                     "CWRITE 4,"
+                   + Page4
+                   + " => 00,00,01\n"
+                     "CREAD 4 => 99,04,41,04,"
+                   + Page4
+                   + "\n"
+                     "CWRITE 5,"
+                   + Page5
+                   + " => 00,00,01\n"
+                     "CREAD 5 => 99,04,41,05,"
+                   + Page5
+                   + "\n"
+                     "CWRITE 3,944A82C3 => 00,00,01\n"
+                     "CREAD 3 => 99,04,41,03,944A82C3\n"
+                     "SOUND 4000, 5 => 00,00,01\n"
+                     "CLINK 0x100 => 00,00,01\n"
+                     "CREAD 4 => 00,00,04\n"
+                     "CREAD h => 99,00,41,0000003039\n"
+                     // Unlocked: it can be written again.
+                     "CLINK 0x0102 => 00,00,01\n"
+                     "CSELECT 5E21A7C3 => 99,06,41,1A2B3C4D\n"
+                     "CWRITE 5,00601A53 => 00,00,01\n"
+                     "CLINK 0x100 => 00,00,01\n"
+                     "CREAD h => 00,00,02\n");
 
-        QTest::newRow("hitag2 locked") << h2 << QByteArray(
-            "CLINK 0x0102 => 00,00,01\n"
-            "CSELECT 5E21A7C3 => 99,06,41,1A2B3C4D\n"
-            "CWRITE 4," + Page4 + " => 00,00,01\n"
-            "CWRITE 5," + Page5 + " => 00,00,01\n"
-            "CWRITE 3,C97B34C3 => 00,00,01\n"
-            "CREAD 3 => 99,04,41,03,C97B34C3\n"
-            "CWRITE 4,FF800000 => 00,00,03\n"
-            "CWRITE 5,00000000 => 00,00,03\n"
-            "CWRITE 3,944A82C3 => 00,00,03\n"
-            "CWRITE 1,00000000 => 00,00,03\n"
-            "CWRITE 2,00000000 => 00,00,03\n"
-            "CWRITE 0,00000000 => 00,00,03\n"
-            "CWRITE 6,12345678 => 00,00,01\n"
-            "CREAD 4 => 99,04,41,04," + Page4 + "\n"
-            "CLINK 0x100 => 00,00,01\n"
-            "CREAD h => 99,00,41,0000003039\n");
+        QTest::newRow("hitag2 locked") << h2
+                                       << QByteArray("CLINK 0x0102 => 00,00,01\n"
+                                                     "CSELECT 5E21A7C3 => 99,06,41,1A2B3C4D\n"
+                                                     "CWRITE 4,"
+                                                     + Page4
+                                                     + " => 00,00,01\n"
+                                                       "CWRITE 5,"
+                                                     + Page5
+                                                     + " => 00,00,01\n"
+                                                       "CWRITE 3,C97B34C3 => 00,00,01\n"
+                                                       "CREAD 3 => 99,04,41,03,C97B34C3\n"
+                                                       "CWRITE 4,FF800000 => 00,00,03\n"
+                                                       "CWRITE 5,00000000 => 00,00,03\n"
+                                                       "CWRITE 3,944A82C3 => 00,00,03\n"
+                                                       "CWRITE 1,00000000 => 00,00,03\n"
+                                                       "CWRITE 2,00000000 => 00,00,03\n"
+                                                       "CWRITE 0,00000000 => 00,00,03\n"
+                                                       "CWRITE 6,12345678 => 00,00,01\n"
+                                                       "CREAD 4 => 99,04,41,04,"
+                                                     + Page4
+                                                     + "\n"
+                                                       "CLINK 0x100 => 00,00,01\n"
+                                                       "CREAD h => 99,00,41,0000003039\n");
 
-        QTest::newRow("hitag2 page and syntax errors") << h2 << QByteArray(
-            "CLINK 0x0102 => 00,00,01\n"
-            "CSELECT 5E21A7C3 => 99,06,41,1A2B3C4D\n"
-            "CREAD 8 => 00,00,05\n"
-            "CWRITE 8,00000000 => 00,00,05\n"
-            "CWRITE 4,FF8000 => 00,00,00\n"
-            "CWRITE 4,FF800000FF => 00,00,00\n"
-            "CWRITE 4,FF80000G => 00,00,00\n"
-            "CWRITE 4 => 00,00,00\n"
-            "CREAD x => 00,00,00\n"
-            "CSELECT => 00,00,00\n"
-            "CREAD 4 => 99,04,41,04,00000000\n");
+        QTest::newRow("hitag2 page and syntax errors") << h2
+                                                       << QByteArray("CLINK 0x0102 => 00,00,01\n"
+                                                                     "CSELECT 5E21A7C3 => 99,06,41,1A2B3C4D\n"
+                                                                     "CREAD 8 => 00,00,05\n"
+                                                                     "CWRITE 8,00000000 => 00,00,05\n"
+                                                                     "CWRITE 4,FF8000 => 00,00,00\n"
+                                                                     "CWRITE 4,FF800000FF => 00,00,00\n"
+                                                                     "CWRITE 4,FF80000G => 00,00,00\n"
+                                                                     "CWRITE 4 => 00,00,00\n"
+                                                                     "CREAD x => 00,00,00\n"
+                                                                     "CSELECT => 00,00,00\n"
+                                                                     "CREAD 4 => 99,04,41,04,00000000\n");
 
         // A HITAG S card, unlocked, the way a correct worker writes it.
-        QTest::newRow("hitag s written and read") << hs << QByteArray(
-            "CLINK 0x0102 => 00,00,01\n"
-            "CSELECT 5E21A7C3 => 00,00,02\n"
-            "CLINK 0x0101 => 00,00,01\n"
-            "CATR => 99,06,41,5A5A0001\n"
-            "CSELECT 5A5A0002 => 00,00,02\n"
-            "CWRITE 4," + Page4 + " => 00,00,04\n"
-            "CSELECT 5A5A0001 => 99,06,41,5A5A0001\n"
-            "CWRITE 4," + Page4 + " => 00,00,01\n"
-            "CWRITE 5," + Page5 + " => 00,00,01\n"
-            "CREAD 1 => 99,04,41,01,8A0800AA\n"
-            "CWRITE 1,8A2400AA => 00,00,01\n"
-            "CREAD 1 => 99,04,41,01,8A2400AA\n"
-            "CLINK 0x100 => 00,00,01\n"
-            "CREAD h => 99,00,41,0000003039\n"
-            // CON0 is fixed by the maker.
-            "CLINK 0x0101 => 00,00,01\n"
-            "CSELECT 5A5A0001 => 99,06,41,5A5A0001\n"
-            "CWRITE 1,122400AA => 00,00,03\n"
-            "CWRITE 1,8A0800AA => 00,00,01\n"
-            "CLINK 0x100 => 00,00,01\n"
-            "CREAD h => 00,00,02\n");
+        QTest::newRow("hitag s written and read") << hs
+                                                  << QByteArray("CLINK 0x0102 => 00,00,01\n"
+                                                                "CSELECT 5E21A7C3 => 00,00,02\n"
+                                                                "CLINK 0x0101 => 00,00,01\n"
+                                                                "CATR => 99,06,41,5A5A0001\n"
+                                                                "CSELECT 5A5A0002 => 00,00,02\n"
+                                                                "CWRITE 4,"
+                                                                + Page4
+                                                                + " => 00,00,04\n"
+                                                                  "CSELECT 5A5A0001 => 99,06,41,5A5A0001\n"
+                                                                  "CWRITE 4,"
+                                                                + Page4
+                                                                + " => 00,00,01\n"
+                                                                  "CWRITE 5,"
+                                                                + Page5
+                                                                + " => 00,00,01\n"
+                                                                  "CREAD 1 => 99,04,41,01,8A0800AA\n"
+                                                                  "CWRITE 1,8A2400AA => 00,00,01\n"
+                                                                  "CREAD 1 => 99,04,41,01,8A2400AA\n"
+                                                                  "CLINK 0x100 => 00,00,01\n"
+                                                                  "CREAD h => 99,00,41,0000003039\n"
+                                                                  // CON0 is fixed by the maker.
+                                                                  "CLINK 0x0101 => 00,00,01\n"
+                                                                  "CSELECT 5A5A0001 => 99,06,41,5A5A0001\n"
+                                                                  "CWRITE 1,122400AA => 00,00,03\n"
+                                                                  "CWRITE 1,8A0800AA => 00,00,01\n"
+                                                                  "CLINK 0x100 => 00,00,01\n"
+                                                                  "CREAD h => 00,00,02\n");
 
-        QTest::newRow("hitag s locked") << hs << QByteArray(
-            "CLINK 0x0101 => 00,00,01\n"
-            "CATR => 99,06,41,5A5A0001\n"
-            "CSELECT 5A5A0001 => 99,06,41,5A5A0001\n"
-            "CWRITE 4," + Page4 + " => 00,00,01\n"
-            "CWRITE 5," + Page5 + " => 00,00,01\n"
-            "CWRITE 1,8A2680AA => 00,00,01\n"
-            "CWRITE 4,FF800000 => 00,00,03\n"
-            "CWRITE 5,00000000 => 00,00,03\n"
-            "CWRITE 1,8A2400AA => 00,00,03\n"  // CON1 is read-only now
-            "CWRITE 1,8A2600AA => 00,00,03\n"  // CON2 bits cannot be cleared
-            "CWRITE 1,8A2681AA => 00,00,01\n"  // but more can be set
-            "CWRITE 0,00000000 => 00,00,03\n"
-            "CWRITE 6,CAFEBABE => 00,00,01\n"
-            "CLINK 0x100 => 00,00,01\n"
-            "CREAD h => 99,00,41,0000003039\n");
+        QTest::newRow("hitag s locked")
+            << hs
+            << QByteArray("CLINK 0x0101 => 00,00,01\n"
+                          "CATR => 99,06,41,5A5A0001\n"
+                          "CSELECT 5A5A0001 => 99,06,41,5A5A0001\n"
+                          "CWRITE 4,"
+                          + Page4
+                          + " => 00,00,01\n"
+                            "CWRITE 5,"
+                          + Page5
+                          + " => 00,00,01\n"
+                            "CWRITE 1,8A2680AA => 00,00,01\n"
+                            "CWRITE 4,FF800000 => 00,00,03\n"
+                            "CWRITE 5,00000000 => 00,00,03\n"
+                            "CWRITE 1,8A2400AA => 00,00,03\n" // CON1 is read-only now
+                            "CWRITE 1,8A2600AA => 00,00,03\n" // CON2 bits cannot be cleared
+                            "CWRITE 1,8A2681AA => 00,00,01\n" // but more can be set
+                            "CWRITE 0,00000000 => 00,00,03\n"
+                            "CWRITE 6,CAFEBABE => 00,00,01\n"
+                            "CLINK 0x100 => 00,00,01\n"
+                            "CREAD h => 99,00,41,0000003039\n");
 
-        QTest::newRow("em4100 card") << blank(SimCard::Em4100, 0x00A1B2C3D4ULL) << QByteArray(
-            "CREAD h => 00,00,02\n"  // no link mode set yet
-            "CLINK 0x100 => 00,00,01\n"
-            "CREAD h => 99,00,41,00A1B2C3D4\n"
-            "CLINK 0x0101 => 00,00,01\n"
-            "CATR => 00,00,02\n"
-            "CREAD h => 00,00,02\n"
-            "CLINK 0x0102 => 00,00,01\n"
-            "CSELECT 5E21A7C3 => 00,00,02\n"
-            "CREAD 0 => 00,00,04\n");
+        QTest::newRow("em4100 card") << blank(SimCard::Em4100, 0x00A1B2C3D4ULL)
+                                     << QByteArray("CREAD h => 00,00,02\n" // no link mode set yet
+                                                   "CLINK 0x100 => 00,00,01\n"
+                                                   "CREAD h => 99,00,41,00A1B2C3D4\n"
+                                                   "CLINK 0x0101 => 00,00,01\n"
+                                                   "CATR => 00,00,02\n"
+                                                   "CREAD h => 00,00,02\n"
+                                                   "CLINK 0x0102 => 00,00,01\n"
+                                                   "CSELECT 5E21A7C3 => 00,00,02\n"
+                                                   "CREAD 0 => 00,00,04\n");
 
         // The same card, reported in the reader's second card form.
-        QTest::newRow("em4100b card") << blank(SimCard::Em4100B, 0x00A1B2C3D4ULL) << QByteArray(
-            "CREAD h => 00,00,02\n"
-            "CLINK 0x100 => 00,00,01\n"
-            "CREAD h => 99,00,42,00A1B2C3D4\n"
-            "CLINK 0x0101 => 00,00,01\n"
-            "CATR => 00,00,02\n"
-            "CLINK 0x0102 => 00,00,01\n"
-            "CSELECT 5E21A7C3 => 00,00,02\n"
-            "CREAD 0 => 00,00,04\n");
+        QTest::newRow("em4100b card") << blank(SimCard::Em4100B, 0x00A1B2C3D4ULL)
+                                      << QByteArray("CREAD h => 00,00,02\n"
+                                                    "CLINK 0x100 => 00,00,01\n"
+                                                    "CREAD h => 99,00,42,00A1B2C3D4\n"
+                                                    "CLINK 0x0101 => 00,00,01\n"
+                                                    "CATR => 00,00,02\n"
+                                                    "CLINK 0x0102 => 00,00,01\n"
+                                                    "CSELECT 5E21A7C3 => 00,00,02\n"
+                                                    "CREAD 0 => 00,00,04\n");
 
         // Pages 4/5 as loaded, configuration in EM4100 mode: only a valid frame is read.
-        QTest::newRow("hitag2 valid frame") << QByteArray(
-            "hitag2 1A2B3C4D 1A2B3C4D 5E21A7C3 00000000 944A82C3 FFF63B4D 140F7BDE 00000000 00000000")
+        QTest::newRow("hitag2 valid frame")
+            << QByteArray(
+                   "hitag2 1A2B3C4D 1A2B3C4D 5E21A7C3 00000000 944A82C3 FFF63B4D 140F7BDE 00000000 00000000")
             << QByteArray("CLINK 0x100 => 00,00,01\nCREAD h => 99,00,41,E8D4A50FFF\n");
-        QTest::newRow("hitag2 plain configuration 02") << QByteArray(
-            "hitag2 1A2B3C4D 1A2B3C4D 5E21A7C3 00000000 023C91D6 FF800000 00601A52 00000000 00000000")
+        QTest::newRow("hitag2 plain configuration 02")
+            << QByteArray(
+                   "hitag2 1A2B3C4D 1A2B3C4D 5E21A7C3 00000000 023C91D6 FF800000 00601A52 00000000 00000000")
             << QByteArray("CLINK 0x100 => 00,00,01\nCREAD h => 99,00,41,0000003039\n");
-        QTest::newRow("hitag2 row parity broken") << QByteArray(
-            "hitag2 1A2B3C4D 1A2B3C4D 5E21A7C3 00000000 944A82C3 FF800000 00601A53 00000000 00000000")
+        QTest::newRow("hitag2 row parity broken")
+            << QByteArray(
+                   "hitag2 1A2B3C4D 1A2B3C4D 5E21A7C3 00000000 944A82C3 FF800000 00601A53 00000000 00000000")
             << QByteArray("CLINK 0x100 => 00,00,01\nCREAD h => 00,00,02\n");
         QTest::newRow("hitag2 blank pages") << QByteArray(
             "hitag2 1A2B3C4D 1A2B3C4D 5E21A7C3 00000000 944A82C3 00000000 00000000 00000000 00000000")
+                                            << QByteArray("CLINK 0x100 => 00,00,01\nCREAD h => 00,00,02\n");
+        QTest::newRow("hitag2 blank configuration")
+            << QByteArray(
+                   "hitag2 1A2B3C4D 1A2B3C4D 5E21A7C3 00000000 0C69D5C3 FF800000 00601A52 00000000 00000000")
             << QByteArray("CLINK 0x100 => 00,00,01\nCREAD h => 00,00,02\n");
-        QTest::newRow("hitag2 blank configuration") << QByteArray(
-            "hitag2 1A2B3C4D 1A2B3C4D 5E21A7C3 00000000 0C69D5C3 FF800000 00601A52 00000000 00000000")
+        QTest::newRow("hitag s stop bit broken")
+            << QByteArray(
+                   "hitags 5A5A0001 5A5A0001 8A2400AA 00000000 00000000 FF800000 00601A53 00000000 00000000")
             << QByteArray("CLINK 0x100 => 00,00,01\nCREAD h => 00,00,02\n");
-        QTest::newRow("hitag s stop bit broken") << QByteArray(
-            "hitags 5A5A0001 5A5A0001 8A2400AA 00000000 00000000 FF800000 00601A53 00000000 00000000")
-            << QByteArray("CLINK 0x100 => 00,00,01\nCREAD h => 00,00,02\n");
-        QTest::newRow("hitag s not in em4100 mode") << QByteArray(
-            "hitags 5A5A0001 5A5A0001 8A0800AA 00000000 00000000 FF800000 00601A52 00000000 00000000")
+        QTest::newRow("hitag s not in em4100 mode")
+            << QByteArray(
+                   "hitags 5A5A0001 5A5A0001 8A0800AA 00000000 00000000 FF800000 00601A52 00000000 00000000")
             << QByteArray("CLINK 0x100 => 00,00,01\nCREAD h => 00,00,02\n");
     }
     void conformance()
@@ -297,9 +334,10 @@ private slots:
             const QByteArray command = line.left(arrow);
             const QByteArray expected = line.mid(arrow + 4);
             const QByteArray got = rig.cmd(command);
-            QVERIFY2(got == expected, qPrintable(QString("step %1: %2 answered %3, expected %4")
-                                                     .arg(step)
-                                                     .arg(QString(command), QString(got), QString(expected))));
+            QVERIFY2(got == expected,
+                     qPrintable(QString("step %1: %2 answered %3, expected %4")
+                                    .arg(step)
+                                    .arg(QString(command), QString(got), QString(expected))));
         }
     }
 
@@ -321,7 +359,9 @@ private slots:
         QCOMPARE(out[0].bytes, QByteArray("00,00,01\r\n\x1a"));
         QCOMPARE(out[1].bytes, QByteArray("00,00,02\r\n\x1a"));
         // ESC drops the half-received line and is answered by SUB alone.
-        out = r.receive("CLINK 0x01\x1b" "CLINK 0x0102\r\n", 0);
+        out = r.receive("CLINK 0x01\x1b"
+                        "CLINK 0x0102\r\n",
+                        0);
         QCOMPARE(out.size(), 2);
         QCOMPARE(out[0].bytes, Sub);
         QCOMPARE(out[1].bytes, QByteArray("00,00,01\r\n\x1a"));
@@ -359,7 +399,7 @@ private slots:
         QCOMPARE(QList<bool>(r.lamps, r.lamps + 4), QList<bool>({false, false, false, true}));
         rig.cmd("LED 3S4C5C");
         QCOMPARE(QList<bool>(r.lamps, r.lamps + 4), QList<bool>({true, false, false, true}));
-        rig.cmd("LED 3X");  // refused as a whole
+        rig.cmd("LED 3X"); // refused as a whole
         QCOMPARE(QList<bool>(r.lamps, r.lamps + 4), QList<bool>({true, false, false, true}));
         rig.cmd("SOUND 1000, 1");
         rig.cmd("SOUND 4000, 5");
@@ -367,7 +407,7 @@ private slots:
         rig.cmd("CLINK 0x0102");
         rig.cmd("CSELECT 5E21A7C3");
         QCOMPARE(r.selected, r.field);
-        rig.cmd("CLINK 0x0102");  // any link command drops the selection
+        rig.cmd("CLINK 0x0102"); // any link command drops the selection
         QCOMPARE(r.selected, -1);
         QCOMPARE(r.mode, int(SimReader::Hitag2Mode));
         // Without --feed the success beep leaves the card where it is.
@@ -434,8 +474,8 @@ private slots:
         bool sawOld = false;
         bool sawNew = false;
         for (int seed = 1; seed <= 20; ++seed) {
-            Rig rig({"--cards", "hitag2:2", "--tear", "1", "--feed", "--pause", "100",
-                     "--seed", QString::number(seed)});
+            Rig rig({"--cards", "hitag2:2", "--tear", "1", "--feed", "--pause", "100", "--seed",
+                     QString::number(seed)});
             SimReader &r = *rig.reader;
             rig.cmd("CLINK 0x0102");
             rig.cmd("CSELECT 5E21A7C3");
@@ -456,7 +496,7 @@ private slots:
         QVERIFY(sawNew);
         // A refused write never tears.
         Rig locked({"--tear", "1"}, "hitag2 00000001 00000001 5E21A7C3 00000000 C97B34C3 FF800000 00601A52 "
-                                   "00000000 00000000");
+                                    "00000000 00000000");
         locked.cmd("CLINK 0x0102");
         locked.cmd("CSELECT 5E21A7C3");
         QCOMPARE(locked.cmd("CWRITE 4,00000000"), QByteArray("00,00,03"));
@@ -466,15 +506,18 @@ private slots:
     // The faults follow the seed: the same seed gives the same bytes, pieces and transcript.
     void faultsFollowSeed()
     {
-        const QStringList faults = {"--cards", "hitag2:1", "--drop", "0.2", "--garble", "0.2", "--split",
-                                    "--noise", "0.5", "--tear", "0.2"};
+        const QStringList faults = {"--cards", "hitag2:1", "--drop", "0.2",    "--garble", "0.2",
+                                    "--split", "--noise",  "0.5",    "--tear", "0.2"};
         auto run = [&](const QString &seed, QList<QByteArray> *transcript) {
             Rig rig(faults + QStringList({"--seed", seed}));
             QList<SimReader::Output> all;
             for (int i = 0; i < 60; ++i) {
-                const QByteArray script[] = {"\x1b", "CLINK 0x0102\r\n", "CSELECT 5E21A7C3\r\n",
+                const QByteArray script[] = {"\x1b",
+                                             "CLINK 0x0102\r\n",
+                                             "CSELECT 5E21A7C3\r\n",
                                              "CWRITE 6,0000000" + QByteArray::number(i % 10) + "\r\n",
-                                             "CREAD 6\r\n", "VER\r\n"};
+                                             "CREAD 6\r\n",
+                                             "VER\r\n"};
                 for (const QByteArray &bytes : script)
                     all += rig.reader->receive(bytes, rig.now);
                 if (!rig.reader->fieldCard())
@@ -497,21 +540,22 @@ private slots:
         QVERIFY(t1 != t3);
         // Each fault showed up, and each keeps its promise.
         for (const char *mark : {"! drop", "! garble", "! noise", "! split", "! tear"})
-            QVERIFY2(std::any_of(t1.begin(), t1.end(), [&](const QByteArray &l) { return l.startsWith(mark); }),
-                     mark);
-        QVERIFY(a.size() < 360);  // some commands went unanswered
+            QVERIFY2(
+                std::any_of(t1.begin(), t1.end(), [&](const QByteArray &l) { return l.startsWith(mark); }),
+                mark);
+        QVERIFY(a.size() < 360); // some commands went unanswered
         for (const SimReader::Output &out : a) {
             const qsizetype sub = out.bytes.indexOf('\x1a');
             if (sub < 0) {
-                QVERIFY(out.bytes.size() <= 9);  // a garbled answer to ESC, perhaps stray bytes after it
+                QVERIFY(out.bytes.size() <= 9); // a garbled answer to ESC, perhaps stray bytes after it
                 continue;
             }
-            QVERIFY(!out.bytes.mid(sub + 1).contains('\x1a'));  // stray bytes never end an answer
+            QVERIFY(!out.bytes.mid(sub + 1).contains('\x1a')); // stray bytes never end an answer
             QCOMPARE(out.bytes.size() - sub - 1, qsizetype(out.stray));
             QVERIFY(out.stray <= 8);
             int last = 0;
             for (qsizetype k = 0; k < out.cuts.size(); ++k) {
-                QVERIFY(out.cuts[k] > last && out.cuts[k] <= sub);  // SUB comes in the last piece
+                QVERIFY(out.cuts[k] > last && out.cuts[k] <= sub); // SUB comes in the last piece
                 QVERIFY(out.pausesMs[k] > 0 && out.pausesMs[k] < 100);
                 last = out.cuts[k];
             }
@@ -554,15 +598,16 @@ private slots:
             noisy += out[0].stray > 0;
         }
         QVERIFY2(noisy >= least && noisy <= most, qPrintable(QString::number(noisy)));
-        QCOMPARE(int(rig.transcript.count()) - 800, noisy);  // one "! noise N" line for each
+        QCOMPARE(int(rig.transcript.count()) - 800, noisy); // one "! noise N" line for each
     }
 
     void console()
     {
         Rig rig({"--cards", "hitag2:1"});
         SimReader &r = *rig.reader;
-        QVERIFY(r.console("show", 0).contains("\nconfiguration 0x06\n"));  // a blank card, decoded from page 3
-        QCOMPARE(r.console("place hitags 5A5A0001", 0), QByteArray("a card lies on the reader already; remove it first\n"));
+        QVERIFY(r.console("show", 0).contains("\nconfiguration 0x06\n")); // a blank card, decoded from page 3
+        QCOMPARE(r.console("place hitags 5A5A0001", 0),
+                 QByteArray("a card lies on the reader already; remove it first\n"));
         QCOMPARE(r.console("remove", 0), QByteArray());
         QVERIFY(!r.fieldCard());
         QCOMPARE(r.console("remove", 0), QByteArray("no card on the reader\n"));
@@ -588,7 +633,7 @@ private slots:
         r.console("remove", 0);
         QCOMPARE(r.console("place em4100b 00A1B2C3D4", 0), QByteArray());
         QCOMPARE(rig.cmd("CREAD h"), QByteArray("99,00,42,00A1B2C3D4"));
-        QCOMPARE(r.cards.size(), size_t(4));  // another model: another card, though the id is the same
+        QCOMPARE(r.cards.size(), size_t(4)); // another model: another card, though the id is the same
         r.console("remove", 0);
         QCOMPARE(r.console("place bogus", 0),
                  QByteArray("unknown card type 'bogus' (hitag2, hitags, em4100, em4100b)\n"));
@@ -638,10 +683,35 @@ private slots:
     {
         SimOptions o;
         QString error;
-        QVERIFY2(o.parse({"--cards", "hitag2:10,hitags:5", "--cards=em4100b=00A1B2C3D4", "--feed", "--pause", "0",
-                          "--baud", "19200", "--rf-ms=5", "--drop", "0.1", "--garble=0.25", "--split", "--noise",
-                          "0.5", "--tear", "1", "--seed", "99", "--transcript", "t", "--dump", "d", "--link", "l",
-                          "--load", "x", "--seed", "7"},
+        QVERIFY2(o.parse({"--cards",
+                          "hitag2:10,hitags:5",
+                          "--cards=em4100b=00A1B2C3D4",
+                          "--feed",
+                          "--pause",
+                          "0",
+                          "--baud",
+                          "19200",
+                          "--rf-ms=5",
+                          "--drop",
+                          "0.1",
+                          "--garble=0.25",
+                          "--split",
+                          "--noise",
+                          "0.5",
+                          "--tear",
+                          "1",
+                          "--seed",
+                          "99",
+                          "--transcript",
+                          "t",
+                          "--dump",
+                          "d",
+                          "--link",
+                          "l",
+                          "--load",
+                          "x",
+                          "--seed",
+                          "7"},
                          &error),
                  qPrintable(error));
         QCOMPARE(o.piles.size(), 3);
@@ -662,9 +732,10 @@ private slots:
         QCOMPARE(QStringList({o.transcript, o.dump, o.link, o.load}), QStringList({"t", "d", "l", "x"}));
         // The usage text names every option.
         const QString usage = SimOptions::usage();
-        for (const char *name : {"--help", "--cards <LIST>", "--load <FILE>", "--feed", "--pause <MS>", "--baud <N>",
-                                 "--rf-ms <N>", "--drop <P>", "--garble <P>", "--split", "--noise <P>", "--tear <P>",
-                                 "--seed <S>", "--transcript <FILE>", "--dump <FILE>", "--link <PATH>"})
+        for (const char *name :
+             {"--help", "--cards <LIST>", "--load <FILE>", "--feed", "--pause <MS>", "--baud <N>",
+              "--rf-ms <N>", "--drop <P>", "--garble <P>", "--split", "--noise <P>", "--tear <P>",
+              "--seed <S>", "--transcript <FILE>", "--dump <FILE>", "--link <PATH>"})
             QVERIFY2(usage.contains(QLatin1String(name)), name);
     }
 
@@ -678,7 +749,8 @@ private slots:
             order.append(r.cards[size_t(i)].serialHex());
         QCOMPARE(order, QList<QByteArray>({"20000002", "20000003", "20000001", "0100000001", "0200000001"}));
         SimCard card;
-        QVERIFY(!SimCard::fromDumpLine("hitag2 00000001 00000002 0 0 0 0 0 0 0", &card));  // page 0 is the serial
+        QVERIFY(
+            !SimCard::fromDumpLine("hitag2 00000001 00000002 0 0 0 0 0 0 0", &card)); // page 0 is the serial
         QVERIFY(!SimCard::fromDumpLine("hitag2 00000001 00000001", &card));
         QVERIFY(!SimCard::fromDumpLine("em4100 00A1B2C3D4 00000000", &card));
         QVERIFY(SimCard::fromDumpLine("em4100b 00A1B2C3D4", &card));
@@ -711,7 +783,7 @@ private slots:
         QCOMPARE(client.command("CSELECT 5E21A7C3"), QByteArray("00,00,02"));
         // The next card comes after the pause.
         QTRY_COMPARE_WITH_TIMEOUT(client.command("CSELECT 5E21A7C3"), QByteArray("99,06,41,20000002"), 10000);
-        QVERIFY(client.command("list").startsWith("00,00,00"));  // console words are not line commands
+        QVERIFY(client.command("list").startsWith("00,00,00")); // console words are not line commands
 
         QCOMPARE(sim.stop(), 0);
         QVERIFY(!QFileInfo::exists(link) && !QFileInfo(link).isSymLink());
@@ -721,8 +793,8 @@ private slots:
         QCOMPARE(cards.size(), 3);
         QCOMPARE(cards[0].type, QByteArray("hitag2"));
         QCOMPARE(cards[0].serial, quint64(0x20000001));
-        QCOMPARE(cards[0].pages, QList<quint32>({0x20000001, 0x5E21A7C3, 0, 0xC97B34C3, 0xFF800000, 0x00601A52,
-                                                 0, 0}));
+        QCOMPARE(cards[0].pages,
+                 QList<quint32>({0x20000001, 0x5E21A7C3, 0, 0xC97B34C3, 0xFF800000, 0x00601A52, 0, 0}));
         QCOMPARE(cards[1].pages[4], 0u);
         const QList<QByteArray> commands = sim.commands();
         QCOMPARE(commands.first(), QByteArray("<ESC>"));
@@ -847,7 +919,7 @@ private slots:
         QCOMPARE(client.command("CLINK 0x0101"), QByteArray("00,00,01"));
         timer.restart();
         QCOMPARE(client.command("CATR"), QByteArray("99,06,41,50000001"));
-        QVERIFY(timer.elapsed() >= 200 + 215);  // 6 + 20 bytes and the radio time
+        QVERIFY(timer.elapsed() >= 200 + 215); // 6 + 20 bytes and the radio time
         QCOMPARE(sim.stop(), 0);
     }
 
@@ -865,7 +937,7 @@ private slots:
             SimProcess sim;
             QVERIFY(sim.start({"--cards", "em4100=00A1B2C3D4", "--feed"}));
             QVERIFY(sim.running());
-            sim.closeConsole();  // with --feed the end of the console does not end the simulator
+            sim.closeConsole(); // with --feed the end of the console does not end the simulator
             QTest::qWait(50);
             QVERIFY(sim.running());
             QVERIFY(sim.interrupt());
@@ -915,7 +987,8 @@ private slots:
         QCOMPARE(sim.stop(), 0);
         const QList<SimProcess::Card> dumped = sim.dump();
         QCOMPARE(dumped.size(), 4);
-        QCOMPARE(dumped[0].pages, QList<quint32>({0xBEEF, 0x5E21A7C3, 0, 0xC97B34C3, 0xFF800000, 0x00601A52, 0, 0}));
+        QCOMPARE(dumped[0].pages,
+                 QList<quint32>({0xBEEF, 0x5E21A7C3, 0, 0xC97B34C3, 0xFF800000, 0x00601A52, 0, 0}));
         QCOMPARE(dumped[1].type, QByteArray("hitags"));
         QCOMPARE(dumped[2].type, QByteArray("em4100b"));
         QCOMPARE(dumped[2].serial, quint64(0x00A1B2C3D4ULL));

@@ -15,12 +15,14 @@ bool configured(const SimProcess::Card &card, bool locked)
 {
     if (card.type == "hitag2")
         return card.pages.at(3) == (locked ? 0xC97B34C3u : 0x944A82C3u);
-    return card.pages.at(1) == ((SimCard::HitagSBlankConfig & 0xFF0000FFu) | (locked ? 0x00268000u : 0x00240000u));
+    return card.pages.at(1)
+           == ((SimCard::HitagSBlankConfig & 0xFF0000FFu) | (locked ? 0x00268000u : 0x00240000u));
 }
 
 QString checkCard(const QList<SimProcess::Card> &cards, const WrittenCard &want, CardLock lock)
 {
-    const QString name = QStringLiteral("card %1").arg(QString::number(want.serial, 16).toUpper().rightJustified(8, u'0'));
+    const QString name =
+        QStringLiteral("card %1").arg(QString::number(want.serial, 16).toUpper().rightJustified(8, u'0'));
     for (const SimProcess::Card &card : cards) {
         if (card.serial != want.serial)
             continue;
@@ -30,8 +32,9 @@ QString checkCard(const QList<SimProcess::Card> &cards, const WrittenCard &want,
         if (hex8(card.pages.at(4)) != code.pageHex(0) || hex8(card.pages.at(5)) != code.pageHex(1))
             return name + QStringLiteral(": not the code of %1").arg(want.number);
         if (lock != CardLock::Any && !configured(card, lock == CardLock::Locked))
-            return name + (lock == CardLock::Locked ? QStringLiteral(": not configured locked")
-                                                    : QStringLiteral(": not configured open"));
+            return name
+                   + (lock == CardLock::Locked ? QStringLiteral(": not configured locked")
+                                               : QStringLiteral(": not configured open"));
         return QString();
     }
     return name + QStringLiteral(": not in the dump");

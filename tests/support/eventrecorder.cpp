@@ -28,7 +28,8 @@ QString EventRecorder::describe(const QEvent *e)
         return QStringLiteral("Msg %1 %2").arg(m->code).arg(m->text);
     }
     case evtCardRead:
-        return QStringLiteral("Read ") + QString::number(static_cast<const ReadEvent *>(e)->number, 16).toUpper();
+        return QStringLiteral("Read ")
+               + QString::number(static_cast<const ReadEvent *>(e)->number, 16).toUpper();
     case evtPortErr:
         return QStringLiteral("PortErr");
     case evtPortOpenErr:

@@ -37,8 +37,8 @@ bool showsPicture(const QIcon &icon, const char *name)
 {
     const QImage want = findImage(QString::fromLatin1(name));
     return !want.isNull() && !icon.isNull()
-        && icon.pixmap(want.size()).toImage().convertToFormat(QImage::Format_ARGB32)
-        == want.convertToFormat(QImage::Format_ARGB32);
+           && icon.pixmap(want.size()).toImage().convertToFormat(QImage::Format_ARGB32)
+                  == want.convertToFormat(QImage::Format_ARGB32);
 }
 
 QStringList logLines(const SQCmbLog *log, bool *stamped)
@@ -64,8 +64,9 @@ bool makeQm(const QString &dir, const QString &name, const QList<QStringList> &m
 {
     QMap<QString, QString> contexts;
     for (const QStringList &m : messages)
-        contexts[m.value(0)] += QStringLiteral("<message><source>%1</source><translation>%2</translation></message>\n")
-                                    .arg(m.value(1).toHtmlEscaped(), m.value(2).toHtmlEscaped());
+        contexts[m.value(0)] +=
+            QStringLiteral("<message><source>%1</source><translation>%2</translation></message>\n")
+                .arg(m.value(1).toHtmlEscaped(), m.value(2).toHtmlEscaped());
     QString ts = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n"
                                 "<TS version=\"2.1\">\n");
     for (auto it = contexts.cbegin(); it != contexts.cend(); ++it)

@@ -35,7 +35,8 @@ QString PgServer::binDir()
         return env;
     QDir root(QStringLiteral("/usr/lib/postgresql"));
     QStringList versions = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    std::sort(versions.begin(), versions.end(), [](const QString &a, const QString &b) { return a.toInt() > b.toInt(); });
+    std::sort(versions.begin(), versions.end(),
+              [](const QString &a, const QString &b) { return a.toInt() > b.toInt(); });
     for (const QString &v : versions) {
         const QString bin = root.filePath(v + QStringLiteral("/bin"));
         if (QFileInfo::exists(bin + QStringLiteral("/initdb")))
@@ -49,7 +50,8 @@ QString PgServer::missing()
     const QString bin = binDir();
     for (const char *tool : {"initdb", "pg_ctl", "postgres"}) {
         if (!QFileInfo(bin + u'/' + QLatin1String(tool)).isExecutable())
-            return QStringLiteral("PostgreSQL server binaries not found in %1 (Debian package postgresql)").arg(bin);
+            return QStringLiteral("PostgreSQL server binaries not found in %1 (Debian package postgresql)")
+                .arg(bin);
     }
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
         return QStringLiteral("Qt's PostgreSQL driver QPSQL is missing (Debian package libqt6sql6-psql)");
@@ -64,8 +66,9 @@ bool PgServer::run(const QString &program, const QStringList &args, QString *err
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setWorkingDirectory(m_dir->path());
     if (asRoot())
-        p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"),
-                                                      binDir() + u'/' + program} + args);
+        p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"),
+                                                       QStringLiteral("--"), binDir() + u'/' + program}
+                                               + args);
     else
         p.start(binDir() + u'/' + program, args);
     if (!p.waitForStarted(10000)) {
@@ -112,16 +115,17 @@ bool PgServer::start(QString *error)
     const QString data = m_dir->filePath(QStringLiteral("data"));
     if (!m_initialised) {
         if (!run(QStringLiteral("initdb"),
-                 {QStringLiteral("-D"), data, QStringLiteral("-U"), QLatin1String(superuser), QStringLiteral("-A"),
-                  QStringLiteral("trust"), QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--locale=C"),
-                  QStringLiteral("--no-sync")},
+                 {QStringLiteral("-D"), data, QStringLiteral("-U"), QLatin1String(superuser),
+                  QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-E"), QStringLiteral("UTF8"),
+                  QStringLiteral("--locale=C"), QStringLiteral("--no-sync")},
                  error))
             return false;
         m_initialised = true;
     }
-    const QString options = QStringLiteral("-c listen_addresses='' -c unix_socket_directories='%1' -c fsync=off "
-                                           "-c synchronous_commit=off -c full_page_writes=off -c max_connections=40")
-                                .arg(m_dir->path());
+    const QString options =
+        QStringLiteral("-c listen_addresses='' -c unix_socket_directories='%1' -c fsync=off "
+                       "-c synchronous_commit=off -c full_page_writes=off -c max_connections=40")
+            .arg(m_dir->path());
     if (!run(QStringLiteral("pg_ctl"),
              {QStringLiteral("-D"), data, QStringLiteral("-l"), m_dir->filePath(QStringLiteral("server.log")),
               QStringLiteral("-o"), options, QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),
@@ -144,8 +148,8 @@ bool PgServer::stop(QString *error)
     QString dummy;
     m_running = false;
     return run(QStringLiteral("pg_ctl"),
-               {QStringLiteral("-D"), m_dir->filePath(QStringLiteral("data")), QStringLiteral("-m"), QStringLiteral("fast"),
-                QStringLiteral("-w"), QStringLiteral("stop")},
+               {QStringLiteral("-D"), m_dir->filePath(QStringLiteral("data")), QStringLiteral("-m"),
+                QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("stop")},
                error ? error : &dummy);
 }
 
@@ -156,7 +160,8 @@ QString PgServer::url(const QString &name, const QString &user) const
 
 bool PgServer::superuserExec(const QString &name, const QStringList &sql, QString *error)
 {
-    const QString connection = QStringLiteral("pgserver-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString connection =
+        QStringLiteral("pgserver-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool ok = true;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
@@ -186,7 +191,8 @@ QString PgServer::createDatabase(QString *error)
     if (!m_running && !start(error))
         return QString();
     const QString name = QStringLiteral("journal_%1").arg(++m_databases);
-    if (!superuserExec(QStringLiteral("postgres"), {QStringLiteral("CREATE DATABASE %1 OWNER desk").arg(name)}, error))
+    if (!superuserExec(QStringLiteral("postgres"),
+                       {QStringLiteral("CREATE DATABASE %1 OWNER desk").arg(name)}, error))
         return QString();
     return url(name);
 }

@@ -10,8 +10,8 @@
 namespace {
 const char *opName(ScriptedPort::Op op)
 {
-    static const char *const names[] = {"open", "close", "speed", "setSpeed", "write", "read",
-                                        "sendBreak", "purge"};
+    static const char *const names[] = {"open",  "close", "speed",     "setSpeed",
+                                        "write", "read",  "sendBreak", "purge"};
     return op >= 0 && op < ScriptedPort::OpCount ? names[op] : "?";
 }
 
@@ -19,7 +19,7 @@ void sleepMs(unsigned ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
-}
+} // namespace
 
 ScriptedPort::Step &ScriptedPort::Step::answer(const QByteArray &bytes, unsigned pauseMs)
 {
@@ -285,10 +285,16 @@ int ScriptedPort::write(const char *data, int length, unsigned)
         const Step &s = steps.front();
         if (s.kind == Step::Fail)
             error = QStringLiteral("write %1: \"%2\", but step %3 expects a failing %4")
-                        .arg(no).arg(show(bytes)).arg(stepNo + 1).arg(QLatin1String(opName(s.failOp)));
+                        .arg(no)
+                        .arg(show(bytes))
+                        .arg(stepNo + 1)
+                        .arg(QLatin1String(opName(s.failOp)));
         else if (s.kind == Step::Exact && bytes != s.expected)
             error = QStringLiteral("write %1: \"%2\", but step %3 expects \"%4\"")
-                        .arg(no).arg(show(bytes)).arg(stepNo + 1).arg(show(s.expected));
+                        .arg(no)
+                        .arg(show(bytes))
+                        .arg(stepNo + 1)
+                        .arg(show(s.expected));
     }
     if (!error.isEmpty()) {
         errorLog.append(error);

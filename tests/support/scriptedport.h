@@ -57,7 +57,7 @@ public:
     {
         QByteArray bytes;
         unsigned pauseMs = 0;
-        int readResult = 0;   // non-zero: this "piece" is a read that returns this code
+        int readResult = 0; // non-zero: this "piece" is a read that returns this code
     };
 
     class Step
@@ -104,13 +104,13 @@ public:
     void setRealTime(bool on);
 
     // What happened.
-    QList<QByteArray> writes() const;     // each write's bytes, in order (failed ones included)
-    QByteArray written() const;           // all of them joined
-    int calls(Op op) const;               // how often op was called
-    QStringList opened() const;           // the names given to open
-    QStringList errors() const;           // unexpected writes, readable
-    bool broken() const;                  // an unexpected write happened
-    bool atEnd() const;                   // every step consumed and every answer byte read or purged
+    QList<QByteArray> writes() const; // each write's bytes, in order (failed ones included)
+    QByteArray written() const;       // all of them joined
+    int calls(Op op) const;           // how often op was called
+    QStringList opened() const;       // the names given to open
+    QStringList errors() const;       // unexpected writes, readable
+    bool broken() const;              // an unexpected write happened
+    bool atEnd() const;               // every step consumed and every answer byte read or purged
     int stepsLeft() const;
     bool isOpen() const;
     int currentSpeed() const;

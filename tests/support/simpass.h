@@ -18,9 +18,9 @@ struct SimPassResult
 {
     bool ok = false;
     QString error;
-    qint64 passNs = 0;  // from the first card's message to the end of the pass, as the receiver saw them
-    int restarts = 0;   // runs started again before the pass began
-    int removals = 0;   // cards taken away by hand
+    qint64 passNs = 0; // from the first card's message to the end of the pass, as the receiver saw them
+    int restarts = 0;  // runs started again before the pass began
+    int removals = 0;  // cards taken away by hand
 };
 
 SimPassResult runSimPass(Thr &thr, EventRecorder &events, SimProcess &sim, const QList<Thr::Card> &cards,

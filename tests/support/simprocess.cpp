@@ -63,7 +63,7 @@ bool SimProcess::start(const QStringList &options, int timeoutMs)
         }
         if (process->state() == QProcess::NotRunning || deadline.hasExpired())
             return false;
-        process->waitForFinished(5);  // returns at once when it ends; otherwise a short wait
+        process->waitForFinished(5); // returns at once when it ends; otherwise a short wait
     }
 #endif
 }

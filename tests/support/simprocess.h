@@ -34,14 +34,14 @@ class SimProcess
 public:
     struct Card
     {
-        QByteArray type;  // "hitag2", "hitags", "em4100", "em4100b"
+        QByteArray type; // "hitag2", "hitags", "em4100", "em4100b"
         quint64 serial = 0;
         QList<quint32> pages;
     };
     struct Line
     {
-        char kind = 0;    // '>', '<', '!', '#'
-        QByteArray text;  // after the kind and its space
+        char kind = 0;   // '>', '<', '!', '#'
+        QByteArray text; // after the kind and its space
     };
 
     SimProcess() = default;

@@ -6,8 +6,7 @@
 
 #include "tests/support/pgserver.h"
 
-TestJournal::TestJournal(Backend backend, PgServer *server)
-    : m_backend(backend), m_server(server)
+TestJournal::TestJournal(Backend backend, PgServer *server) : m_backend(backend), m_server(server)
 {
 }
 

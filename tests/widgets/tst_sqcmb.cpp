@@ -7,7 +7,8 @@
 
 namespace {
 const char *kPorts = "COM1;COM2;COM3;COM4";
-const char *kPortIcons = "SerialPort_16x16.png;SerialPort_16x16.png;SerialPort_16x16.png;SerialPort_16x16.png;";
+const char *kPortIcons =
+    "SerialPort_16x16.png;SerialPort_16x16.png;SerialPort_16x16.png;SerialPort_16x16.png;";
 
 QStringList texts(const QComboBox &c)
 {
@@ -28,16 +29,20 @@ private slots:
         QTest::addColumn<QString>("icons");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QList<bool>>("hasIcon");
-        QTest::newRow("ports with pictures") << kPorts << kPortIcons
-            << QStringList{"COM1", "COM2", "COM3", "COM4"} << QList<bool>{true, true, true, true};
-        QTest::newRow("empty section ends the list") << "A;;B" << "" << QStringList{"A"} << QList<bool>{false};
-        QTest::newRow("no icons") << "A;B;C" << "" << QStringList{"A", "B", "C"}
-                                  << QList<bool>{false, false, false};
-        QTest::newRow("fewer pictures, gaps, unknown") << "A;B;C;D"
+        QTest::newRow("ports with pictures")
+            << kPorts << kPortIcons << QStringList{"COM1", "COM2", "COM3", "COM4"}
+            << QList<bool>{true, true, true, true};
+        QTest::newRow("empty section ends the list") << "A;;B"
+                                                     << "" << QStringList{"A"} << QList<bool>{false};
+        QTest::newRow("no icons") << "A;B;C"
+                                  << "" << QStringList{"A", "B", "C"} << QList<bool>{false, false, false};
+        QTest::newRow("fewer pictures, gaps, unknown")
+            << "A;B;C;D"
             << "SerialPort_16x16.png;;NoSuch_16x16.png" << QStringList{"A", "B", "C", "D"}
             << QList<bool>{true, false, false, false};
-        QTest::newRow("trailing separator in texts") << "A;B;" << "" << QStringList{"A", "B"}
-                                                     << QList<bool>{false, false};
+        QTest::newRow("trailing separator in texts")
+            << "A;B;"
+            << "" << QStringList{"A", "B"} << QList<bool>{false, false};
         QTest::newRow("nothing") << "" << kPortIcons << QStringList{} << QList<bool>{};
     }
     void setItems()
@@ -79,11 +84,12 @@ private slots:
         QTest::addColumn<int>("releases");
         QTest::addColumn<QStringList>("expected");
         const QStringList ports{"COM1", "COM2", "COM3", "COM4"};
-        QTest::newRow("Return appends") << "COM5" << int(Qt::Key_Return) << 0 << 1 << ports + QStringList{"COM5"};
-        QTest::newRow("keypad Enter appends") << "COM5" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1
-                                             << ports + QStringList{"COM5"};
-        QTest::newRow("second Return adds nothing") << "COM5" << int(Qt::Key_Return) << 0 << 2
-                                                   << ports + QStringList{"COM5"};
+        QTest::newRow("Return appends")
+            << "COM5" << int(Qt::Key_Return) << 0 << 1 << ports + QStringList{"COM5"};
+        QTest::newRow("keypad Enter appends")
+            << "COM5" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1 << ports + QStringList{"COM5"};
+        QTest::newRow("second Return adds nothing")
+            << "COM5" << int(Qt::Key_Return) << 0 << 2 << ports + QStringList{"COM5"};
         QTest::newRow("case ignored") << "com1" << int(Qt::Key_Return) << 0 << 1 << ports;
         QTest::newRow("an entry begins with it") << "COM" << int(Qt::Key_Return) << 0 << 1 << ports;
         QTest::newRow("other key") << "COM5" << int(Qt::Key_A) << 0 << 1 << ports;

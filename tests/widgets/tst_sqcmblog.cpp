@@ -46,7 +46,9 @@ private slots:
         QWidget w;
         SQCmbLog log(&w, "", 10);
         log.addLine("hello");
-        QVERIFY2(QRegularExpression("^([01]\\d|2[0-3]):[0-5]\\d\\.[0-5]\\d hello$").match(log.itemText(0)).hasMatch(),
+        QVERIFY2(QRegularExpression("^([01]\\d|2[0-3]):[0-5]\\d\\.[0-5]\\d hello$")
+                     .match(log.itemText(0))
+                     .hasMatch(),
                  qPrintable(log.itemText(0)));
     }
 

@@ -26,10 +26,7 @@ struct Fixture
         grp.vblMain->addStretch(1);
         grp.resize(size);
     }
-    QImage render()
-    {
-        return grp.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    }
+    QImage render() { return grp.grab().toImage().convertToFormat(QImage::Format_RGB32); }
 };
 
 bool isBack(const QImage &img, int x, int y)
@@ -80,14 +77,14 @@ private slots:
         QCOMPARE(f.grp.borderRect(), QRect(0, top, size.width(), size.height() - top));
         const int w = size.width(), h = size.height();
         for (int x : {0, w / 2, w - 1}) {
-            QCOMPARE(QColor(img.pixel(x, top)), kFore);     // top line
-            QVERIFY(isBack(img, x, top - 1));               // nothing above it
-            QCOMPARE(QColor(img.pixel(x, h - 1)), kFore);   // bottom line
+            QCOMPARE(QColor(img.pixel(x, top)), kFore);   // top line
+            QVERIFY(isBack(img, x, top - 1));             // nothing above it
+            QCOMPARE(QColor(img.pixel(x, h - 1)), kFore); // bottom line
         }
         for (int y : {top + 1, (top + h) / 2, h - 2}) {
             QCOMPARE(QColor(img.pixel(0, y)), kFore);
             QCOMPARE(QColor(img.pixel(w - 1, y)), kFore);
-            QVERIFY(isBack(img, w / 2, y));                 // not filled
+            QVERIFY(isBack(img, w / 2, y)); // not filled
         }
     }
 

@@ -36,22 +36,25 @@ private slots:
         const QString startD = QStringLiteral("Start_16x16d.png");
 
         QTest::newRow("empty") << QByteArray("") << Slots{};
-        QTest::newRow("connect button") << QByteArray("\n\nPlugOn_16x16.png\nPlugOff_16x16.png")
-                                        << Slots{plugOff, {}, plugOn, {}};
-        QTest::newRow("delete button") << QByteArray("Minus_16x16.png\nMinus_16x16d.png")
-                                       << Slots{minus, minusD, {}, {}};
+        QTest::newRow("connect button")
+            << QByteArray("\n\nPlugOn_16x16.png\nPlugOff_16x16.png") << Slots{plugOff, {}, plugOn, {}};
+        QTest::newRow("delete button")
+            << QByteArray("Minus_16x16.png\nMinus_16x16d.png") << Slots{minus, minusD, {}, {}};
         QTest::newRow("start/stop button")
             << QByteArray("\nStart_16x16d.png\nStop_16x16.png\nStart_16x16.png")
             << Slots{QStringLiteral("Start_16x16.png"), startD, QStringLiteral("Stop_16x16.png"), {}};
-        QTest::newRow("section 3 replaces section 0") << QByteArray("Plus_16x16.png\n\n\nMinus_16x16.png")
-                                                      << Slots{minus, {}, {}, {}};
+        QTest::newRow("section 3 replaces section 0")
+            << QByteArray("Plus_16x16.png\n\n\nMinus_16x16.png") << Slots{minus, {}, {}, {}};
         QTest::newRow("active slot") << QByteArray("Plus_16x16.png\n\n\n\nInfo_16x16.png")
-                                     << Slots{QStringLiteral("Plus_16x16.png"), {}, {}, QStringLiteral("Info_16x16.png")};
+                                     << Slots{QStringLiteral("Plus_16x16.png"),
+                                              {},
+                                              {},
+                                              QStringLiteral("Info_16x16.png")};
         QTest::newRow("sixth section ignored") << QByteArray("\n\n\n\n\nPower_16x16.png") << Slots{};
-        QTest::newRow("trailing line feed") << QByteArray("Minus_16x16.png\nMinus_16x16d.png\n")
-                                            << Slots{minus, minusD, {}, {}};
-        QTest::newRow("missing name") << QByteArray("Nothing_16x16.png\nMinus_16x16d.png")
-                                      << Slots{{}, minusD, {}, {}};
+        QTest::newRow("trailing line feed")
+            << QByteArray("Minus_16x16.png\nMinus_16x16d.png\n") << Slots{minus, minusD, {}, {}};
+        QTest::newRow("missing name")
+            << QByteArray("Nothing_16x16.png\nMinus_16x16d.png") << Slots{{}, minusD, {}, {}};
         QTest::newRow("wrong case") << QByteArray("minus_16x16.png") << Slots{};
     }
 

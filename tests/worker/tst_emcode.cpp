@@ -12,11 +12,11 @@ private slots:
         QTest::addColumn<QByteArray>("page5");
         QTest::newRow("0") << quint64(0) << QByteArray("FF800000") << QByteArray("00000000");
         QTest::newRow("12345") << quint64(12345) << QByteArray("FF800000") << QByteArray("00601A52");
-        QTest::newRow("999999999999") << quint64(999999999999ULL) << QByteArray("FFF63B4D")
-                                      << QByteArray("140F7BDE");
+        QTest::newRow("999999999999")
+            << quint64(999999999999ULL) << QByteArray("FFF63B4D") << QByteArray("140F7BDE");
         // Only the low 40 bits are encoded.
-        QTest::newRow("bits above 40 dropped") << (quint64(0xABCD) << 40 | 12345)
-                                               << QByteArray("FF800000") << QByteArray("00601A52");
+        QTest::newRow("bits above 40 dropped")
+            << (quint64(0xABCD) << 40 | 12345) << QByteArray("FF800000") << QByteArray("00601A52");
     }
     void pages()
     {
@@ -54,14 +54,16 @@ private slots:
     // Every single flipped bit breaks a header bit, a row or column parity or the stop bit.
     void everySingleBitErrorRejected()
     {
-        for (quint64 number : {quint64(0), quint64(12345), quint64(999999999999ULL), quint64(0xFFFFFFFFFFULL)}) {
+        for (quint64 number :
+             {quint64(0), quint64(12345), quint64(999999999999ULL), quint64(0xFFFFFFFFFFULL)}) {
             const EmCode good(number);
             for (int bit = 0; bit < 64; ++bit) {
                 uint8_t frame[8];
                 memcpy(frame, good.bytes, 8);
                 frame[bit / 8] ^= uint8_t(0x80 >> (bit % 8));
                 uint64_t id = 42;
-                QVERIFY2(!EmCode::decode(frame, &id), qPrintable(QString("number %1 bit %2").arg(number).arg(bit)));
+                QVERIFY2(!EmCode::decode(frame, &id),
+                         qPrintable(QString("number %1 bit %2").arg(number).arg(bit)));
                 QCOMPARE(id, uint64_t(42));
             }
         }

@@ -23,12 +23,12 @@ using Pauses = QList<unsigned>;
 struct Row
 {
     QByteArray name;
-    Script script;         // the reader's side
-    QStringList events;    // the events the receiver gets
-    QStringList debug;     // the debug lines
-    Pauses pauses = {};    // the pauses the worker takes
-    Cards cards = {};      // the card list handed over
-    bool writing = false;  // writing is on when the run starts (else a hook may switch it on)
+    Script script;        // the reader's side
+    QStringList events;   // the events the receiver gets
+    QStringList debug;    // the debug lines
+    Pauses pauses = {};   // the pauses the worker takes
+    Cards cards = {};     // the card list handed over
+    bool writing = false; // writing is on when the run starts (else a hook may switch it on)
     bool lock = false;
     bool antiRepeat = false;
     Hook hook = {};
@@ -310,19 +310,20 @@ void TstThr::opening_data()
             .events = evStart + QStringList{"DevOnline ", "PortErr", "End"},
             .debug = dbgStart + QStringList{"Thr::run() on=2 (-)", "Thr::run() device online"} + dbgEnd,
             .pauses = Pauses{200} + times(100, 10)});
-    addRun({.name = "VER asked until answered",
-            .script =
-                [](SP &p) {
-                    for (int i = 0; i < 3; ++i)
-                        p.expectEsc().answerSub();
-                    quiet(p, "VER");
-                    quiet(p, "VER");
-                    p.expectCmd("VER").answer("VER 1.00 ").answer("readersim 1.0\r\n\x1a", 40);
-                    cmd(p, "LED 3C4C5C6S", OK);
-                    portEnd(p);
-                },
-            .events = {"DevWait", "Msg 0 TIMEOUT", "Msg 0 TIMEOUT", "DevOnline readersim 1.0", "PortErr", "End"},
-            .debug = dbgStart + dbgEnd});
+    addRun(
+        {.name = "VER asked until answered",
+         .script =
+             [](SP &p) {
+                 for (int i = 0; i < 3; ++i)
+                     p.expectEsc().answerSub();
+                 quiet(p, "VER");
+                 quiet(p, "VER");
+                 p.expectCmd("VER").answer("VER 1.00 ").answer("readersim 1.0\r\n\x1a", 40);
+                 cmd(p, "LED 3C4C5C6S", OK);
+                 portEnd(p);
+             },
+         .events = {"DevWait", "Msg 0 TIMEOUT", "Msg 0 TIMEOUT", "DevOnline readersim 1.0", "PortErr", "End"},
+         .debug = dbgStart + dbgEnd});
     // A command exchange that fails on the port ends the run: no "VER" asked again on a dead line.
     addRun({.name = "port fails while asking VER",
             .script =
@@ -402,8 +403,9 @@ void TstThr::reading_data()
                         cmd(p, "LED 3C4C5C6S", OK);
                     },
                 .events = evStart + QStringList{"End"},
-                .debug = dbgStart
-                         + QStringList{QStringLiteral("zeloRead() sscanf(%1) != 1").arg(bad), "Thr::run() end"}});
+                .debug =
+                    dbgStart
+                    + QStringList{QStringLiteral("zeloRead() sscanf(%1) != 1").arg(bad), "Thr::run() end"}});
     }
     addRun({.name = "CLINK 0x100 refused",
             .script =
@@ -482,7 +484,8 @@ void TstThr::kinds_data()
                     passEnd(p);
                 },
             .events = evStart + s1 + QStringList{"Card 5 #11", "Card 2 #11"} + evEnd,
-            .debug = dbgStart + QStringList{"Thr::writeCard() card wait", "writeCard() HITAG 2 card: 0BADCAFE"}
+            .debug = dbgStart
+                     + QStringList{"Thr::writeCard() card wait", "writeCard() HITAG 2 card: 0BADCAFE"}
                      + dbgEnd,
             .pauses = {300},
             .cards = one(),
@@ -497,7 +500,8 @@ void TstThr::kinds_data()
                     passEnd(p);
                 },
             .events = evStart + s1 + QStringList{"Card 5 #11", "Card 2 #11"} + evEnd,
-            .debug = dbgStart + QStringList{"Thr::writeCard() card wait", "writeCard() HITAG 2 card: 0BADCAFE"}
+            .debug = dbgStart
+                     + QStringList{"Thr::writeCard() card wait", "writeCard() HITAG 2 card: 0BADCAFE"}
                      + dbgEnd,
             .pauses = {300},
             .cards = one(),
@@ -549,50 +553,52 @@ void TstThr::numbers_data()
             .writing = true});
 
     // Numbers that cannot be written are reported and never reach a card; the item ends skipped.
-    addRun({.name = "invalid numbers",
-            .script =
-                [](SP &p) {
-                    passStart(p);
-                    passEnd(p);
-                },
-            .events = evStart + card("", 1) + QStringList{"Card 9 #1", "Skip #1"} + card("12a4", 2)
-                      + QStringList{"Card 9 #2", "Skip #2"} + card("1099511627776", 3)
-                      + QStringList{"Card 9 #3", "Skip #3"} + card("-1", 4) + QStringList{"Card 9 #4", "Skip #4"}
-                      + card("99999999999999999999999", 5) + QStringList{"Card 9 #5", "Skip #5"} + evEnd,
-            .debug = dbgStart
-                     + QStringList{"Thr::writeCard() ERR card number ", "Thr::writeCard() ERR card number 12a4",
-                                   "Thr::writeCard() ERR card number 1099511627776",
-                                   "Thr::writeCard() ERR card number -1",
-                                   "Thr::writeCard() ERR card number 99999999999999999999999"}
-                     + dbgEnd,
-            .cards = {{1, ""}, {2, "12a4"}, {3, "1099511627776"}, {4, "-1"}, {5, "99999999999999999999999"}},
-            .writing = true});
+    addRun(
+        {.name = "invalid numbers",
+         .script =
+             [](SP &p) {
+                 passStart(p);
+                 passEnd(p);
+             },
+         .events = evStart + card("", 1) + QStringList{"Card 9 #1", "Skip #1"} + card("12a4", 2)
+                   + QStringList{"Card 9 #2", "Skip #2"} + card("1099511627776", 3)
+                   + QStringList{"Card 9 #3", "Skip #3"} + card("-1", 4) + QStringList{"Card 9 #4", "Skip #4"}
+                   + card("99999999999999999999999", 5) + QStringList{"Card 9 #5", "Skip #5"} + evEnd,
+         .debug = dbgStart
+                  + QStringList{"Thr::writeCard() ERR card number ", "Thr::writeCard() ERR card number 12a4",
+                                "Thr::writeCard() ERR card number 1099511627776",
+                                "Thr::writeCard() ERR card number -1",
+                                "Thr::writeCard() ERR card number 99999999999999999999999"}
+                  + dbgEnd,
+         .cards = {{1, ""}, {2, "12a4"}, {3, "1099511627776"}, {4, "-1"}, {5, "99999999999999999999999"}},
+         .writing = true});
     // A Skip pending when a refused number ends its item is used up by that item, not by the next.
-    addRun({.name = "invalid number uses up a pending skip",
-            .script =
-                [](SP &p) {
-                    online(p);
-                    cycle(p, true, NOCARD);
-                    cycle(p, false, NOCARD);
-                    cmd(p, "LED 3C4S", OK);
-                    writeS(p, "1A2B3C4D");
-                    passEnd(p);
-                },
-            .events = evStart + card("12a4", 1) + QStringList{"Card 9 #1", "Skip #1"} + card("12345", 2)
-                      + QStringList{"Card 2 #2"} + evEnd,
-            .debug = dbgStart
-                     + QStringList{"Thr::writeCard() ERR card number 12a4", "writeCard() HITAG S card: 1A2B3C4D"}
-                     + dbgEnd,
-            .pauses = {200},
-            .cards = {{1, "12a4"}, {2, "12345"}},
-            .hook =
-                [](Thr &t, unsigned, int i) {
-                    // Skip pressed while reading, then writing switched on.
-                    if (i == 0) {
-                        t.skip = true;
-                        t.writing = true;
-                    }
-                }});
+    addRun(
+        {.name = "invalid number uses up a pending skip",
+         .script =
+             [](SP &p) {
+                 online(p);
+                 cycle(p, true, NOCARD);
+                 cycle(p, false, NOCARD);
+                 cmd(p, "LED 3C4S", OK);
+                 writeS(p, "1A2B3C4D");
+                 passEnd(p);
+             },
+         .events = evStart + card("12a4", 1) + QStringList{"Card 9 #1", "Skip #1"} + card("12345", 2)
+                   + QStringList{"Card 2 #2"} + evEnd,
+         .debug = dbgStart
+                  + QStringList{"Thr::writeCard() ERR card number 12a4", "writeCard() HITAG S card: 1A2B3C4D"}
+                  + dbgEnd,
+         .pauses = {200},
+         .cards = {{1, "12a4"}, {2, "12345"}},
+         .hook =
+             [](Thr &t, unsigned, int i) {
+                 // Skip pressed while reading, then writing switched on.
+                 if (i == 0) {
+                     t.skip = true;
+                     t.writing = true;
+                 }
+             }});
 }
 
 void TstThr::waiting_data()
@@ -628,7 +634,8 @@ void TstThr::waiting_data()
                 },
             .events = evStart + s1 + QStringList{"Card 5 #11", "Skip #11"} + card("12345", 12)
                       + QStringList{"Card 2 #12"} + evEnd,
-            .debug = dbgStart + QStringList{"Thr::writeCard() card wait", "writeCard() HITAG S card: 1A2B3C4D"}
+            .debug = dbgStart
+                     + QStringList{"Thr::writeCard() card wait", "writeCard() HITAG S card: 1A2B3C4D"}
                      + dbgEnd,
             .pauses = {300},
             .cards = {{11, "12345"}, {12, "12345"}},
@@ -661,7 +668,8 @@ void TstThr::waiting_data()
                     cmd(p, "LED 4C", OK);
                     cmd(p, "LED 3C4C5C6S", OK);
                 },
-            .events = evStart + s1 + QStringList{"Card 5 #11", "Msg 3 ERROR", "PortErr", "Skip #11", "ListDone", "End"},
+            .events = evStart + s1
+                      + QStringList{"Card 5 #11", "Msg 3 ERROR", "PortErr", "Skip #11", "ListDone", "End"},
             .debug = dbgStart
                      + QStringList{"Thr::writeCard() card wait", "Thr::transact() ERR port",
                                    "cardWrite() ERR scanf((null))!=1", "Thr::run() end"},
@@ -721,7 +729,8 @@ void TstThr::antiRepeat_data()
                     write2(p, "1A2B3C4D"); // the same card again is accepted now
                     passEnd(p);
                 },
-            .events = evStart + firstDone + QStringList{"Card 6 #12", "Card 7 #12", "Card 5 #12", "Card 2 #12"} + evEnd,
+            .events = evStart + firstDone
+                      + QStringList{"Card 6 #12", "Card 7 #12", "Card 5 #12", "Card 2 #12"} + evEnd,
             .debug = dbgStart
                      + QStringList{"writeCard() HITAG S card: 1A2B3C4D", "Thr::writeCard() change card",
                                    "Thr::writeCard() card out of the field", "Thr::writeCard() card wait",
@@ -730,9 +739,8 @@ void TstThr::antiRepeat_data()
             .pauses = {300, 300, 300},
             .cards = two,
             .writing = true,
-            .cardEvents = {"Card 1 #11", "Card 2 #11 1A2B3C4D HITAG S", "Card 1 #12",
-                                          "Card 6 #12 1A2B3C4D", "Card 7 #12", "Card 5 #12",
-                                          "Card 2 #12 1A2B3C4D HITAG 2"}});
+            .cardEvents = {"Card 1 #11", "Card 2 #11 1A2B3C4D HITAG S", "Card 1 #12", "Card 6 #12 1A2B3C4D",
+                           "Card 7 #12", "Card 5 #12", "Card 2 #12 1A2B3C4D HITAG 2"}});
     addRun({.name = "same card, Anti-Repeat on: refused again after leaving",
             .script =
                 [](SP &p) {
@@ -747,7 +755,8 @@ void TstThr::antiRepeat_data()
                     passEnd(p);
                 },
             .events = evStart + firstDone
-                      + QStringList{"Card 6 #12", "Card 7 #12", "Card 5 #12", "Card 6 #12", "Skip #12"} + evEnd,
+                      + QStringList{"Card 6 #12", "Card 7 #12", "Card 5 #12", "Card 6 #12", "Skip #12"}
+                      + evEnd,
             .debug = dbgStart
                      + QStringList{"writeCard() HITAG S card: 1A2B3C4D", "Thr::writeCard() change card",
                                    "Thr::writeCard() card out of the field", "Thr::writeCard() card wait",
@@ -762,9 +771,8 @@ void TstThr::antiRepeat_data()
                     if (i == 3)
                         t.skip = true;
                 },
-            .cardEvents = {"Card 1 #11", "Card 2 #11 1A2B3C4D HITAG S", "Card 1 #12",
-                                          "Card 6 #12 1A2B3C4D", "Card 7 #12", "Card 5 #12",
-                                          "Card 6 #12 1A2B3C4D"}});
+            .cardEvents = {"Card 1 #11", "Card 2 #11 1A2B3C4D HITAG S", "Card 1 #12", "Card 6 #12 1A2B3C4D",
+                           "Card 7 #12", "Card 5 #12", "Card 6 #12 1A2B3C4D"}});
 }
 
 void TstThr::pageFailures_data()
@@ -772,40 +780,41 @@ void TstThr::pageFailures_data()
     QTest::addColumn<Row>("row");
     const QStringList s1 = card("12345", 11);
     // Counted page failures: status 8 with the 3rd and the 6th, whatever kind of failure.
-    addRun({.name = "counted page failures",
-            .script =
-                [](SP &p) {
-                    passStart(p);
-                    for (int i = 0; i < 3; ++i) { // refused
-                        hitagS(p, "1A2B3C4D");
-                        cmd(p, "CWRITE 4," + P4, "00,00,03");
-                    }
-                    cmd(p, "SOUND 120, 200", OK);
-                    hitagS(p, "1A2B3C4D"); // read back differs
-                    page(p, 4, P4);
-                    cmd(p, "CWRITE 5," + P5, OK);
-                    cmd(p, "CREAD 5", "99,04,41,05,00601A53");
-                    hitagS(p, "1A2B3C4D"); // no answer to the write
-                    quiet(p, "CWRITE 4," + P4);
-                    hitagS(p, "1A2B3C4D"); // read back refused
-                    page(p, 4, P4);
-                    cmd(p, "CWRITE 5," + P5, OK);
-                    cmd(p, "CREAD 5", "00,00,04");
-                    cmd(p, "SOUND 120, 200", OK);
-                    writeS(p, "1A2B3C4D");
-                    passEnd(p);
-                },
-            .events = evStart + s1
-                      + QStringList{"Msg 3 write page error", "Msg 3 write page error", "Msg 3 write page error",
-                                    "Card 8 #11 p4", "Msg 0 TIMEOUT", "Card 8 #11 p5", "Card 2 #11"}
-                      + evEnd,
-            .debug = dbgStart + QStringList(5, "writeCard() HITAG S card: 1A2B3C4D")
-                     + QStringList{"ERR Thr::ht2Write() b==0"}
-                     + QStringList(2, "writeCard() HITAG S card: 1A2B3C4D") + dbgEnd,
-            .cards = one(),
-            .writing = true,
-            .cardEvents = {"Card 1 #11", "Card 8 #11 p4 1A2B3C4D", "Card 8 #11 p5 1A2B3C4D",
-                                          "Card 2 #11 1A2B3C4D HITAG S"}});
+    addRun(
+        {.name = "counted page failures",
+         .script =
+             [](SP &p) {
+                 passStart(p);
+                 for (int i = 0; i < 3; ++i) { // refused
+                     hitagS(p, "1A2B3C4D");
+                     cmd(p, "CWRITE 4," + P4, "00,00,03");
+                 }
+                 cmd(p, "SOUND 120, 200", OK);
+                 hitagS(p, "1A2B3C4D"); // read back differs
+                 page(p, 4, P4);
+                 cmd(p, "CWRITE 5," + P5, OK);
+                 cmd(p, "CREAD 5", "99,04,41,05,00601A53");
+                 hitagS(p, "1A2B3C4D"); // no answer to the write
+                 quiet(p, "CWRITE 4," + P4);
+                 hitagS(p, "1A2B3C4D"); // read back refused
+                 page(p, 4, P4);
+                 cmd(p, "CWRITE 5," + P5, OK);
+                 cmd(p, "CREAD 5", "00,00,04");
+                 cmd(p, "SOUND 120, 200", OK);
+                 writeS(p, "1A2B3C4D");
+                 passEnd(p);
+             },
+         .events = evStart + s1
+                   + QStringList{"Msg 3 write page error", "Msg 3 write page error", "Msg 3 write page error",
+                                 "Card 8 #11 p4", "Msg 0 TIMEOUT", "Card 8 #11 p5", "Card 2 #11"}
+                   + evEnd,
+         .debug = dbgStart + QStringList(5, "writeCard() HITAG S card: 1A2B3C4D")
+                  + QStringList{"ERR Thr::ht2Write() b==0"}
+                  + QStringList(2, "writeCard() HITAG S card: 1A2B3C4D") + dbgEnd,
+         .cards = one(),
+         .writing = true,
+         .cardEvents = {"Card 1 #11", "Card 8 #11 p4 1A2B3C4D", "Card 8 #11 p5 1A2B3C4D",
+                        "Card 2 #11 1A2B3C4D HITAG S"}});
     addRun({.name = "HITAG 2 page 3 failure counts",
             .script =
                 [](SP &p) {
@@ -829,7 +838,7 @@ void TstThr::pageFailures_data()
             .cards = one(),
             .writing = true,
             .cardEvents = {"Card 1 #11", "Card 5 #11", "Card 8 #11 p3 0BADCAFE",
-                                          "Card 2 #11 0BADCAFE HITAG 2"}});
+                           "Card 2 #11 0BADCAFE HITAG 2"}});
 
     // HITAG S configuration page: every failure is reported by a debug line and a sound, not counted.
     struct PageOne
@@ -898,7 +907,8 @@ void TstThr::pageFailures_data()
                         writeS(p, "1A2B3C4D");
                         passEnd(p);
                     },
-                .events = evStart + s1 + QStringList(f.timeouts, "Msg 0 TIMEOUT") + QStringList{"Card 2 #11"} + evEnd,
+                .events = evStart + s1 + QStringList(f.timeouts, "Msg 0 TIMEOUT") + QStringList{"Card 2 #11"}
+                          + evEnd,
                 .debug = dbgStart
                          + QStringList{"writeCard() HITAG S card: 1A2B3C4D", f.line,
                                        "writeCard() HITAG S card: 1A2B3C4D"}
@@ -912,33 +922,34 @@ void TstThr::finding_data()
 {
     QTest::addColumn<Row>("row");
     const QStringList s1 = card("12345", 11);
-    addRun({.name = "HITAG S link refused, CATR garbled, selection refused",
-            .script =
-                [](SP &p) {
-                    passStart(p);
-                    cmd(p, "CLINK 0x0101", "00,00,00");
-                    cmd(p, "CLINK 0x0101", OK);
-                    cmd(p, "CATR", "99,06,41,XYZ");
-                    quiet(p, "CLINK 0x0101"); // no answer: goes on
-                    quiet(p, "CATR");         // no answer: a failed parse, not "no card"
-                    cmd(p, "CLINK 0x0101", OK);
-                    cmd(p, "CATR", "99,06,41,1A2B3C4D");
-                    cmd(p, "CSELECT 1A2B3C4D", "00,00,04");
-                    cmd(p, "SOUND 120, 200", OK);
-                    writeS(p, "1A2B3C4D");
-                    passEnd(p);
-                },
-            .events = evStart + s1
-                      + QStringList{"Card 3 #11", "Msg 0 TIMEOUT", "Msg 0 TIMEOUT", "Card 4 #11", "Card 2 #11"}
-                      + evEnd,
-            .debug = dbgStart
-                     + QStringList{"writeCard() ERR CLINK 0x0101 (HITAG1) -> 00,00,00",
-                                   "cardWrite() ERR scanf(99,06,41,XYZ)!=1", "cardWrite() ERR scanf((null))!=1",
-                                   "writeCard() ERR CSELECT 1A2B3C4D -> 00,00,04",
-                                   "writeCard() HITAG S card: 1A2B3C4D"}
-                     + dbgEnd,
-            .cards = one(),
-            .writing = true});
+    addRun(
+        {.name = "HITAG S link refused, CATR garbled, selection refused",
+         .script =
+             [](SP &p) {
+                 passStart(p);
+                 cmd(p, "CLINK 0x0101", "00,00,00");
+                 cmd(p, "CLINK 0x0101", OK);
+                 cmd(p, "CATR", "99,06,41,XYZ");
+                 quiet(p, "CLINK 0x0101"); // no answer: goes on
+                 quiet(p, "CATR");         // no answer: a failed parse, not "no card"
+                 cmd(p, "CLINK 0x0101", OK);
+                 cmd(p, "CATR", "99,06,41,1A2B3C4D");
+                 cmd(p, "CSELECT 1A2B3C4D", "00,00,04");
+                 cmd(p, "SOUND 120, 200", OK);
+                 writeS(p, "1A2B3C4D");
+                 passEnd(p);
+             },
+         .events = evStart + s1
+                   + QStringList{"Card 3 #11", "Msg 0 TIMEOUT", "Msg 0 TIMEOUT", "Card 4 #11", "Card 2 #11"}
+                   + evEnd,
+         .debug = dbgStart
+                  + QStringList{"writeCard() ERR CLINK 0x0101 (HITAG1) -> 00,00,00",
+                                "cardWrite() ERR scanf(99,06,41,XYZ)!=1", "cardWrite() ERR scanf((null))!=1",
+                                "writeCard() ERR CSELECT 1A2B3C4D -> 00,00,04",
+                                "writeCard() HITAG S card: 1A2B3C4D"}
+                  + dbgEnd,
+         .cards = one(),
+         .writing = true});
     addRun({.name = "HITAG 2 link refused, serial too long",
             .script =
                 [](SP &p) {
@@ -998,34 +1009,30 @@ void TstThr::stopIsPrompt_data()
 {
     QTest::addColumn<Script>("script");
     QTest::addColumn<Cards>("cards");
-    QTest::addColumn<QString>("reached"); // the event that shows the state is reached
-    QTest::addColumn<QStringList>("tail");  // the last events
+    QTest::addColumn<QString>("reached");  // the event that shows the state is reached
+    QTest::addColumn<QStringList>("tail"); // the last events
 
     QTest::newRow("searching for the reader")
         << Script([](SP &p) { p.setSilentEnd(true); }) << Cards() << QString("DevWait") << QStringList{"End"};
-    QTest::newRow("waiting for VER")
-        << Script([](SP &p) {
-               for (int i = 0; i < 3; ++i)
-                   p.expectEsc().answerSub();
-               p.setSilentEnd(true);
-           })
-        << Cards() << QString("Msg 0 TIMEOUT") << QStringList{"End"};
-    QTest::newRow("online, reading")
-        << Script([](SP &p) {
-               online(p);
-               for (int i = 0; i < 100; ++i)
-                   cycle(p, i == 0, NOCARD);
-           })
-        << Cards() << QString("DevOnline readersim 1.0") << QStringList{"End"};
-    QTest::newRow("waiting for a card")
-        << Script([](SP &p) {
-               passStart(p);
-               for (int i = 0; i < 50; ++i) {
-                   noCardS(p);
-                   noCard2(p);
-               }
-           })
-        << one() << QString("Card 5 #11") << QStringList{"Skip #11", "ListDone", "End"};
+    QTest::newRow("waiting for VER") << Script([](SP &p) {
+        for (int i = 0; i < 3; ++i)
+            p.expectEsc().answerSub();
+        p.setSilentEnd(true);
+    }) << Cards() << QString("Msg 0 TIMEOUT")
+                                     << QStringList{"End"};
+    QTest::newRow("online, reading") << Script([](SP &p) {
+        online(p);
+        for (int i = 0; i < 100; ++i)
+            cycle(p, i == 0, NOCARD);
+    }) << Cards() << QString("DevOnline readersim 1.0")
+                                     << QStringList{"End"};
+    QTest::newRow("waiting for a card") << Script([](SP &p) {
+        passStart(p);
+        for (int i = 0; i < 50; ++i) {
+            noCardS(p);
+            noCard2(p);
+        }
+    }) << one() << QString("Card 5 #11") << QStringList{"Skip #11", "ListDone", "End"};
 }
 
 void TstThr::stopIsPrompt()

@@ -30,11 +30,11 @@ void TstFormat::pieces_data()
 
     QTest::newRow("V after Z") << "0000000ZZZZV" << qint64(1) << 2
                                << QStringList{"0000000", "0001", "", "2", ""};
-    QTest::newRow("V after Z, fixed text around") << "1ZZ2V3" << qint64(7) << 5
-                                                  << QStringList{"1", "07", "2", "5", "3"};
+    QTest::newRow("V after Z, fixed text around")
+        << "1ZZ2V3" << qint64(7) << 5 << QStringList{"1", "07", "2", "5", "3"};
     QTest::newRow("V before Z") << "VZZZ00" << qint64(7) << 4 << QStringList{"", "4", "", "007", "00"};
-    QTest::newRow("V before Z, fixed text around") << "1V2ZZ3" << qint64(4) << 9
-                                                   << QStringList{"1", "9", "2", "04", "3"};
+    QTest::newRow("V before Z, fixed text around")
+        << "1V2ZZ3" << qint64(4) << 9 << QStringList{"1", "9", "2", "04", "3"};
     QTest::newRow("no V") << "12ZZZZ34" << qint64(5) << 3 << QStringList{"", "", "12", "0005", "34"};
     QTest::newRow("longer number not cut") << "ZZ" << qint64(150) << 0 << QStringList{"", "", "", "150", ""};
     QTest::newRow("twelve Z") << "ZZZZZZZZZZZZ" << qint64(std::numeric_limits<int>::max()) << 0
@@ -62,18 +62,20 @@ void TstFormat::generate_data()
     QTest::addColumn<QString>("log");
 
     const int big = std::numeric_limits<int>::max();
-    QTest::newRow("default inputs") << "0000000ZZZZV" << 0 << 0 << 1 << 0 << QStringList{"000000000000"} << "";
-    QTest::newRow("version 2")
-        << "0000000ZZZZV" << 1 << 3 << 1 << 2
-        << QStringList{"000000000012", "000000000022", "000000000032"} << "";
+    QTest::newRow("default inputs") << "0000000ZZZZV" << 0 << 0 << 1 << 0 << QStringList{"000000000000"}
+                                    << "";
+    QTest::newRow("version 2") << "0000000ZZZZV" << 1 << 3 << 1 << 2
+                               << QStringList{"000000000012", "000000000022", "000000000032"} << "";
     QTest::newRow("start = stop") << "0000000ZZZZV" << 5 << 5 << 1 << 0 << QStringList{"000000000050"} << "";
     QTest::newRow("stop < start") << "0000000ZZZZV" << 6 << 5 << 1 << 0 << QStringList{}
                                   << "Stop is below Start, nothing generated";
-    QTest::newRow("step 3 stops at 9") << "ZZ" << 0 << 10 << 3 << 0 << QStringList{"00", "03", "06", "09"} << "";
+    QTest::newRow("step 3 stops at 9")
+        << "ZZ" << 0 << 10 << 3 << 0 << QStringList{"00", "03", "06", "09"} << "";
     QTest::newRow("stale maximum") << "ZZ" << 149 << 150 << 1 << 0 << QStringList{"149", "150"} << "";
     QTest::newRow("stop at the largest int")
         << "ZZZZZZZZZZ" << big - 3 << big << 2 << 0 << QStringList{"2147483644", "2147483646"} << "";
-    QTest::newRow("no Z block") << "0000000V" << 0 << 3 << 1 << 0 << QStringList{} << "format needs a Z block";
+    QTest::newRow("no Z block") << "0000000V" << 0 << 3 << 1 << 0 << QStringList{}
+                                << "format needs a Z block";
     QTest::newRow("empty format") << "" << 0 << 3 << 1 << 0 << QStringList{} << "format needs a Z block";
 }
 
@@ -124,17 +126,39 @@ void TstFormat::typing_data()
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("backspace at the end") << "0000000ZZZZV" << "<" << "0000000ZZZZ";
-    QTest::newRow("clear the field") << "0000000ZZZZV" << "<<<<<<<<<<<<" << "";
-    QTest::newRow("lower case taken as upper") << "" << "12zzzz34" << "12ZZZZ34";
-    QTest::newRow("V before Z") << "" << "vzzz00" << "VZZZ00";
-    QTest::newRow("second Z block refused") << "" << "0z0z1" << "0Z01";
-    QTest::newRow("second V refused") << "" << "zvv" << "ZV";
-    QTest::newRow("Z after V after Z refused") << "" << "zvz" << "ZV";
-    QTest::newRow("other letters refused") << "" << "a1b" << "1";
-    QTest::newRow("unfinished format kept") << "" << "0012" << "0012";
-    QTest::newRow("twelve positions only") << "" << "zzzzzzzzzzzzz" << "ZZZZZZZZZZZZ";
-    QTest::newRow("retype after clearing") << "0000000ZZZZV" << "<<<<<vzz" << "0000000VZZ";
+    QTest::newRow("backspace at the end") << "0000000ZZZZV"
+                                          << "<"
+                                          << "0000000ZZZZ";
+    QTest::newRow("clear the field") << "0000000ZZZZV"
+                                     << "<<<<<<<<<<<<"
+                                     << "";
+    QTest::newRow("lower case taken as upper") << ""
+                                               << "12zzzz34"
+                                               << "12ZZZZ34";
+    QTest::newRow("V before Z") << ""
+                                << "vzzz00"
+                                << "VZZZ00";
+    QTest::newRow("second Z block refused") << ""
+                                            << "0z0z1"
+                                            << "0Z01";
+    QTest::newRow("second V refused") << ""
+                                      << "zvv"
+                                      << "ZV";
+    QTest::newRow("Z after V after Z refused") << ""
+                                               << "zvz"
+                                               << "ZV";
+    QTest::newRow("other letters refused") << ""
+                                           << "a1b"
+                                           << "1";
+    QTest::newRow("unfinished format kept") << ""
+                                            << "0012"
+                                            << "0012";
+    QTest::newRow("twelve positions only") << ""
+                                           << "zzzzzzzzzzzzz"
+                                           << "ZZZZZZZZZZZZ";
+    QTest::newRow("retype after clearing") << "0000000ZZZZV"
+                                           << "<<<<<vzz"
+                                           << "0000000VZZ";
 }
 
 void TstFormat::typing()

@@ -99,13 +99,16 @@ void TstLvw::cardTexts_data()
 
     QTest::newRow("V after Z") << QStringList{"0000000", "0001", "", "2", ""} << "000000000012"
                                << "<center>0000000 <font color=#0000FF><b>0001</b></font>  <b>2</b> "
-                               << "0000000 0001 2" << "0000000 0001  2 ";
+                               << "0000000 0001 2"
+                               << "0000000 0001  2 ";
     QTest::newRow("V before Z") << QStringList{"", "4", "", "007", "00"} << "400700"
                                 << "<center> <font color=#0000FF><b>4</b></font>  <b>007</b> 00"
-                                << "4 007 00" << " 4  007 00";
+                                << "4 007 00"
+                                << " 4  007 00";
     QTest::newRow("all pieces") << QStringList{"1", "9", "2", "04", "3"} << "192043"
                                 << "<center>1 <font color=#0000FF><b>9</b></font> 2 <b>04</b> 3"
-                                << "1 9 2 04 3" << "1 9 2 04 3";
+                                << "1 9 2 04 3"
+                                << "1 9 2 04 3";
 }
 
 void TstLvw::cardTexts()
@@ -185,11 +188,13 @@ void TstLvw::sortOrder()
     // Items generated into a descending list take their places in it; the same range twice gives
     // every number twice.
     lv.addCards(generateCards(QStringLiteral("ZZ"), 98, 99, 1, 0).cards);
-    QCOMPARE(column(lv, 0), (QStringList{"997", "996", "995", "99", "99", "98", "98", "101", "100", "06", "05"}));
+    QCOMPARE(column(lv, 0),
+             (QStringList{"997", "996", "995", "99", "99", "98", "98", "101", "100", "06", "05"}));
 
     clickHeader(lv, 0);
     QCOMPARE(lv.header()->sortIndicatorOrder(), Qt::AscendingOrder);
-    QCOMPARE(column(lv, 0), (QStringList{"05", "06", "100", "101", "98", "98", "99", "99", "995", "996", "997"}));
+    QCOMPARE(column(lv, 0),
+             (QStringList{"05", "06", "100", "101", "98", "98", "99", "99", "995", "996", "997"}));
 }
 
 void TstLvw::statusSortIsLocaleAware()
@@ -244,8 +249,9 @@ void TstLvw::selectedCellPainting()
         // Only the text part of the cell: the icon's own colours would prove nothing.
         const QList<QSize> iconSizes = item->icon(col).availableSizes();
         const int iconWidth = iconSizes.isEmpty() ? 0 : iconSizes.first().width();
-        const QRect r = lv.visualItemRect(item).intersected(
-            QRect(lv.header()->sectionViewportPosition(col), 0, lv.header()->sectionSize(col), img.height()))
+        const QRect r = lv.visualItemRect(item)
+                            .intersected(QRect(lv.header()->sectionViewportPosition(col), 0,
+                                               lv.header()->sectionSize(col), img.height()))
                             .adjusted(iconWidth + 2, 2, -2, -2);
         *red = *blue = 0;
         *corner = img.pixel(r.right(), r.bottom());
@@ -263,16 +269,16 @@ void TstLvw::selectedCellPainting()
     int red = 0, blue = 0;
     QRgb corner = 0;
     inspect(selected, 1, &red, &blue, &corner);
-    QCOMPARE(QColor(corner), QColor(0, 255, 0));   // highlight background
-    QVERIFY(red > 0);                               // text in the normal text colour
-    QCOMPARE(blue, 0);                              // never in the highlighted-text colour
+    QCOMPARE(QColor(corner), QColor(0, 255, 0)); // highlight background
+    QVERIFY(red > 0);                            // text in the normal text colour
+    QCOMPARE(blue, 0);                           // never in the highlighted-text colour
     inspect(selected, 0, &red, &blue, &corner);
     QCOMPARE(QColor(corner), QColor(0, 255, 0));
-    QVERIFY(red > 0);                               // fixed pieces in the normal text colour
-    QVERIFY(blue > 0);                              // the running number in blue
+    QVERIFY(red > 0);  // fixed pieces in the normal text colour
+    QVERIFY(blue > 0); // the running number in blue
 
     inspect(other, 1, &red, &blue, &corner);
-    QCOMPARE(QColor(corner), QColor(Qt::white));    // base background when not selected
+    QCOMPARE(QColor(corner), QColor(Qt::white)); // base background when not selected
     QVERIFY(red > 0);
 }
 

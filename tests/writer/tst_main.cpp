@@ -73,13 +73,16 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("Kesto Desk Control"));
 
         const QList<QPair<const char *, const char *>> widgets = {
-            {"frBtn", "QFrame"},         {"cmbPort", "SQCmb"},          {"btnPort", "QPushButton"},
-            {"lblFormat", "QLabel"},     {"ledFormat", "QLineEdit"},    {"lblStart", "QLabel"},
-            {"spbStart", "QSpinBox"},    {"lblWStop", "QLabel"},        {"spbStop", "QSpinBox"},
-            {"chkLock", "QCheckBox"},    {"chkRpt", "QCheckBox"},       {"lblStep", "QLabel"},
-            {"spbStep", "QSpinBox"},     {"lblVers", "QLabel"},         {"spbVers", "QSpinBox"},
-            {"btnDel", "QToolButton"},   {"btnAdd", "QToolButton"},     {"btnRun", "QToolButton"},
-            {"btnSkip", "QToolButton"},  {"lv", "LvW"},
+            {"frBtn", "QFrame"},        {"cmbPort", "SQCmb"},
+            {"btnPort", "QPushButton"}, {"lblFormat", "QLabel"},
+            {"ledFormat", "QLineEdit"}, {"lblStart", "QLabel"},
+            {"spbStart", "QSpinBox"},   {"lblWStop", "QLabel"},
+            {"spbStop", "QSpinBox"},    {"chkLock", "QCheckBox"},
+            {"chkRpt", "QCheckBox"},    {"lblStep", "QLabel"},
+            {"spbStep", "QSpinBox"},    {"lblVers", "QLabel"},
+            {"spbVers", "QSpinBox"},    {"btnDel", "QToolButton"},
+            {"btnAdd", "QToolButton"},  {"btnRun", "QToolButton"},
+            {"btnSkip", "QToolButton"}, {"lv", "LvW"},
         };
         for (const auto &[name, kind] : widgets) {
             auto *found = w.findChild<QWidget *>(QString::fromLatin1(name));
@@ -98,8 +101,8 @@ private slots:
         QVERIFY(!w.btnDel.isEnabled());
         QVERIFY(!w.btnRun.isEnabled() && !w.btnRun.isChecked() && w.btnRun.isCheckable());
         QVERIFY(!w.btnSkip.isEnabled());
-        for (QWidget *field : std::initializer_list<QWidget *>{&w.ledFormat, &w.spbStart, &w.spbStop, &w.spbStep,
-                                                               &w.spbVers, &w.chkLock, &w.chkRpt, &w.lv})
+        for (QWidget *field : std::initializer_list<QWidget *>{
+                 &w.ledFormat, &w.spbStart, &w.spbStop, &w.spbStep, &w.spbVers, &w.chkLock, &w.chkRpt, &w.lv})
             QVERIFY2(field->isEnabled(), qPrintable(field->objectName()));
         QCOMPARE(w.lv.topLevelItemCount(), 0);
         QVERIFY(!w.thr.isRunning());
@@ -221,7 +224,8 @@ private slots:
         QCOMPARE(title, QStringLiteral("Kesto Desk Control"));
         QCOMPARE(text, QStringLiteral("version 3.0\n") + SQAbout::buildDate());
         QVERIFY(QRegularExpression(QStringLiteral("^[A-Z][a-z][a-z] [ 1-3][0-9] [0-9]{4}$"))
-                    .match(SQAbout::buildDate()).hasMatch());
+                    .match(SQAbout::buildDate())
+                    .hasMatch());
         QCOMPARE(tip, SQAbout::buildTime());
     }
 
@@ -237,8 +241,8 @@ private slots:
         QTest::newRow("step 3") << "0000000ZZZZV" << 0 << 10 << 3
                                 << QStringList{"000000000002", "000000000032", "000000000062", "000000000092"}
                                 << "";
-        QTest::newRow("stop < start") << "0000000ZZZZV" << 6 << 5 << 1 << QStringList{}
-                                      << "Stop is below Start, nothing generated";
+        QTest::newRow("stop < start")
+            << "0000000ZZZZV" << 6 << 5 << 1 << QStringList{} << "Stop is below Start, nothing generated";
         QTest::newRow("version first") << "VZZZ00" << 7 << 7 << 1 << QStringList{"200700"} << "";
         QTest::newRow("no Z") << "0000000V" << 1 << 3 << 1 << QStringList{} << "format needs a Z block";
     }
@@ -330,7 +334,7 @@ private slots:
     // says (here both were set the other way round before).
     void refusedGenerateUpdatesButtons_data()
     {
-        QTest::addColumn<bool>("listed");   // the list holds numbers before
+        QTest::addColumn<bool>("listed"); // the list holds numbers before
         QTest::addColumn<QString>("format");
         QTest::addColumn<int>("stop");
         QTest::addColumn<bool>("asked");
@@ -414,8 +418,8 @@ private slots:
         QCOMPARE(w.btnRun.text(), QStringLiteral("Stop"));
         QCOMPARE(w.btnRun.toolTip(), QStringLiteral("stop writing"));
         QVERIFY(w.btnSkip.isEnabled() && !w.btnAdd.isEnabled() && !w.btnDel.isEnabled());
-        for (QWidget *field : std::initializer_list<QWidget *>{&w.ledFormat, &w.spbStart, &w.spbStop, &w.spbStep,
-                                                               &w.spbVers, &w.chkLock, &w.lv})
+        for (QWidget *field : std::initializer_list<QWidget *>{&w.ledFormat, &w.spbStart, &w.spbStop,
+                                                               &w.spbStep, &w.spbVers, &w.chkLock, &w.lv})
             QVERIFY2(!field->isEnabled(), qPrintable(field->objectName()));
         QVERIFY(w.chkRpt.isEnabled());
 
@@ -444,9 +448,10 @@ private slots:
         QVERIFY(!w.thr.writing);
         QCOMPARE(w.btnRun.text(), QStringLiteral("Start"));
         QCOMPARE(w.btnRun.toolTip(), QStringLiteral("start writing"));
-        QVERIFY(w.btnAdd.isEnabled() && w.btnDel.isEnabled() && w.btnRun.isEnabled() && !w.btnSkip.isEnabled());
-        for (QWidget *field : std::initializer_list<QWidget *>{&w.ledFormat, &w.spbStart, &w.spbStop, &w.spbStep,
-                                                               &w.spbVers, &w.chkLock, &w.lv})
+        QVERIFY(w.btnAdd.isEnabled() && w.btnDel.isEnabled() && w.btnRun.isEnabled()
+                && !w.btnSkip.isEnabled());
+        for (QWidget *field : std::initializer_list<QWidget *>{&w.ledFormat, &w.spbStart, &w.spbStop,
+                                                               &w.spbStep, &w.spbVers, &w.chkLock, &w.lv})
             QVERIFY2(field->isEnabled(), qPrintable(field->objectName()));
 
         // Connected by hand and disconnected again by hand.
@@ -499,7 +504,8 @@ private slots:
         w.btnRun.click();
         QVERIFY(!w.btnRun.isChecked());
         QVERIFY(!w.thr.writing);
-        QVERIFY(w.btnDel.isEnabled() && w.btnAdd.isEnabled() && w.btnRun.isEnabled() && !w.btnSkip.isEnabled());
+        QVERIFY(w.btnDel.isEnabled() && w.btnAdd.isEnabled() && w.btnRun.isEnabled()
+                && !w.btnSkip.isEnabled());
         QVERIFY(w.ledFormat.isEnabled() && w.lv.isEnabled());
         QTRY_VERIFY(!w.btnPort.isChecked());
     }
@@ -567,7 +573,8 @@ private slots:
         ::generate(w, 1, 2);
         w.chkLock.setChecked(true);
         Asked asked;
-        answerNextBox(&asked, QStringLiteral("Yes"), [&w] { deliver(w, new QEvent(eventType(evtListDone))); });
+        answerNextBox(&asked, QStringLiteral("Yes"),
+                      [&w] { deliver(w, new QEvent(eventType(evtListDone))); });
         w.btnRun.click();
         QVERIFY(asked.seen);
         QVERIFY(!w.btnRun.isChecked());
@@ -632,21 +639,24 @@ private slots:
     void events_data()
     {
         QTest::addColumn<int>("type");
-        QTest::addColumn<int>("status");   // evtCard status; evtMsg code; evtSkip: the card status just before
-        QTest::addColumn<int>("target");   // 0: the item, 1: no item (handle 0), 2: a deleted item
+        QTest::addColumn<int>("status"); // evtCard status; evtMsg code; evtSkip: the card status just before
+        QTest::addColumn<int>("target"); // 0: the item, 1: no item (handle 0), 2: a deleted item
         QTest::addColumn<quint64>("number");
-        QTest::addColumn<QString>("line");  // empty: no change of the log
+        QTest::addColumn<QString>("line"); // empty: no change of the log
         QTest::addColumn<bool>("replace");
         QTest::addColumn<QString>("statusText");
-        QTest::addColumn<QString>("icon");  // "-": unchanged, "": removed
+        QTest::addColumn<QString>("icon"); // "-": unchanged, "": removed
         QTest::addColumn<QString>("debug");
 
         const QString t = QStringLiteral("writing card 0000000 0002  2 ... ");
-        auto card = [&](const char *name, int status, const QString &line, const QString &text, const QString &icon) {
+        auto card = [&](const char *name, int status, const QString &line, const QString &text,
+                        const QString &icon) {
             QTest::newRow(name) << int(evtCard) << status << 0 << quint64(0) << line << true << text << icon
                                 << QString();
         };
-        QTest::newRow("card 1") << int(evtCard) << 1 << 0 << quint64(0) << t << false << "" << "-" << "";
+        QTest::newRow("card 1") << int(evtCard) << 1 << 0 << quint64(0) << t << false << ""
+                                << "-"
+                                << "";
         card("card 2", 2, t + "done", "done", "Ok_16x16.png");
         card("card 3", 3, t + "ERR CLINK", "error", "Esc_16x16.png");
         card("card 4", 4, t + "ERR SELECT", "error", "Esc_16x16.png");
@@ -655,41 +665,73 @@ private slots:
         card("card 7", 7, t + "card out", "waiting for card...**", "");
         card("card 8", 8, t + "error", "error", "Esc_16x16.png");
         card("card 9", 9, t + "ERR NUMBER", "invalid number", "Esc_16x16.png");
-        QTest::newRow("card 10") << int(evtCard) << 10 << 0 << quint64(0) << "" << false << "" << "-" << "";
-        QTest::newRow("card, no item") << int(evtCard) << 2 << 1 << quint64(0) << "" << false << "" << "-"
+        QTest::newRow("card 10") << int(evtCard) << 10 << 0 << quint64(0) << "" << false << ""
+                                 << "-"
+                                 << "";
+        QTest::newRow("card, no item") << int(evtCard) << 2 << 1 << quint64(0) << "" << false << ""
+                                       << "-"
                                        << "Main::customEvent(evtCard) ERR li==0";
-        QTest::newRow("card, deleted item") << int(evtCard) << 2 << 2 << quint64(0) << "" << false << "" << "-"
+        QTest::newRow("card, deleted item") << int(evtCard) << 2 << 2 << quint64(0) << "" << false << ""
+                                            << "-"
                                             << "Main::customEvent(evtCard) ERR li==0";
         QTest::newRow("skip") << int(evtSkip) << 0 << 0 << quint64(0) << "skipped" << false << "skipped"
-                              << "If_16x16.png" << "";
+                              << "If_16x16.png"
+                              << "";
         // A refused number keeps its error; the log still says the item ended.
-        QTest::newRow("skip after card 9") << int(evtSkip) << 9 << 0 << quint64(0) << "skipped" << false
-                                           << "invalid number" << "Esc_16x16.png" << "";
-        QTest::newRow("skip after card 8") << int(evtSkip) << 8 << 0 << quint64(0) << "skipped" << false << "skipped"
-                                           << "If_16x16.png" << "";
-        QTest::newRow("skip, no item") << int(evtSkip) << 0 << 1 << quint64(0) << "skipped" << false << "" << "-"
+        QTest::newRow("skip after card 9")
+            << int(evtSkip) << 9 << 0 << quint64(0) << "skipped" << false << "invalid number"
+            << "Esc_16x16.png"
+            << "";
+        QTest::newRow("skip after card 8")
+            << int(evtSkip) << 8 << 0 << quint64(0) << "skipped" << false << "skipped"
+            << "If_16x16.png"
+            << "";
+        QTest::newRow("skip, no item") << int(evtSkip) << 0 << 1 << quint64(0) << "skipped" << false << ""
+                                       << "-"
                                        << "Main::customEvent(evtSkip) li==0";
-        QTest::newRow("skip, deleted item") << int(evtSkip) << 0 << 2 << quint64(0) << "skipped" << false << ""
-                                            << "-" << "Main::customEvent(evtSkip) li==0";
+        QTest::newRow("skip, deleted item")
+            << int(evtSkip) << 0 << 2 << quint64(0) << "skipped" << false << ""
+            << "-"
+            << "Main::customEvent(evtSkip) li==0";
         QTest::newRow("read 255") << int(evtCardRead) << 0 << 0 << quint64(255)
-                                  << "card dec:000000000255 / hex:000000FF" << false << "" << "-" << "";
+                                  << "card dec:000000000255 / hex:000000FF" << false << ""
+                                  << "-"
+                                  << "";
         QTest::newRow("read 2^32") << int(evtCardRead) << 0 << 0 << (quint64(1) << 32)
-                                   << "card dec:004294967296 / hex:100000000" << false << "" << "-" << "";
+                                   << "card dec:004294967296 / hex:100000000" << false << ""
+                                   << "-"
+                                   << "";
         QTest::newRow("read 40 bits") << int(evtCardRead) << 0 << 0 << quint64(0xFFFFFFFFFFull)
-                                      << "card dec:1099511627775 / hex:FFFFFFFFFF" << false << "" << "-" << "";
+                                      << "card dec:1099511627775 / hex:FFFFFFFFFF" << false << ""
+                                      << "-"
+                                      << "";
         QTest::newRow("port error") << int(evtPortErr) << 0 << 0 << quint64(0) << "port error" << false << ""
-                                    << "-" << "";
-        QTest::newRow("port open error") << int(evtPortOpenErr) << 0 << 0 << quint64(0) << "port open error"
-                                         << false << "" << "-" << "";
-        QTest::newRow("port speed error") << int(evtPortSpeedErr) << 0 << 0 << quint64(0) << "port speed error"
-                                          << false << "" << "-" << "";
+                                    << "-"
+                                    << "";
+        QTest::newRow("port open error")
+            << int(evtPortOpenErr) << 0 << 0 << quint64(0) << "port open error" << false << ""
+            << "-"
+            << "";
+        QTest::newRow("port speed error")
+            << int(evtPortSpeedErr) << 0 << 0 << quint64(0) << "port speed error" << false << ""
+            << "-"
+            << "";
         QTest::newRow("device wait") << int(evtDevWait) << 0 << 0 << quint64(0) << "waiting for device..."
-                                     << false << "" << "-" << "";
-        QTest::newRow("device online") << int(evtDevOnline) << 0 << 0 << quint64(0) << "V2.14 sim" << false << ""
-                                       << "-" << "";
-        QTest::newRow("message 0") << int(evtMsg) << 0 << 0 << quint64(0) << "" << false << "" << "-" << "";
-        QTest::newRow("message 3") << int(evtMsg) << 3 << 0 << quint64(0) << "" << false << "" << "-" << "";
-        QTest::newRow("unknown") << int(QEvent::User + 5) << 0 << 0 << quint64(0) << "" << false << "" << "-"
+                                     << false << ""
+                                     << "-"
+                                     << "";
+        QTest::newRow("device online")
+            << int(evtDevOnline) << 0 << 0 << quint64(0) << "V2.14 sim" << false << ""
+            << "-"
+            << "";
+        QTest::newRow("message 0") << int(evtMsg) << 0 << 0 << quint64(0) << "" << false << ""
+                                   << "-"
+                                   << "";
+        QTest::newRow("message 3") << int(evtMsg) << 3 << 0 << quint64(0) << "" << false << ""
+                                   << "-"
+                                   << "";
+        QTest::newRow("unknown") << int(QEvent::User + 5) << 0 << 0 << quint64(0) << "" << false << ""
+                                 << "-"
                                  << "";
     }
     void events()

@@ -50,16 +50,17 @@ private slots:
         QTest::newRow("second at hand") << QStringList{"1#1", "2#1", "1#2", "6#2"} << 1 << 0 << 0 << 2;
         QTest::newRow("skipped") << QStringList{"1#1", "5#1", "skip#1"} << 0 << 0 << 1 << 0;
         QTest::newRow("error, then skipped") << QStringList{"1#1", "8#1", "skip#1"} << 0 << 1 << 0 << 0;
-        QTest::newRow("errors, then done") << QStringList{"1#1", "3#1", "4#1", "8#1", "2#1"} << 1 << 0 << 0 << 0;
+        QTest::newRow("errors, then done")
+            << QStringList{"1#1", "3#1", "4#1", "8#1", "2#1"} << 1 << 0 << 0 << 0;
         QTest::newRow("done, then stopped") << QStringList{"1#1", "2#1", "skip#1"} << 1 << 0 << 0 << 0;
         QTest::newRow("bad number") << QStringList{"1#1", "9#1", "1#2"} << 0 << 1 << 0 << 2;
         QTest::newRow("bad number, then skip") << QStringList{"1#1", "9#1", "skip#1"} << 0 << 1 << 0 << 0;
         QTest::newRow("done twice") << QStringList{"1#1", "2#1", "1#1", "2#1"} << 1 << 0 << 0 << 0;
-        QTest::newRow("cards not taken up") << QStringList{"2#3", "skip#4", "1#9", "2#9", "skip#9"} << 0 << 0 << 0 << 0;
-        QTest::newRow("whole pass")
-            << QStringList{"1#1", "2#1", "1#2", "8#2", "skip#2", "1#3", "6#3", "skip#3",
-                           "1#4", "9#4", "skip#4", "1#5", "5#5", "2#5"}
-            << 2 << 2 << 1 << 0;
+        QTest::newRow("cards not taken up")
+            << QStringList{"2#3", "skip#4", "1#9", "2#9", "skip#9"} << 0 << 0 << 0 << 0;
+        QTest::newRow("whole pass") << QStringList{"1#1",    "2#1", "1#2", "8#2",    "skip#2", "1#3", "6#3",
+                                                   "skip#3", "1#4", "9#4", "skip#4", "1#5",    "5#5", "2#5"}
+                                    << 2 << 2 << 1 << 0;
     }
     void counts()
     {
