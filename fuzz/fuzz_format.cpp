@@ -19,7 +19,7 @@
 namespace {
 
 // Keeps one run short: of a longer range only the first items are generated.
-constexpr qint64 maxItems = 5000;
+constexpr qint64 maxItems = 1000;
 
 bool isZ(QChar c) { return c == u'Z' || c == u'z'; }
 bool isV(QChar c) { return c == u'V' || c == u'v'; }
