@@ -14,14 +14,13 @@
 namespace {
 
 // The store reads and writes files; a folder in memory (where there is one) keeps that fast.
-const QString &folder()
+QTemporaryDir &folder()
 {
-    static const QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
-                                       ? QStringLiteral("/dev/shm/kesto-fuzz-settings-XXXXXX")
-                                       : QDir::tempPath() + QStringLiteral("/kesto-fuzz-settings-XXXXXX"));
-    static const QString path = dir.path();
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                                 ? QStringLiteral("/dev/shm/kesto-fuzz-settings-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/kesto-fuzz-settings-XXXXXX"));
     FUZZ_CHECK(dir.isValid());
-    return path;
+    return dir;
 }
 
 QByteArray load(const QString &path)
@@ -44,9 +43,9 @@ QByteArray rewrite(const QString &from, const QString &to)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString input = folder() + QStringLiteral("/input.cfg");
-    const QString first = folder() + QStringLiteral("/first.cfg");
-    const QString second = folder() + QStringLiteral("/second.cfg");
+    const QString input = folder().filePath(QStringLiteral("input.cfg"));
+    const QString first = folder().filePath(QStringLiteral("first.cfg"));
+    const QString second = folder().filePath(QStringLiteral("second.cfg"));
     {
         QFile f(input);
         FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -57,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (once != twice) {
         std::fprintf(stderr, "first write:\n%s\nsecond write:\n%s\n", once.toPercentEncoding(" =\n\t{}").constData(),
                      twice.toPercentEncoding(" =\n\t{}").constData());
+        folder().remove(); // the failed check ends the process without removing it
         FUZZ_CHECK(once == twice);
     }
     return 0;
