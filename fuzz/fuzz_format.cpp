@@ -5,11 +5,11 @@
 // (32 bits each, least significant byte first); the rest the format text (UTF-8).
 // Checks: no crash or hang; formatLimit is as many nines as the format has Z (or the largest int);
 // a count above the window's cap generates nothing in the window, any other count is the number of
-// items generated; every item is what formatCard gives for its number, with the same fixed texts.
-// For a format the format field lets through (digits, one Z block, at most one V) with the window's
-// bounds, every card number is a string of the format's length holding the format's digits, the
-// zero-padded running number in the Z block and the version digit in place of the V, and the
-// numbers strictly increase.
+// items generated, and a log line comes only with none; every item is what formatCard gives for its
+// number, with the same fixed texts. For a format the format field lets through (digits, one Z
+// block, at most one V) with the window's bounds, every card number is a string of the format's
+// length holding the format's digits, the zero-padded running number in the Z block and the version
+// digit in place of the V, and the numbers strictly increase.
 
 #include "fuzz/fuzzcheck.h"
 #include "writer/cardformat.h"
@@ -118,7 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const Generated g = generateCards(format, start, stop, step, version);
     FUZZ_CHECK(g.cards.size() == count);
-    FUZZ_CHECK(g.log.isEmpty() == formatHasZBlock(format));
+    // A log line says why nothing was generated; there is always one for a format without Z.
+    FUZZ_CHECK(g.cards.isEmpty() || g.log.isEmpty());
+    FUZZ_CHECK(formatHasZBlock(format) || !g.log.isEmpty());
 
     const bool strict = window && wellFormed(format);
     const bool versionFirst = format.indexOf(u'V', 0, Qt::CaseInsensitive) < format.indexOf(u'Z', 0, Qt::CaseInsensitive);

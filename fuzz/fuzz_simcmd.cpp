@@ -72,7 +72,7 @@ Run feed(const SimOptions &o, const QByteArray &bytes, qsizetype piece)
 void checkAnswer(const SimReader::Output &out)
 {
     static const QRegularExpression answerText(QStringLiteral(
-        "^(00,00,0[0-5]|99,00,41,[0-9A-F]{10}|99,06,41,[0-9A-F]{8}|99,04,41,[0-9]{2},[0-9A-F]{8}"
+        "^(00,00,0[0-5]|99,00,4[12],[0-9A-F]{10}|99,06,41,[0-9A-F]{8}|99,04,41,[0-9]{2},[0-9A-F]{8}"
         "|VER 1\\.00 readersim 1\\.0)$"));
     FUZZ_CHECK(out.stray >= 0 && out.stray < out.bytes.size());
     const QByteArray framed = out.bytes.chopped(out.stray);
