@@ -17,3 +17,9 @@ kesto_deps() {
         DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
     fi
 }
+
+# Optional: clang and its libFuzzer runtime, for the fuzz targets in fuzz/. test.sh installs them when
+# it can; without them it still replays the fuzz corpora, built with g++.
+kesto_fuzz_deps() {
+    kesto_deps clang libclang-rt-dev
+}
