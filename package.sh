@@ -14,9 +14,11 @@ if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 
-# The flags Debian's packages are built with; the build type None adds no flags of CMake's own.
-eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
-cmake -S . -B build-pkg -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr "${launcher[@]}"
+# The flags Debian's packages are built with (optimised, hardened); the build type None adds no flags of
+# CMake's own. CMake reads no CPPFLAGS (they ask for the fortified C library functions): they go in front.
+flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
+cmake -S . -B build-pkg -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr "${launcher[@]}" \
+    -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)"
 cmake --build build-pkg -j"$(nproc)" --target kestodesk readersim kestodesk_lrelease kestodesk_packaging
 rm -f build-pkg/kestodesk_*.deb kestodesk_*.deb
 (cd build-pkg && cpack -G DEB)
