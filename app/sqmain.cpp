@@ -188,7 +188,7 @@ void SQMain::getLangs()
 
     // Language names are kept as UTF-8, so that a translation file of any name can be chosen, found
     // again and marked. Only names ending exactly in ".qm" are listed: that is the file that gets loaded.
-    // The files beside the program come first, then those of the installed data folder.
+    // Listed are the files beside the program and those of the installed data folder.
     const QByteArray cur = cfg.get("lang", "english");
     const QStringList names = translationNames(langDir);
     for (int i = 0; i < names.size(); ++i) {
