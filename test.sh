@@ -12,7 +12,7 @@ if [ "${1:-}" = "--quick" ]; then
 fi
 cd "$(dirname "$0")"
 . scripts/deps.sh
-kesto_deps
+kesto_deps "${KESTO_PACKAGING_DEPS[@]}"
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 # A compiler cache, where one is installed, makes rebuilds in several work trees cheap.
