@@ -215,4 +215,15 @@
         <translation>Hilfe</translation>
     </message>
 </context>
+<context>
+    <name>Thr</name>
+    <message>
+        <source>no reader answers on %1</source>
+        <translation>kein Lesegerät antwortet an %1</translation>
+    </message>
+    <message>
+        <source>the device on %1 sends without pause: not a reader?</source>
+        <translation>das Gerät an %1 sendet ohne Pause: kein Lesegerät?</translation>
+    </message>
+</context>
 </TS>

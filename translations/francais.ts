@@ -215,4 +215,15 @@
         <translation>Aide</translation>
     </message>
 </context>
+<context>
+    <name>Thr</name>
+    <message>
+        <source>no reader answers on %1</source>
+        <translation>aucun lecteur ne répond sur %1</translation>
+    </message>
+    <message>
+        <source>the device on %1 sends without pause: not a reader?</source>
+        <translation>l&apos;appareil sur %1 envoie sans pause&#xa0;: pas un lecteur&#xa0;?</translation>
+    </message>
+</context>
 </TS>

@@ -1,6 +1,7 @@
 #include "worker/thr.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMutexLocker>
 #include <algorithm>
 #include <chrono>
@@ -12,12 +13,18 @@
 Thr::Thr(QObject *receiver, Port *port)
     : receiver(receiver), proto(port ? *port : static_cast<Port &>(com))
 {
+    proto.keepGoing = &running;
 }
 
 Thr::~Thr()
 {
-    stop(noLimit, false);
-    wait();
+    // The port and the protocol go next: a run that has not ended in time (only a hanging port driver
+    // could keep it) is terminated rather than left running on them, and the window is never held up.
+    stop(stopLimit, true);
+    if (!wait(QDeadlineTimer{qint64(stopLimit)})) {
+        terminate();
+        wait();
+    }
 }
 
 void Thr::setReceiver(QObject *r)
@@ -84,9 +91,13 @@ void Thr::pause(unsigned ms)
 int Thr::start()
 {
     if (isRunning() || running) {
-        stop(noLimit, false);
+        stop(stopLimit, false);
         // The run may have cleared `running` itself and still be finishing.
-        wait();
+        if (!wait(QDeadlineTimer{qint64(stopLimit)})) {
+            debugLine(QStringLiteral("Thr::start() ERR the last run has not ended"));
+            post(new QEvent(eventType(evtEnd)));
+            return -1;
+        }
     }
     running = true;
     QThread::start();
@@ -135,6 +146,7 @@ std::optional<QByteArray> Thr::transact(const QByteArray &command)
         return std::nullopt;
     }
     if (n == 0) {
+        lineFlooded = lineFlooded || proto.flooded;
         post(new MsgEvent(msgInfo, QStringLiteral("TIMEOUT")));
         return std::nullopt;
     }
@@ -155,6 +167,8 @@ void Thr::run()
     debugLine(QStringLiteral("Thr::run()"));
     skip = false;
     portFailed = false;
+    readerOnline = false;
+    lineFlooded = false;
     if (running && openPort())
         deviceLoop();
     sendDirect("LED 3C4C5C6S");
@@ -167,7 +181,8 @@ void Thr::run()
 bool Thr::openPort()
 {
     Port &port = proto.port;
-    if (port.open(portName()) != 0) {
+    runPort = portName();
+    if (port.open(runPort) != 0) {
         debugLine(QStringLiteral("Thr::run() ERR port open"));
         post(new ValEvent(evtPortOpenErr));
         return false;
@@ -196,6 +211,11 @@ void Thr::deviceLoop()
             running = false;
             return;
         }
+        if (!running)
+            break; // stopped during the ESC: it says nothing about the reader
+        if (e == 0 && proto.flooded && !lineFlooded)
+            debugLine(QStringLiteral("Thr::run() ERR the device sends without pause"));
+        lineFlooded = e == 0 && (lineFlooded || proto.flooded);
         if (e == 0)
             readerMissed(on);
         else if (on < 3)
@@ -203,6 +223,10 @@ void Thr::deviceLoop()
         else if (!onlineCycle())
             return;
     }
+    // Stopped. Without a reader online the operator learns why nothing came of it (a failed port has
+    // said so already).
+    if (!readerOnline && !portFailed)
+        post(new ReasonEvent(lineFlooded ? reasonFlooded : reasonNoReader, runPort));
 }
 
 // An unanswered ESC: lowers the presence (all lamps out when it reaches 0), then waits up to a second.
@@ -211,6 +235,7 @@ void Thr::readerMissed(int &on)
     if (on > 0) {
         --on;
         if (on == 0) {
+            readerOnline = false;
             debugLine(QStringLiteral("Thr::run() device offline"));
             transact("LED 3C4C5C6C");
         } else {
@@ -234,8 +259,10 @@ void Thr::readerAnswered(int &on)
     std::optional<QByteArray> version;
     while (!version && running)
         version = transact("VER");
-    if (version)
+    if (version) {
         post(new ValEvent(evtDevOnline, QString::fromLatin1(version->mid(9))));
+        readerOnline = true;
+    }
     transact("LED 3C4C5C6S");
 }
 

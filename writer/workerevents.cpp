@@ -58,6 +58,9 @@ void Main::customEvent(QEvent *e)
     case evtSkip:
         skipEvent(static_cast<ValEvent *>(e)->item);
         break;
+    case evtReason:
+        cmbLog->addLine(static_cast<ReasonEvent *>(e)->text());
+        break;
     default:
         break;
     }

@@ -1073,7 +1073,8 @@ void TstThr::startStopsTheRunningOne()
     QTRY_COMPARE(rig.events.lines, QStringList{"DevWait"});
     rig.thr.setPortName(QStringLiteral("ttyS2"));
     QCOMPARE(rig.thr.start(), 0);
-    QTRY_COMPARE(rig.events.lines, (QStringList{"DevWait", "End", "DevWait"}));
+    const QString noReader = QStringLiteral("Reason no reader answers on ttyS1");
+    QTRY_COMPARE(rig.events.lines, (QStringList{"DevWait", noReader, "End", "DevWait"}));
     QCOMPARE(rig.port.opened(), (QStringList{"ttyS1", "ttyS2"}));
     QCOMPARE(rig.port.calls(SP::Close), 1);
 
@@ -1081,7 +1082,8 @@ void TstThr::startStopsTheRunningOne()
     QTRY_VERIFY(rig.port.calls(SP::Write) > 2);
     rig.thr.stop(0, false);
     QVERIFY(rig.debug.contains("Thr::stop(0, 0) wait() TOUT"));
-    QTRY_COMPARE(rig.events.lines, (QStringList{"DevWait", "End", "DevWait", "End"}));
+    QTRY_COMPARE(rig.events.lines, (QStringList{"DevWait", noReader, "End", "DevWait",
+                                                "Reason no reader answers on ttyS2", "End"}));
     QVERIFY(rig.thr.wait(5000));
     QVERIFY(!rig.port.isOpen());
 }
