@@ -24,7 +24,7 @@ QString cardKindName(CardKind kind);
 
 // A result of CardKindInfo::configure besides 0 (written and checked) and a page number (a failure
 // of that page, counted by the caller): a failure that configure has reported itself (debug line and
-// failure sound) and that is not counted.
+// failure sound) and that is not counted; or the run was stopped meanwhile (nothing reported).
 constexpr int configFailed = -1;
 
 struct CardKindInfo

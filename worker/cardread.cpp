@@ -10,6 +10,8 @@ int Thr::zeloRead(quint64 *number)
     *number = 0;
     if (needLink) {
         const auto link = transact("CLINK 0x100");
+        if (!running)
+            return 0; // stopped: nothing was read, and nothing failed
         if (!link)
             return -1;
         if (!accepted(link)) {
@@ -20,6 +22,8 @@ int Thr::zeloRead(quint64 *number)
         needLink = false;
     }
     const auto read = transact("CREAD h");
+    if (!running)
+        return 0;
     if (!read) {
         debugLine(QStringLiteral("Thr::zeloRead() ERR CREAD"));
         post(new MsgEvent(msgError, QStringLiteral("CREAD ERROR")));

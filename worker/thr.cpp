@@ -133,8 +133,10 @@ std::optional<QByteArray> Thr::transact(const QByteArray &command)
     // A line that has failed (reader unplugged, terminal hung up) fails every exchange at once. The
     // loops that retry without pause (asking "VER", trying to find a card) would spin on it and flood
     // the window with "ERROR" messages, so the first failure ends the run as a failed ESC does, and
-    // nothing more is sent through here.
-    if (portFailed)
+    // nothing more is sent through here. Nor once the run is stopped: the stop then waits for no more
+    // than the exchange in flight (the closing lamp commands go through sendDirect). The callers look
+    // at `running` before they read anything into a missing answer.
+    if (portFailed || !running)
         return std::nullopt;
     const int n = proto.cmd(command.constData(), answer, int(sizeof answer));
     if (n < 0) {
@@ -146,6 +148,9 @@ std::optional<QByteArray> Thr::transact(const QByteArray &command)
         return std::nullopt;
     }
     if (n == 0) {
+        // An exchange cut short by the stop is no time-out of the reader.
+        if (!running)
+            return std::nullopt;
         lineFlooded = lineFlooded || proto.flooded;
         post(new MsgEvent(msgInfo, QStringLiteral("TIMEOUT")));
         return std::nullopt;
@@ -276,7 +281,7 @@ bool Thr::onlineCycle()
         running = false;
         return false;
     }
-    if (writing)
+    if (writing && running)
         writingPass();
     else
         pause(200);
@@ -297,7 +302,10 @@ void Thr::writingPass()
         post(new MsgEvent(msgInfo, pass.at(i).number + QStringLiteral("...")));
         writeCard(pass.at(i));
     }
-    sendDirect("LED 4C");
+    // A pass that ends with the run leaves the lamps to the run's closing "LED 3C4C5C6S": on a reader
+    // that no longer answers, each command would add its answer time to the stop.
+    if (running)
+        sendDirect("LED 4C");
     // Writing is switched off before the window hears of the end: a Start that the window takes after
     // handling evtListDone must find it off and set it again, not be undone here.
     writing = false;

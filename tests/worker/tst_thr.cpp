@@ -643,8 +643,7 @@ void TstThr::waiting_data()
                 [](SP &p) {
                     passStart(p);
                     noCardS(p);
-                    cmd(p, "LED 4C", OK);
-                    cmd(p, "LED 3C4C5C6S", OK);
+                    cmd(p, "LED 3C4C5C6S", OK); // puts lamp 4 out too: no "LED 4C" before it
                 },
             .events = evStart + s1 + QStringList{"Card 5 #11", "Skip #11", "ListDone", "End"},
             .debug = dbgStart + QStringList{"Thr::writeCard() card wait", "Thr::run() end"},
@@ -658,13 +657,11 @@ void TstThr::waiting_data()
                     passStart(p);
                     noCardS(p);
                     p.expectCmd("CLINK 0x0102").writeReturns(-2);
-                    cmd(p, "LED 4C", OK);
                     cmd(p, "LED 3C4C5C6S", OK);
                 },
             .events = evStart + s1 + QStringList{"Card 5 #11", "Msg 3 ERROR", "PortErr", "Skip #11", "ListDone", "End"},
             .debug = dbgStart
-                     + QStringList{"Thr::writeCard() card wait", "Thr::transact() ERR port",
-                                   "cardWrite() ERR scanf((null))!=1", "Thr::run() end"},
+                     + QStringList{"Thr::writeCard() card wait", "Thr::transact() ERR port", "Thr::run() end"},
             .pauses = {300},
             .cards = {{11, "12345"}, {12, "12346"}},
             .writing = true});
