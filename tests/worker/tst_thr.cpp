@@ -100,10 +100,19 @@ void hitag2(SP &p, const QByteArray &uid)
     cmd(p, "CSELECT 5E21A7C3", "99,06,41," + uid);
 }
 
+// Page 1 is read twice (the two reads agree), then written and read back.
 void pageOne(SP &p, const QByteArray &old, const QByteArray &value)
 {
     cmd(p, "CREAD 1", "99,04,41,01," + old);
+    cmd(p, "CREAD 1", "99,04,41,01," + old);
     cmd(p, "CWRITE 1," + value, OK);
+    cmd(p, "CREAD 1", "99,04,41,01," + value);
+}
+
+// Page 1 read twice with the same value.
+void readOne(SP &p, const QByteArray &value)
+{
+    cmd(p, "CREAD 1", "99,04,41,01," + value);
     cmd(p, "CREAD 1", "99,04,41,01," + value);
 }
 
@@ -828,6 +837,28 @@ void TstThr::pageFailures_data()
             .cardEvents = {"Card 1 #11", "Card 5 #11", "Card 8 #11 p3 0BADCAFE",
                                           "Card 2 #11 0BADCAFE HITAG 2"}});
 
+    // The outer bytes of page 1 are written back: a first read garbled into other hex digits (its last
+    // one here) is outvoted by the two reads that follow, and the card keeps its true bytes.
+    addRun({.name = "page 1 read garbled into other digits",
+            .script =
+                [](SP &p) {
+                    passStart(p);
+                    hitagS(p, "1A2B3C4D");
+                    page(p, 4, P4);
+                    page(p, 5, P5);
+                    cmd(p, "CREAD 1", "99,04,41,01,8A0800AF");
+                    cmd(p, "CREAD 1", "99,04,41,01,8A0800AA");
+                    cmd(p, "CREAD 1", "99,04,41,01,8A0800AA");
+                    cmd(p, "CWRITE 1,8A2400AA", OK);
+                    cmd(p, "CREAD 1", "99,04,41,01,8A2400AA");
+                    done(p);
+                    passEnd(p);
+                },
+            .events = evStart + s1 + QStringList{"Card 2 #11"} + evEnd,
+            .debug = dbgStart + QStringList{"writeCard() HITAG S card: 1A2B3C4D"} + dbgEnd,
+            .cards = one(),
+            .writing = true});
+
     // HITAG S configuration page: every failure is reported by a debug line and a sound, not counted.
     struct PageOne
     {
@@ -846,36 +877,49 @@ void TstThr::pageFailures_data()
          "writeCard() ERR HITAG-S sscanf page 1"},
         {"page 1 garbled", [](SP &p) { cmd(p, "CREAD 1", "99,04,41,01,12 45678"); },
          "writeCard() ERR HITAG-S sscanf page 1"},
-        {"page 1 write refused",
+        {"page 1 second read refused",
          [](SP &p) {
              cmd(p, "CREAD 1", "99,04,41,01,12345678");
+             cmd(p, "CREAD 1", "00,00,04");
+         },
+         "writeCard() ERR HITAG-S read page 1"},
+        {"page 1: no two of three reads agree",
+         [](SP &p) {
+             cmd(p, "CREAD 1", "99,04,41,01,1234567F");
+             cmd(p, "CREAD 1", "99,04,41,01,12345678");
+             cmd(p, "CREAD 1", "99,04,41,01,F2345678");
+         },
+         "writeCard() ERR HITAG-S read page 1: no two reads agree"},
+        {"page 1 write refused",
+         [](SP &p) {
+             readOne(p, "12345678");
              cmd(p, "CWRITE 1,12240078", "00,00,03");
          },
          "writeCard() ERR HITAG-S write page 1"},
         {"page 1 check refused",
          [](SP &p) {
-             cmd(p, "CREAD 1", "99,04,41,01,12345678");
+             readOne(p, "12345678");
              quiet(p, "CWRITE 1,12240078");
              cmd(p, "CREAD 1", "00,00,02");
          },
          "writeCard() ERR HITAG-S read to verify page 1", 1},
         {"page 1 check garbled",
          [](SP &p) {
-             cmd(p, "CREAD 1", "99,04,41,01,12345678");
+             readOne(p, "12345678");
              cmd(p, "CWRITE 1,12240078", OK);
              cmd(p, "CREAD 1", "99,04,41,01,1224");
          },
          "writeCard() ERR HITAG-S sscanf to verify page 1"},
         {"page 1 check differs",
          [](SP &p) {
-             cmd(p, "CREAD 1", "99,04,41,01,12345678");
+             readOne(p, "12345678");
              cmd(p, "CWRITE 1,12240078", OK);
              cmd(p, "CREAD 1", "99,04,41,01,12345678");
          },
          "writeCard() ERR HITAG-S verify page 1: not matching! write failed"},
         {"page 1 check unanswered",
          [](SP &p) {
-             cmd(p, "CREAD 1", "99,04,41,01,12345678");
+             readOne(p, "12345678");
              cmd(p, "CWRITE 1,12240078", OK);
              quiet(p, "CREAD 1");
          },
