@@ -174,6 +174,7 @@ void Thr::run()
     portFailed = false;
     readerOnline = false;
     lineFlooded = false;
+    lastRead.reset();
     if (running && openPort())
         deviceLoop();
     sendDirect("LED 3C4C5C6S");
@@ -310,5 +311,6 @@ void Thr::writingPass()
     // handling evtListDone must find it off and set it again, not be undone here.
     writing = false;
     needLink = true;
+    lastRead.reset();
     post(new QEvent(eventType(evtListDone)));
 }

@@ -95,7 +95,8 @@ public:
     // failure, "TIMEOUT" for no answer). A port failure also ends the run (evtPortErr, `running`
     // cleared), and no further exchange of this run is tried.
     std::optional<QByteArray> transact(const QByteArray &command);
-    // Reads the card on the reader. Returns 0 (number: the card's number, 0 when no card answered),
+    // Reads the card on the reader; evtCardRead once the same number was read twice in a row. Returns 0
+    // (number: the card's number, 0 when no card answered),
     // -1 the read link mode failed, -2 the read command got no answer, -3/-4 a card answer of the
     // first/second form whose number does not parse.
     int zeloRead(quint64 *number);
@@ -177,4 +178,7 @@ private:
     bool lineFlooded = false;
     // The port this run opened.
     QString runPort;
+    // The card number of the first form that the last card read gave; none after any other answer,
+    // at the start of a run and after a writing pass. Worker thread only.
+    std::optional<quint64> lastRead;
 };

@@ -74,6 +74,14 @@ void cycle(SP &p, bool link, const QByteArray &read)
     cmd(p, "CREAD h", read);
 }
 
+// The reader's lamp blink and beep for a card number of the first form.
+void readAck(SP &p)
+{
+    cmd(p, "LED 3C", OK);
+    cmd(p, "SOUND 4000, 5", OK);
+    cmd(p, "LED 3S", OK);
+}
+
 // The port fails at the next ESC: the run ends.
 void portEnd(SP &p)
 {
@@ -348,33 +356,54 @@ void TstThr::opening_data()
 void TstThr::reading_data()
 {
     QTest::addColumn<Row>("row");
+    // Every read of the first form blinks and beeps; the number is shown once two reads in a row agree.
     addRun({.name = "card number of the first form",
             .script =
                 [](SP &p) {
                     online(p);
-                    cycle(p, true, "99,00,41,0000A1B2C3");
-                    cmd(p, "LED 3C", OK);
-                    cmd(p, "SOUND 4000, 5", OK);
-                    cmd(p, "LED 3S", OK);
-                    cycle(p, false, NOCARD); // the link mode is set once
+                    for (int i = 0; i < 2; ++i) {
+                        cycle(p, i == 0, "99,00,41,0000A1B2C3"); // the link mode is set once
+                        readAck(p);
+                    }
+                    cycle(p, false, NOCARD);
                     portEnd(p);
                 },
             .events = evStart + QStringList{"Read A1B2C3", "PortErr", "End"},
             .debug = dbgStart + dbgEnd,
-            .pauses = {200, 200}});
+            .pauses = {200, 200, 200}});
     addRun({.name = "card number of 2^63 or more is a number",
             .script =
                 [](SP &p) {
                     online(p);
-                    cycle(p, true, "99,00,41,FFFFFFFFFFFFFFFF");
-                    cmd(p, "LED 3C", OK);
-                    cmd(p, "SOUND 4000, 5", OK);
-                    cmd(p, "LED 3S", OK);
+                    for (int i = 0; i < 2; ++i) {
+                        cycle(p, i == 0, "99,00,41,FFFFFFFFFFFFFFFF");
+                        readAck(p);
+                    }
                     portEnd(p);
                 },
             .events = evStart + QStringList{"Read FFFFFFFFFFFFFFFF", "PortErr", "End"},
             .debug = dbgStart + dbgEnd,
-            .pauses = {200}});
+            .pauses = {200, 200}});
+    // A read garbled into other hex digits (2 read as 7) is not shown, nor is a number read once
+    // between other answers.
+    addRun({.name = "a garbled read is not shown",
+            .script =
+                [](SP &p) {
+                    online(p);
+                    const char *reads[] = {"99,00,41,00000A1B2C", "99,00,41,00000A1B7C", "99,00,41,00000A1B2C",
+                                           "99,00,41,00000A1B2C"};
+                    for (int i = 0; i < 4; ++i) {
+                        cycle(p, i == 0, reads[i]);
+                        readAck(p);
+                    }
+                    cycle(p, false, NOCARD);
+                    cycle(p, false, "99,00,41,00000A1B2C");
+                    readAck(p);
+                    portEnd(p);
+                },
+            .events = evStart + QStringList{"Read A1B2C", "PortErr", "End"},
+            .debug = dbgStart + dbgEnd,
+            .pauses = Pauses(6, 200)});
     addRun({.name = "card number of the second form only blinks",
             .script =
                 [](SP &p) {
