@@ -225,5 +225,13 @@
         <source>the device on %1 sends without pause: not a reader?</source>
         <translation>l&apos;appareil sur %1 envoie sans pause&#xa0;: pas un lecteur&#xa0;?</translation>
     </message>
+    <message>
+        <source>card read failed: no answer from the reader</source>
+        <translation>échec de la lecture de carte&#xa0;: pas de réponse du lecteur</translation>
+    </message>
+    <message>
+        <source>card read failed: the reader&apos;s answer was not understood</source>
+        <translation>échec de la lecture de carte&#xa0;: réponse du lecteur incompréhensible</translation>
+    </message>
 </context>
 </TS>

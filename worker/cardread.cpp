@@ -16,6 +16,7 @@ int Thr::zeloRead(quint64 *number)
         const auto link = transact("CLINK 0x100");
         if (!running)
             return 0; // stopped: nothing was read, and nothing failed
+        readUnanswered = !link;
         if (!link)
             return -1;
         if (!accepted(link)) {
@@ -28,6 +29,7 @@ int Thr::zeloRead(quint64 *number)
     const auto read = transact("CREAD h");
     if (!running)
         return 0;
+    readUnanswered = !read;
     if (!read) {
         debugLine(QStringLiteral("Thr::zeloRead() ERR CREAD"));
         post(new MsgEvent(msgError, QStringLiteral("CREAD ERROR")));

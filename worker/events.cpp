@@ -49,6 +49,10 @@ QString ReasonEvent::text() const
         return QCoreApplication::translate("Thr", "no reader answers on %1").arg(port);
     case reasonFlooded:
         return QCoreApplication::translate("Thr", "the device on %1 sends without pause: not a reader?").arg(port);
+    case reasonReadNoAnswer:
+        return QCoreApplication::translate("Thr", "card read failed: no answer from the reader");
+    case reasonReadNotUnderstood:
+        return QCoreApplication::translate("Thr", "card read failed: the reader's answer was not understood");
     default:
         return QString();
     }

@@ -111,10 +111,13 @@ public:
 enum : int {
     reasonNoReader = 1,      // the run was stopped while no reader answered on the port
     reasonFlooded = 2,       // ... while the device on the port sent without pause
+    reasonReadNoAnswer = 3,  // the card read got no answer, three times in a row: the run ends
+    reasonReadNotUnderstood = 4, // the reader refused the read link mode, or sent a card answer that
+                                 // does not parse, three times in a row: the run ends
 };
 
-// evtReason: posted right before evtEnd when the run ends without a reader online; the window logs
-// text().
+// evtReason: posted right before evtEnd when the run ends without a reader online, or because card
+// reading failed; the window logs text().
 class ReasonEvent : public QEvent
 {
 public:

@@ -272,12 +272,17 @@ void Thr::readerAnswered(int &on)
     transact("LED 3C4C5C6S");
 }
 
-// One cycle with the reader online. Returns false when a failed card read ends the run.
+// One cycle with the reader online. Returns false when a failed card read ends the run: the read is
+// tried three times first, so that one answer lost or garbled on the line does not end it.
 bool Thr::onlineCycle()
 {
     transact("LED 3S4C5C");
     quint64 number = 0;
-    if (zeloRead(&number) < 0) {
+    int read = -1;
+    for (int tries = 0; tries < 3 && read < 0 && running; ++tries)
+        read = zeloRead(&number);
+    if (read < 0 && running) {
+        post(new ReasonEvent(readUnanswered ? reasonReadNoAnswer : reasonReadNotUnderstood, runPort));
         transact("LED 3C5S");
         running = false;
         return false;

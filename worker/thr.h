@@ -22,7 +22,7 @@
 //    has not ended by then. Stop the worker before the receiver is destroyed (a window that owns its Thr
 //    as a member does so by construction: the member is destroyed before the window's QObject part).
 //  - A run stopped while no reader is online says why before its evtEnd (evtReason: nothing answers, or
-//    the device sends without pause).
+//    the device sends without pause); so does a run that ends because card reading failed.
 // Events name card list items by handle: evtCard and evtSkip carry the handle given in the snapshot.
 //
 // The code: the thread, hand-over, start/stop, transact and the device loop in worker/thr.cpp; reading
@@ -178,6 +178,8 @@ private:
     bool lineFlooded = false;
     // The port this run opened.
     QString runPort;
+    // The last failed card read got no answer (rather than one that was refused or did not parse).
+    bool readUnanswered = false;
     // The card number of the first form that the last card read gave; none after any other answer,
     // at the start of a run and after a writing pass. Worker thread only.
     std::optional<quint64> lastRead;

@@ -428,58 +428,91 @@ void TstThr::reading_data()
                 .debug = dbgStart + dbgEnd,
                 .pauses = {200}});
     }
+    // A failed card read is tried three times; the third failure in a row ends the run, saying why.
+    const QString notUnderstood = QStringLiteral("Reason card read failed: the reader's answer was not understood");
+    const QString noAnswer = QStringLiteral("Reason card read failed: no answer from the reader");
     const char *unparsable[] = {"99,00,41,ZZ", "99,00,41", "99,00,41,", "99,00,41,1FFFFFFFFFFFFFFFF",
                                 "99,00,42,ZZ"};
     for (const char *bad : unparsable) {
-        addRun({.name = "unparsable " + QByteArray(bad) + " ends the run",
+        addRun({.name = "unparsable " + QByteArray(bad) + " three times ends the run",
                 .script =
                     [bad](SP &p) {
                         online(p);
                         cycle(p, true, bad);
+                        cmd(p, "CREAD h", bad);
+                        cmd(p, "CREAD h", bad);
                         cmd(p, "LED 3C5S", OK);
                         cmd(p, "LED 3C4C5C6S", OK);
                     },
-                .events = evStart + QStringList{"End"},
-                .debug = dbgStart
-                         + QStringList{QStringLiteral("zeloRead() sscanf(%1) != 1").arg(bad), "Thr::run() end"}});
+                .events = evStart + QStringList{notUnderstood, "End"},
+                .debug = dbgStart + QStringList(3, QStringLiteral("zeloRead() sscanf(%1) != 1").arg(bad))
+                         + QStringList{"Thr::run() end"}});
     }
-    addRun({.name = "CLINK 0x100 refused",
+    addRun({.name = "CLINK 0x100 refused three times",
             .script =
                 [](SP &p) {
                     online(p);
                     p.expectEsc().answerSub();
                     cmd(p, "LED 3S4C5C", OK);
-                    cmd(p, "CLINK 0x100", "00,00,00");
+                    for (int i = 0; i < 3; ++i)
+                        cmd(p, "CLINK 0x100", "00,00,00");
                     cmd(p, "LED 3C5S", OK);
                     cmd(p, "LED 3C4C5C6S", OK);
                 },
-            .events = evStart + QStringList{"Msg 3 CLINK 0x100 ERROR", "End"},
-            .debug = dbgStart + QStringList{"Thr::zeloRead() ERR CLINK 0x100", "Thr::run() end"}});
-    addRun({.name = "CLINK 0x100 unanswered",
+            .events = evStart + QStringList(3, "Msg 3 CLINK 0x100 ERROR") + QStringList{notUnderstood, "End"},
+            .debug = dbgStart + QStringList(3, "Thr::zeloRead() ERR CLINK 0x100") + QStringList{"Thr::run() end"}});
+    addRun({.name = "CLINK 0x100 unanswered three times",
             .script =
                 [](SP &p) {
                     online(p);
                     p.expectEsc().answerSub();
                     cmd(p, "LED 3S4C5C", OK);
-                    quiet(p, "CLINK 0x100");
+                    for (int i = 0; i < 3; ++i)
+                        quiet(p, "CLINK 0x100");
                     cmd(p, "LED 3C5S", OK);
                     cmd(p, "LED 3C4C5C6S", OK);
                 },
-            .events = evStart + QStringList{"Msg 0 TIMEOUT", "End"},
+            .events = evStart + QStringList(3, "Msg 0 TIMEOUT") + QStringList{noAnswer, "End"},
             .debug = dbgStart + QStringList{"Thr::run() end"}});
-    addRun({.name = "CREAD h unanswered",
+    addRun({.name = "CREAD h unanswered three times",
             .script =
                 [](SP &p) {
                     online(p);
                     p.expectEsc().answerSub();
                     cmd(p, "LED 3S4C5C", OK);
                     cmd(p, "CLINK 0x100", OK);
-                    quiet(p, "CREAD h");
+                    for (int i = 0; i < 3; ++i)
+                        quiet(p, "CREAD h");
                     cmd(p, "LED 3C5S", OK);
                     cmd(p, "LED 3C4C5C6S", OK);
                 },
-            .events = evStart + QStringList{"Msg 0 TIMEOUT", "Msg 3 CREAD ERROR", "End"},
-            .debug = dbgStart + QStringList{"Thr::zeloRead() ERR CREAD", "Thr::run() end"}});
+            .events = evStart + QStringList{"Msg 0 TIMEOUT", "Msg 3 CREAD ERROR", "Msg 0 TIMEOUT", "Msg 3 CREAD ERROR",
+                                            "Msg 0 TIMEOUT", "Msg 3 CREAD ERROR", noAnswer, "End"},
+            .debug = dbgStart + QStringList(3, "Thr::zeloRead() ERR CREAD") + QStringList{"Thr::run() end"}});
+    // One answer lost, the link refused once, a garbled card answer: the read is tried again and the
+    // run goes on.
+    addRun({.name = "a failed read tried again",
+            .script =
+                [](SP &p) {
+                    online(p);
+                    p.expectEsc().answerSub();
+                    cmd(p, "LED 3S4C5C", OK);
+                    cmd(p, "CLINK 0x100", "00,0O,01");
+                    cmd(p, "CLINK 0x100", OK);
+                    quiet(p, "CREAD h");
+                    cmd(p, "CREAD h", NOCARD);
+                    cycle(p, false, "99,00,41,#A1B2C");
+                    cmd(p, "CREAD h", "99,00,41,0A1B2C");
+                    readAck(p);
+                    portEnd(p);
+                },
+            .events = evStart + QStringList{"Msg 3 CLINK 0x100 ERROR", "Msg 0 TIMEOUT", "Msg 3 CREAD ERROR", "PortErr",
+                                            "End"},
+            .debug = dbgStart
+                     + QStringList{"Thr::zeloRead() ERR CLINK 0x100", "Thr::zeloRead() ERR CREAD",
+                                   "zeloRead() sscanf(99,00,41,#A1B2C) != 1"}
+                     + dbgEnd,
+            .pauses = {200, 200}});
 }
 
 void TstThr::kinds_data()
