@@ -132,6 +132,20 @@ Thr::Probe Thr::probe(CardTry &t, const CardKindInfo &kind)
         debugLine(QStringLiteral("cardWrite() ERR scanf(%1)!=1").arg(shown(found)));
         return Probe::Failed;
     }
+    if (!kind.selectBySerial) {
+        // The serial decides whether this is the card written last, and it is reported with the card
+        // done: a read garbled into other digits would let the card just written be written again
+        // with the next number. Without a selection by serial to confirm it, the card is asked again,
+        // and the serial is taken once both answers agree.
+        const auto again = transact(kind.find);
+        if (!running)
+            return Probe::Failed;
+        quint64 confirmed = 0;
+        if (!again || !hexAfter(*again, "99,06,41,", 8, false, &confirmed) || confirmed != serial) {
+            debugLine(QString::asprintf("cardWrite() ERR serial %08X, then ", unsigned(serial)) + shown(again));
+            return Probe::Failed;
+        }
+    }
     t.uid = quint32(serial);
     if (kind.selectBySerial) {
         const auto selected = transact(QString::asprintf("CSELECT %08X", t.uid).toLatin1());

@@ -102,9 +102,11 @@ void hitagS(SP &p, const QByteArray &uid)
     cmd(p, "CSELECT " + uid, "99,06,41," + uid);
 }
 
+// The serial of a HITAG 2 card is read twice.
 void hitag2(SP &p, const QByteArray &uid)
 {
     cmd(p, "CLINK 0x0102", OK);
+    cmd(p, "CSELECT 5E21A7C3", "99,06,41," + uid);
     cmd(p, "CSELECT 5E21A7C3", "99,06,41," + uid);
 }
 
@@ -1062,6 +1064,41 @@ void TstThr::finding_data()
             .pauses = {300},
             .cards = one(),
             .writing = true});
+    // The card just written is still on the reader when the next item starts, and its serial comes
+    // garbled once (a digit for a digit, then cut short by a stray character): the card is not taken
+    // for another one and written again with the next number; it is refused once read twice alike.
+    addRun({.name = "HITAG 2 serial garbled once",
+            .script =
+                [](SP &p) {
+                    passStart(p);
+                    noCardS(p);
+                    write2(p, "20000084");
+                    noCardS(p);
+                    cmd(p, "CLINK 0x0102", OK);
+                    cmd(p, "CSELECT 5E21A7C3", "99,06,41,20000085");
+                    cmd(p, "CSELECT 5E21A7C3", "99,06,41,20000084");
+                    cmd(p, "CLINK 0x0102", OK);
+                    cmd(p, "CSELECT 5E21A7C3", "99,06,41,20000084");
+                    cmd(p, "CSELECT 5E21A7C3", "99,06,41,2000!084");
+                    hitag2(p, "20000084");
+                    passEnd(p);
+                },
+            .events = evStart + s1 + QStringList{"Card 5 #11", "Card 2 #11"} + card("12345", 12)
+                      + QStringList{"Card 5 #12", "Card 6 #12", "Skip #12"} + evEnd,
+            .debug = dbgStart
+                     + QStringList{"Thr::writeCard() card wait", "writeCard() HITAG 2 card: 20000084",
+                                   "Thr::writeCard() card wait", "cardWrite() ERR serial 20000085, then 99,06,41,20000084",
+                                   "cardWrite() ERR serial 20000084, then 99,06,41,2000!084",
+                                   "Thr::writeCard() change card"}
+                     + dbgEnd,
+            .pauses = {300, 300, 300},
+            .cards = {{11, "12345"}, {12, "12345"}},
+            .writing = true,
+            .hook =
+                [](Thr &t, unsigned, int i) {
+                    if (i == 2)
+                        t.skip = true;
+                }});
 }
 
 void TstThr::checkRun()
