@@ -1,5 +1,7 @@
 #include "reader/proto.h"
 
+#include <QDeadlineTimer>
+
 #include <cstring>
 
 namespace {
@@ -13,13 +15,22 @@ Proto::Proto(Port &p) : port(p)
 
 int Proto::esc()
 {
-    // Drop whatever is still waiting, so the byte after our ESC really is the reader's reply to it.
+    flooded = false;
+    // Drop whatever is still waiting, so the byte after our ESC really is the reader's reply to it. A
+    // device that never pauses is no reader in step with us: no ESC is sent then.
+    const QDeadlineTimer deadline{qint64(exchangeLimit)};
     for (;;) {
         const int n = port.read(work, sizeof work, 10);
         if (n < 0)
             return -1;
         if (n == 0)
             break;
+        if (stopping())
+            return 0;
+        if (deadline.hasExpired()) {
+            flooded = true;
+            return 0;
+        }
     }
     if (port.write(&ESC, 1, sendTimeout) != 1)
         return -2;
@@ -33,6 +44,7 @@ int Proto::esc()
 
 int Proto::cmd(const char *command, char *answer, int capacity)
 {
+    flooded = false;
     if (!command)
         return -1;
     if (!answer)
@@ -61,6 +73,7 @@ int Proto::cmd(const char *command, char *answer, int capacity)
     // capacity - 1 characters (room for the terminating NUL), but we keep reading up to its SUB so
     // that its tail is not taken for the start of the next answer.
     int length = 0;
+    const QDeadlineTimer deadline{qint64(exchangeLimit)};
     for (;;) {
         std::memset(work, 0, sizeof work);
         const int n = port.read(work, sizeof work, answerTimeout);
@@ -81,6 +94,12 @@ int Proto::cmd(const char *command, char *answer, int capacity)
             }
             if (length < capacity - 1)
                 answer[length++] = work[i];
+        }
+        // No SUB yet: a stop, or a device that keeps sending, ends the exchange without an answer.
+        if (stopping() || deadline.hasExpired()) {
+            flooded = !stopping();
+            answer[0] = 0;
+            return 0;
         }
     }
 }

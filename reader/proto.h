@@ -1,8 +1,16 @@
 #pragma once
 #include "reader/port.h"
 
+#include <atomic>
+
 // The reader's line protocol over a Port: commands end in CR LF, answers end in SUB (0x1A),
 // a lone ESC is answered by SUB.
+//
+// Every exchange ends within exchangeLimit, whatever the device on the line does: one that sends without
+// pause (a GPS receiver, a scale, a wrong adapter) would otherwise keep the drain of esc and the answer
+// loop of cmd reading for ever. Such an exchange ends as "no answer" (0) and sets `flooded`. And when
+// `keepGoing` points to a flag that has been cleared (the worker is being stopped), an exchange that is
+// still receiving ends at the next piece that brings no end of the answer.
 class Proto
 {
 public:
@@ -18,5 +26,14 @@ public:
     Port &port;
     unsigned answerTimeout = 100;
     unsigned sendTimeout = 1000;
+    // The longest one exchange may receive, from its first read on, in ms.
+    unsigned exchangeLimit = 1000;
+    // Not owned; null: never cleared.
+    const std::atomic<bool> *keepGoing = nullptr;
+    // The last exchange ended because the device kept sending past exchangeLimit.
+    bool flooded = false;
     char work[4096] = {};
+
+private:
+    bool stopping() const { return keepGoing && !keepGoing->load(); }
 };

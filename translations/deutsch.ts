@@ -382,4 +382,23 @@
         <translation>Hilfe</translation>
     </message>
 </context>
+<context>
+    <name>Thr</name>
+    <message>
+        <source>no reader answers on %1</source>
+        <translation>kein Lesegerät antwortet an %1</translation>
+    </message>
+    <message>
+        <source>the device on %1 sends without pause: not a reader?</source>
+        <translation>das Gerät an %1 sendet ohne Pause: kein Lesegerät?</translation>
+    </message>
+    <message>
+        <source>card read failed: no answer from the reader</source>
+        <translation>Kartenlesen fehlgeschlagen: keine Antwort vom Lesegerät</translation>
+    </message>
+    <message>
+        <source>card read failed: the reader&apos;s answer was not understood</source>
+        <translation>Kartenlesen fehlgeschlagen: die Antwort des Lesegeräts war unverständlich</translation>
+    </message>
+</context>
 </TS>

@@ -382,4 +382,23 @@
         <translation>Aide</translation>
     </message>
 </context>
+<context>
+    <name>Thr</name>
+    <message>
+        <source>no reader answers on %1</source>
+        <translation>aucun lecteur ne répond sur %1</translation>
+    </message>
+    <message>
+        <source>the device on %1 sends without pause: not a reader?</source>
+        <translation>l&apos;appareil sur %1 envoie sans pause&#xa0;: pas un lecteur&#xa0;?</translation>
+    </message>
+    <message>
+        <source>card read failed: no answer from the reader</source>
+        <translation>échec de la lecture de carte&#xa0;: pas de réponse du lecteur</translation>
+    </message>
+    <message>
+        <source>card read failed: the reader&apos;s answer was not understood</source>
+        <translation>échec de la lecture de carte&#xa0;: réponse du lecteur incompréhensible</translation>
+    </message>
+</context>
 </TS>

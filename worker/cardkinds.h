@@ -24,7 +24,7 @@ QString cardKindName(CardKind kind);
 
 // A result of CardKindInfo::configure besides 0 (written and checked) and a page number (a failure
 // of that page, counted by the caller): a failure that configure has reported itself (debug line and
-// failure sound) and that is not counted.
+// failure sound) and that is not counted; or the run was stopped meanwhile (nothing reported).
 constexpr int configFailed = -1;
 
 struct CardKindInfo
@@ -35,7 +35,9 @@ struct CardKindInfo
     const char *link;
     const char *linkRefused;
     // The command that finds a card of this kind: a card answers "99,06,41,<serial>", any other answer
-    // means no card. With selectBySerial the card found is then selected by "CSELECT <serial>".
+    // means no card. With selectBySerial the card found is then selected by "CSELECT <serial>" (the
+    // reader's selection confirms the serial); without, the command is sent again and the serial is
+    // taken once both answers agree.
     const char *find;
     bool selectBySerial;
     // Writes the configuration page of the card found (locked or not) and reads it back to check it.

@@ -8,8 +8,15 @@
 int Thr::zeloRead(quint64 *number)
 {
     *number = 0;
+    // The number the last read gave in the first form: the log gets a number once two reads in a row
+    // agree, so that an answer garbled into other hex digits never shows as a card.
+    const std::optional<quint64> before = lastRead;
+    lastRead.reset();
     if (needLink) {
         const auto link = transact("CLINK 0x100");
+        if (!running)
+            return 0; // stopped: nothing was read, and nothing failed
+        readUnanswered = !link;
         if (!link)
             return -1;
         if (!accepted(link)) {
@@ -20,6 +27,9 @@ int Thr::zeloRead(quint64 *number)
         needLink = false;
     }
     const auto read = transact("CREAD h");
+    if (!running)
+        return 0;
+    readUnanswered = !read;
     if (!read) {
         debugLine(QStringLiteral("Thr::zeloRead() ERR CREAD"));
         post(new MsgEvent(msgError, QStringLiteral("CREAD ERROR")));
@@ -34,8 +44,11 @@ int Thr::zeloRead(quint64 *number)
         debugLine(QStringLiteral("zeloRead() sscanf(%1) != 1").arg(shown(read)));
         return first ? -3 : -4;
     }
-    if (first)
-        post(new ReadEvent(n));
+    if (first) {
+        if (before == n)
+            post(new ReadEvent(n));
+        lastRead = n;
+    }
     transact("LED 3C");
     if (first)
         transact("SOUND 4000, 5");

@@ -43,7 +43,8 @@ int Thr::ht2Write(int page, const QByteArray &value)
 {
     const auto written = transact("CWRITE " + QByteArray::number(page) + ',' + value);
     if (!written) {
-        debugLine(QStringLiteral("ERR Thr::ht2Write() b==0"));
+        if (running)
+            debugLine(QStringLiteral("ERR Thr::ht2Write() b==0"));
         return -11;
     }
     if (!accepted(written)) {
@@ -52,7 +53,8 @@ int Thr::ht2Write(int page, const QByteArray &value)
     }
     const auto back = transact("CREAD " + QByteArray::number(page));
     if (!back) {
-        debugLine(QStringLiteral("ERR Thr::ht2Write() b==0"));
+        if (running)
+            debugLine(QStringLiteral("ERR Thr::ht2Write() b==0"));
         return -12;
     }
     if (!back->startsWith("99,04,41"))
@@ -109,7 +111,10 @@ int Thr::writeCard(const Card &card)
 // Looks for a card of one kind: links the reader to the kind, asks for a card and takes its serial.
 Thr::Probe Thr::probe(CardTry &t, const CardKindInfo &kind)
 {
+    // After each exchange: a stopped run reads nothing into a missing answer, and ends the attempt.
     const auto link = transact(kind.link);
+    if (!running)
+        return Probe::Failed;
     if (link && !accepted(link)) {
         debugLine(QString::fromLatin1(kind.linkRefused) + shown(link));
         post(new CardEvent(cardLinkErr, t.handle));
@@ -117,6 +122,8 @@ Thr::Probe Thr::probe(CardTry &t, const CardKindInfo &kind)
     }
     // A missing answer is not "no card": it goes on as an answer that does not parse.
     const auto found = transact(kind.find);
+    if (!running)
+        return Probe::Failed;
     if (found && !found->startsWith("99,06,41"))
         return Probe::NoCard;
     t.outRep = false;
@@ -125,9 +132,26 @@ Thr::Probe Thr::probe(CardTry &t, const CardKindInfo &kind)
         debugLine(QStringLiteral("cardWrite() ERR scanf(%1)!=1").arg(shown(found)));
         return Probe::Failed;
     }
+    if (!kind.selectBySerial) {
+        // The serial decides whether this is the card written last, and it is reported with the card
+        // done: a read garbled into other digits would let the card just written be written again
+        // with the next number. Without a selection by serial to confirm it, the card is asked again,
+        // and the serial is taken once both answers agree.
+        const auto again = transact(kind.find);
+        if (!running)
+            return Probe::Failed;
+        quint64 confirmed = 0;
+        if (!again || !hexAfter(*again, "99,06,41,", 8, false, &confirmed) || confirmed != serial) {
+            debugLine(QString::asprintf("cardWrite() ERR serial %08X, then ", unsigned(serial))
+                      + shown(again));
+            return Probe::Failed;
+        }
+    }
     t.uid = quint32(serial);
     if (kind.selectBySerial) {
         const auto selected = transact(QString::asprintf("CSELECT %08X", t.uid).toLatin1());
+        if (!running)
+            return Probe::Failed;
         if (selected && !selected->startsWith("99,06,41")) {
             debugLine(QString::asprintf("writeCard() ERR CSELECT %08X -> ", t.uid) + shown(selected));
             post(new CardEvent(cardSelectErr, t.handle));
@@ -177,14 +201,20 @@ bool Thr::refuseLastCard(CardTry &t)
 }
 
 // Writes the code into pages 4 and 5, then the kind's configuration. Returns 0, the page of a counted
-// failure, or configFailed.
+// failure, or configFailed (a stop of the run included: it is no failure of the card).
 int Thr::writeCode(const CardTry &t, const CardKindInfo &kind, bool locked)
 {
-    if (ht2Write(4, t.page4) != 0)
-        return 4;
-    if (ht2Write(5, t.page5) != 0)
-        return 5;
-    return kind.configure(*this, locked);
+    const int pages[] = {4, 5};
+    for (int page : pages) {
+        const bool ok = ht2Write(page, page == 4 ? t.page4 : t.page5) == 0;
+        if (!running)
+            return configFailed;
+        if (!ok)
+            return page;
+    }
+    // A card checked complete stays done even when the stop came during its last exchange.
+    const int configured = kind.configure(*this, locked);
+    return configured == 0 || running ? configured : configFailed;
 }
 
 // A page write or its check failed: every third one is reported.

@@ -1,5 +1,7 @@
 #include "worker/events.h"
 
+#include <QCoreApplication>
+
 MsgEvent::MsgEvent(int code, const QString &text) : QEvent(eventType(evtMsg)), code(code), text(text)
 {
 }
@@ -32,3 +34,27 @@ CardEvent::CardEvent(int status, quint64 item, int page)
 }
 
 CardEvent::~CardEvent() = default;
+
+ReasonEvent::ReasonEvent(int reason, const QString &port)
+    : QEvent(eventType(evtReason)), reason(reason), port(port)
+{
+}
+
+ReasonEvent::~ReasonEvent() = default;
+
+QString ReasonEvent::text() const
+{
+    switch (reason) {
+    case reasonNoReader:
+        return QCoreApplication::translate("Thr", "no reader answers on %1").arg(port);
+    case reasonFlooded:
+        return QCoreApplication::translate("Thr", "the device on %1 sends without pause: not a reader?")
+            .arg(port);
+    case reasonReadNoAnswer:
+        return QCoreApplication::translate("Thr", "card read failed: no answer from the reader");
+    case reasonReadNotUnderstood:
+        return QCoreApplication::translate("Thr", "card read failed: the reader's answer was not understood");
+    default:
+        return QString();
+    }
+}

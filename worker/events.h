@@ -23,6 +23,7 @@ enum : int {
     evtDevOnline = QEvent::User + 13,   // ValEvent: the reader is online; text holds its version
     evtCard = QEvent::User + 14,        // CardEvent: progress of writing one card
     evtSkip = QEvent::User + 21,        // ValEvent: a card was left unwritten; item holds its handle
+    evtReason = QEvent::User + 22,      // ReasonEvent: why the run ends, or why no reader came online
 };
 
 // Codes of MsgEvent.
@@ -104,4 +105,28 @@ public:
     quint32 serial = 0;
     CardKind kind = CardKind::Unknown;
     bool locked = false;
+};
+
+// Reasons of ReasonEvent.
+enum : int {
+    reasonNoReader = 1,          // the run was stopped while no reader answered on the port
+    reasonFlooded = 2,           // ... while the device on the port sent without pause
+    reasonReadNoAnswer = 3,      // the card read got no answer, three times in a row: the run ends
+    reasonReadNotUnderstood = 4, // the reader refused the read link mode, or sent a card answer that
+                                 // does not parse, three times in a row: the run ends
+};
+
+// evtReason: posted right before evtEnd when the run ends without a reader online, or because card
+// reading failed; the window logs text().
+class ReasonEvent : public QEvent
+{
+public:
+    ReasonEvent(int reason, const QString &port);
+    ~ReasonEvent() override;
+
+    // The log line, translated (context "Thr").
+    QString text() const;
+
+    int reason;
+    QString port;
 };

@@ -1,6 +1,7 @@
 #include "worker/thr.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMutexLocker>
 #include <algorithm>
 #include <chrono>
@@ -11,12 +12,18 @@
 
 Thr::Thr(QObject *receiver, Port *port) : receiver(receiver), proto(port ? *port : static_cast<Port &>(com))
 {
+    proto.keepGoing = &running;
 }
 
 Thr::~Thr()
 {
-    stop(noLimit, false);
-    wait();
+    // The port and the protocol go next: a run that has not ended in time (only a hanging port driver
+    // could keep it) is terminated rather than left running on them, and the window is never held up.
+    stop(stopLimit, true);
+    if (!wait(QDeadlineTimer{qint64(stopLimit)})) {
+        terminate();
+        wait();
+    }
 }
 
 void Thr::setReceiver(QObject *r)
@@ -85,9 +92,13 @@ void Thr::pause(unsigned ms)
 int Thr::start()
 {
     if (isRunning() || running) {
-        stop(noLimit, false);
+        stop(stopLimit, false);
         // The run may have cleared `running` itself and still be finishing.
-        wait();
+        if (!wait(QDeadlineTimer{qint64(stopLimit)})) {
+            debugLine(QStringLiteral("Thr::start() ERR the last run has not ended"));
+            post(new QEvent(eventType(evtEnd)));
+            return -1;
+        }
     }
     running = true;
     QThread::start();
@@ -123,8 +134,10 @@ std::optional<QByteArray> Thr::transact(const QByteArray &command)
     // A line that has failed (reader unplugged, terminal hung up) fails every exchange at once. The
     // loops that retry without pause (asking "VER", trying to find a card) would spin on it and flood
     // the window with "ERROR" messages, so the first failure ends the run as a failed ESC does, and
-    // nothing more is sent through here.
-    if (portFailed)
+    // nothing more is sent through here. Nor once the run is stopped: the stop then waits for no more
+    // than the exchange in flight (the closing lamp commands go through sendDirect). The callers look
+    // at `running` before they read anything into a missing answer.
+    if (portFailed || !running)
         return std::nullopt;
     const int n = proto.cmd(command.constData(), answer, int(sizeof answer));
     if (n < 0) {
@@ -136,6 +149,10 @@ std::optional<QByteArray> Thr::transact(const QByteArray &command)
         return std::nullopt;
     }
     if (n == 0) {
+        // An exchange cut short by the stop is no time-out of the reader.
+        if (!running)
+            return std::nullopt;
+        lineFlooded = lineFlooded || proto.flooded;
         post(new MsgEvent(msgInfo, QStringLiteral("TIMEOUT")));
         return std::nullopt;
     }
@@ -156,6 +173,9 @@ void Thr::run()
     debugLine(QStringLiteral("Thr::run()"));
     skip = false;
     portFailed = false;
+    readerOnline = false;
+    lineFlooded = false;
+    lastRead.reset();
     if (running && openPort())
         deviceLoop();
     sendDirect("LED 3C4C5C6S");
@@ -168,7 +188,8 @@ void Thr::run()
 bool Thr::openPort()
 {
     Port &port = proto.port;
-    if (port.open(portName()) != 0) {
+    runPort = portName();
+    if (port.open(runPort) != 0) {
         debugLine(QStringLiteral("Thr::run() ERR port open"));
         post(new ValEvent(evtPortOpenErr));
         return false;
@@ -197,6 +218,11 @@ void Thr::deviceLoop()
             running = false;
             return;
         }
+        if (!running)
+            break; // stopped during the ESC: it says nothing about the reader
+        if (e == 0 && proto.flooded && !lineFlooded)
+            debugLine(QStringLiteral("Thr::run() ERR the device sends without pause"));
+        lineFlooded = e == 0 && (lineFlooded || proto.flooded);
         if (e == 0)
             readerMissed(on);
         else if (on < 3)
@@ -204,6 +230,10 @@ void Thr::deviceLoop()
         else if (!onlineCycle())
             return;
     }
+    // Stopped. Without a reader online the operator learns why nothing came of it (a failed port has
+    // said so already).
+    if (!readerOnline && !portFailed)
+        post(new ReasonEvent(lineFlooded ? reasonFlooded : reasonNoReader, runPort));
 }
 
 // An unanswered ESC: lowers the presence (all lamps out when it reaches 0), then waits up to a second.
@@ -212,6 +242,7 @@ void Thr::readerMissed(int &on)
     if (on > 0) {
         --on;
         if (on == 0) {
+            readerOnline = false;
             debugLine(QStringLiteral("Thr::run() device offline"));
             transact("LED 3C4C5C6C");
         } else {
@@ -235,22 +266,29 @@ void Thr::readerAnswered(int &on)
     std::optional<QByteArray> version;
     while (!version && running)
         version = transact("VER");
-    if (version)
+    if (version) {
         post(new ValEvent(evtDevOnline, QString::fromLatin1(version->mid(9))));
+        readerOnline = true;
+    }
     transact("LED 3C4C5C6S");
 }
 
-// One cycle with the reader online. Returns false when a failed card read ends the run.
+// One cycle with the reader online. Returns false when a failed card read ends the run: the read is
+// tried three times first, so that one answer lost or garbled on the line does not end it.
 bool Thr::onlineCycle()
 {
     transact("LED 3S4C5C");
     quint64 number = 0;
-    if (zeloRead(&number) < 0) {
+    int read = -1;
+    for (int tries = 0; tries < 3 && read < 0 && running; ++tries)
+        read = zeloRead(&number);
+    if (read < 0 && running) {
+        post(new ReasonEvent(readUnanswered ? reasonReadNoAnswer : reasonReadNotUnderstood, runPort));
         transact("LED 3C5S");
         running = false;
         return false;
     }
-    if (writing)
+    if (writing && running)
         writingPass();
     else
         pause(200);
@@ -271,10 +309,14 @@ void Thr::writingPass()
         post(new MsgEvent(msgInfo, pass.at(i).number + QStringLiteral("...")));
         writeCard(pass.at(i));
     }
-    sendDirect("LED 4C");
+    // A pass that ends with the run leaves the lamps to the run's closing "LED 3C4C5C6S": on a reader
+    // that no longer answers, each command would add its answer time to the stop.
+    if (running)
+        sendDirect("LED 4C");
     // Writing is switched off before the window hears of the end: a Start that the window takes after
     // handling evtListDone must find it off and set it again, not be undone here.
     writing = false;
     needLink = true;
+    lastRead.reset();
     post(new QEvent(eventType(evtListDone)));
 }

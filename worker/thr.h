@@ -15,10 +15,14 @@
 //    Switching writing off: thr.writing = false. Skipping the current card: thr.skip = true.
 //  - Anti-Repeat: setAntiRepeat(state != Qt::Unchecked) on every change of the check box (on and partly
 //    on both count as on).
-//  - stop() (also called by the destructor) blocks until the run has ended; the worker checks `running`
-//    at least once per command exchange and every sleep returns at once when `running` is cleared.
-//    Stop the worker before the receiver is destroyed (a window that owns its Thr as a member does so
-//    by construction: the member is destroyed before the window's QObject part).
+//  - stop() blocks until the run has ended; the worker checks `running` at least once per command
+//    exchange, every sleep returns at once when `running` is cleared, and every exchange ends within its
+//    deadline whatever the device on the line does (reader/proto.h), so a run ends soon after a stop.
+//    The window passes stopLimit, never no limit; the destructor does the same and terminates a run that
+//    has not ended by then. Stop the worker before the receiver is destroyed (a window that owns its Thr
+//    as a member does so by construction: the member is destroyed before the window's QObject part).
+//  - A run stopped while no reader is online says why before its evtEnd (evtReason: nothing answers, or
+//    the device sends without pause); so does a run that ends because card reading failed.
 // Events name card list items by handle: evtCard and evtSkip carry the handle given in the snapshot.
 //
 // The code: the thread, hand-over, start/stop, transact and the device loop in worker/thr.cpp; reading
@@ -58,6 +62,10 @@ public:
 
     // No limit for stop().
     static constexpr unsigned noLimit = UINT_MAX;
+    // How long the window waits for a run to end: the exchange in flight (its command written within
+    // one second, its answer ended within the exchange deadline) and the closing lamp command, with room
+    // to spare. A run ends long before unless the port driver itself hangs.
+    static constexpr unsigned stopLimit = 3000;
 
     // receiver: gets the events (may be set later). port: the channel to use instead of the worker's
     // own ComPort (not owned; must outlive the worker).
@@ -76,7 +84,8 @@ public:
     void setAntiRepeat(bool on);
     bool antiRepeat() const;
 
-    // Starts a run; a run still going is stopped (and waited for) first. Returns 0.
+    // Starts a run; a run still going is stopped (and waited for, up to stopLimit) first. Returns 0, or
+    // -1 when the old run did not end: then no run is started, and evtEnd says so to the receiver.
     int start();
     // Clears `running` and waits up to waitMs (noLimit: no limit) for the run to end; with kill, a run
     // that does not end in time is terminated. Returns 0.
@@ -86,7 +95,8 @@ public:
     // failure, "TIMEOUT" for no answer). A port failure also ends the run (evtPortErr, `running`
     // cleared), and no further exchange of this run is tried.
     std::optional<QByteArray> transact(const QByteArray &command);
-    // Reads the card on the reader. Returns 0 (number: the card's number, 0 when no card answered),
+    // Reads the card on the reader; evtCardRead once the same number was read twice in a row. Returns 0
+    // (number: the card's number, 0 when no card answered),
     // -1 the read link mode failed, -2 the read command got no answer, -3/-4 a card answer of the
     // first/second form whose number does not parse.
     int zeloRead(quint64 *number);
@@ -161,6 +171,16 @@ private:
     ComPort com;
     Proto proto;
     char answer[1024] = {};
-    // An exchange of this run failed on the port; worker thread only.
+    // Worker thread only: an exchange of this run failed on the port; the reader is online (announced
+    // and not missed since); the device sent without pause since a reader last answered.
     bool portFailed = false;
+    bool readerOnline = false;
+    bool lineFlooded = false;
+    // The port this run opened.
+    QString runPort;
+    // The last failed card read got no answer (rather than one that was refused or did not parse).
+    bool readUnanswered = false;
+    // The card number of the first form that the last card read gave; none after any other answer,
+    // at the start of a run and after a writing pass. Worker thread only.
+    std::optional<quint64> lastRead;
 };

@@ -51,6 +51,9 @@ void Main::customEvent(QEvent *e)
         pass.cardSkipped(static_cast<ValEvent *>(e)->item);
         skipEvent(static_cast<ValEvent *>(e)->item);
         break;
+    case evtReason:
+        cmbLog->addLine(static_cast<ReasonEvent *>(e)->text());
+        break;
     default:
         break;
     }

@@ -18,7 +18,7 @@ void Main::btnPort_toggled(bool on)
         return;
     }
     QCoreApplication::processEvents();
-    thr.stop();
+    thr.stop(Thr::stopLimit);
     btnPort.setToolTip(QCoreApplication::translate("QObject", "connect"));
     QCoreApplication::processEvents();
     cmbPort.setEnabled(true);

@@ -347,11 +347,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(statusText(ui, 0), QStringLiteral("skipped"), stepMs);
         QVERIFY(notWriting(ui));
         QCOMPARE(statusText(ui, 1), QString());
-        // The locked card on the reader reads as the number it got first, before the pass and after.
+        // The locked card on the reader reads as the number it got first, once read twice after the pass
+        // (the single read before it is not shown).
         const QString read12 = QStringLiteral("card dec:000000000012 / hex:0000000C");
         QTRY_COMPARE_WITH_TIMEOUT(lastLog(ui), read12, stepMs);
         QStringList pass = logLines(ui.log).mid(secondPass);
-        QCOMPARE(pass.value(2), read12);
         pass.removeAll(read12);
         QCOMPARE(pass, (QStringList{QStringLiteral("waiting for device..."), QStringLiteral("readersim 1.0"),
                                     cardLine(3, "error"), QStringLiteral("skipped")}));

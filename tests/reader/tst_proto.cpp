@@ -24,6 +24,8 @@ private slots:
     void lateBytesArePurged();
     void esc_data();
     void esc();
+    void deviceThatNeverPauses();
+    void stopEndsTheExchange();
 };
 
 void TstProto::cmd_data()
@@ -203,6 +205,57 @@ void TstProto::esc()
     QCOMPARE(port.writes().endsWith(QByteArray("\x1b")), result != -1);
     if (result == 1)
         QVERIFY(port.atEnd());
+}
+
+// A device that sends without pause (here a line every 2 ms, for longer than the exchange limit): both
+// exchanges end within the limit as "no answer" and say why; no ESC is sent into the flood.
+void TstProto::deviceThatNeverPauses()
+{
+    auto babble = [](ScriptedPort::Step &step) {
+        for (int i = 0; i < 400; ++i)
+            step.answer("$GPGGA,123519,4807.038,N\r\n", 2);
+    };
+    ScriptedPort port;
+    port.setRealTime(true);
+    babble(port.expectCmd("VER"));
+    Proto proto(port);
+    proto.exchangeLimit = 100;
+    char buffer[64];
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(proto.cmd("VER", buffer, 64), 0);
+    QVERIFY(proto.flooded);
+    QCOMPARE(buffer[0], '\0');
+    QVERIFY2(timer.elapsed() < 700, qPrintable(QString::number(timer.elapsed())));
+
+    ScriptedPort line;
+    line.setRealTime(true);
+    babble(line.expectCmd("OLD"));
+    line.write("OLD\r\n", 5, 1000);
+    Proto esc(line);
+    esc.exchangeLimit = 100;
+    timer.restart();
+    QCOMPARE(esc.esc(), 0);
+    QVERIFY(esc.flooded);
+    QVERIFY2(timer.elapsed() < 700, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(line.writes(), QList<QByteArray>{"OLD\r\n"});
+}
+
+// Once the flag it was given is cleared, an exchange still receiving ends at the next piece without
+// the end of the answer; an answer that is complete is still taken.
+void TstProto::stopEndsTheExchange()
+{
+    std::atomic<bool> going{false};
+    ScriptedPort port;
+    port.expectCmd("CREAD h").answer("99,00,").answer("41,12\x1a", 20);
+    port.expectCmd("VER").answer("V2\x1a", 20);
+    Proto proto(port);
+    proto.keepGoing = &going;
+    char buffer[64];
+    QCOMPARE(proto.cmd("CREAD h", buffer, 64), 0);
+    QVERIFY(!proto.flooded);
+    QCOMPARE(proto.cmd("VER", buffer, 64), 2);
+    QCOMPARE(QByteArray(buffer), QByteArray("V2"));
 }
 
 QTEST_GUILESS_MAIN(TstProto)

@@ -49,6 +49,8 @@ QString EventRecorder::describe(const QEvent *e)
     }
     case evtSkip:
         return QStringLiteral("Skip #%1").arg(static_cast<const ValEvent *>(e)->item);
+    case evtReason:
+        return QStringLiteral("Reason ") + static_cast<const ReasonEvent *>(e)->text();
     default:
         return QString();
     }

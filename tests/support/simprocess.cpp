@@ -92,6 +92,16 @@ bool SimProcess::interrupt()
     return running() && ::kill(pid_t(process->processId()), SIGINT) == 0;
 }
 
+bool SimProcess::freeze()
+{
+    return running() && ::kill(pid_t(process->processId()), SIGSTOP) == 0;
+}
+
+bool SimProcess::thaw()
+{
+    return running() && ::kill(pid_t(process->processId()), SIGCONT) == 0;
+}
+
 int SimProcess::wait(int timeoutMs)
 {
     if (!process)
@@ -108,6 +118,7 @@ int SimProcess::stop(int timeoutMs)
         return exitCode;
     if (process->state() != QProcess::NotRunning) {
         process->terminate();
+        thaw(); // a frozen simulator takes the signal only once it runs again
         if (!process->waitForFinished(timeoutMs)) {
             process->kill();
             process->waitForFinished(timeoutMs);

@@ -63,6 +63,10 @@ public:
     int stop(int timeoutMs = 10000);
     // Sends SIGINT.
     bool interrupt();
+    // Freezes the simulator (SIGSTOP): its terminal stays open but nothing answers; thaw() (SIGCONT)
+    // lets it go on.
+    bool freeze();
+    bool thaw();
     // Waits for the simulator to end by itself; the exit code as for stop(), -2 while it still runs.
     int wait(int timeoutMs = 10000);
 

@@ -74,6 +74,14 @@ void cycle(SP &p, bool link, const QByteArray &read)
     cmd(p, "CREAD h", read);
 }
 
+// The reader's lamp blink and beep for a card number of the first form.
+void readAck(SP &p)
+{
+    cmd(p, "LED 3C", OK);
+    cmd(p, "SOUND 4000, 5", OK);
+    cmd(p, "LED 3S", OK);
+}
+
 // The port fails at the next ESC: the run ends.
 void portEnd(SP &p)
 {
@@ -94,16 +102,27 @@ void hitagS(SP &p, const QByteArray &uid)
     cmd(p, "CSELECT " + uid, "99,06,41," + uid);
 }
 
+// The serial of a HITAG 2 card is read twice.
 void hitag2(SP &p, const QByteArray &uid)
 {
     cmd(p, "CLINK 0x0102", OK);
     cmd(p, "CSELECT 5E21A7C3", "99,06,41," + uid);
+    cmd(p, "CSELECT 5E21A7C3", "99,06,41," + uid);
 }
 
+// Page 1 is read twice (the two reads agree), then written and read back.
 void pageOne(SP &p, const QByteArray &old, const QByteArray &value)
 {
     cmd(p, "CREAD 1", "99,04,41,01," + old);
+    cmd(p, "CREAD 1", "99,04,41,01," + old);
     cmd(p, "CWRITE 1," + value, OK);
+    cmd(p, "CREAD 1", "99,04,41,01," + value);
+}
+
+// Page 1 read twice with the same value.
+void readOne(SP &p, const QByteArray &value)
+{
+    cmd(p, "CREAD 1", "99,04,41,01," + value);
     cmd(p, "CREAD 1", "99,04,41,01," + value);
 }
 
@@ -340,33 +359,54 @@ void TstThr::opening_data()
 void TstThr::reading_data()
 {
     QTest::addColumn<Row>("row");
+    // Every read of the first form blinks and beeps; the number is shown once two reads in a row agree.
     addRun({.name = "card number of the first form",
             .script =
                 [](SP &p) {
                     online(p);
-                    cycle(p, true, "99,00,41,0000A1B2C3");
-                    cmd(p, "LED 3C", OK);
-                    cmd(p, "SOUND 4000, 5", OK);
-                    cmd(p, "LED 3S", OK);
-                    cycle(p, false, NOCARD); // the link mode is set once
+                    for (int i = 0; i < 2; ++i) {
+                        cycle(p, i == 0, "99,00,41,0000A1B2C3"); // the link mode is set once
+                        readAck(p);
+                    }
+                    cycle(p, false, NOCARD);
                     portEnd(p);
                 },
             .events = evStart + QStringList{"Read A1B2C3", "PortErr", "End"},
             .debug = dbgStart + dbgEnd,
-            .pauses = {200, 200}});
+            .pauses = {200, 200, 200}});
     addRun({.name = "card number of 2^63 or more is a number",
             .script =
                 [](SP &p) {
                     online(p);
-                    cycle(p, true, "99,00,41,FFFFFFFFFFFFFFFF");
-                    cmd(p, "LED 3C", OK);
-                    cmd(p, "SOUND 4000, 5", OK);
-                    cmd(p, "LED 3S", OK);
+                    for (int i = 0; i < 2; ++i) {
+                        cycle(p, i == 0, "99,00,41,FFFFFFFFFFFFFFFF");
+                        readAck(p);
+                    }
                     portEnd(p);
                 },
             .events = evStart + QStringList{"Read FFFFFFFFFFFFFFFF", "PortErr", "End"},
             .debug = dbgStart + dbgEnd,
-            .pauses = {200}});
+            .pauses = {200, 200}});
+    // A read garbled into other hex digits (2 read as 7) is not shown, nor is a number read once
+    // between other answers.
+    addRun({.name = "a garbled read is not shown",
+            .script =
+                [](SP &p) {
+                    online(p);
+                    const char *reads[] = {"99,00,41,00000A1B2C", "99,00,41,00000A1B7C",
+                                           "99,00,41,00000A1B2C", "99,00,41,00000A1B2C"};
+                    for (int i = 0; i < 4; ++i) {
+                        cycle(p, i == 0, reads[i]);
+                        readAck(p);
+                    }
+                    cycle(p, false, NOCARD);
+                    cycle(p, false, "99,00,41,00000A1B2C");
+                    readAck(p);
+                    portEnd(p);
+                },
+            .events = evStart + QStringList{"Read A1B2C", "PortErr", "End"},
+            .debug = dbgStart + dbgEnd,
+            .pauses = Pauses(6, 200)});
     addRun({.name = "card number of the second form only blinks",
             .script =
                 [](SP &p) {
@@ -391,59 +431,96 @@ void TstThr::reading_data()
                 .debug = dbgStart + dbgEnd,
                 .pauses = {200}});
     }
+    // A failed card read is tried three times; the third failure in a row ends the run, saying why.
+    const QString notUnderstood =
+        QStringLiteral("Reason card read failed: the reader's answer was not understood");
+    const QString noAnswer = QStringLiteral("Reason card read failed: no answer from the reader");
     const char *unparsable[] = {"99,00,41,ZZ", "99,00,41", "99,00,41,", "99,00,41,1FFFFFFFFFFFFFFFF",
                                 "99,00,42,ZZ"};
     for (const char *bad : unparsable) {
-        addRun({.name = "unparsable " + QByteArray(bad) + " ends the run",
+        addRun({.name = "unparsable " + QByteArray(bad) + " three times ends the run",
                 .script =
                     [bad](SP &p) {
                         online(p);
                         cycle(p, true, bad);
+                        cmd(p, "CREAD h", bad);
+                        cmd(p, "CREAD h", bad);
                         cmd(p, "LED 3C5S", OK);
                         cmd(p, "LED 3C4C5C6S", OK);
                     },
-                .events = evStart + QStringList{"End"},
-                .debug =
-                    dbgStart
-                    + QStringList{QStringLiteral("zeloRead() sscanf(%1) != 1").arg(bad), "Thr::run() end"}});
+                .events = evStart + QStringList{notUnderstood, "End"},
+                .debug = dbgStart + QStringList(3, QStringLiteral("zeloRead() sscanf(%1) != 1").arg(bad))
+                         + QStringList{"Thr::run() end"}});
     }
-    addRun({.name = "CLINK 0x100 refused",
+    addRun({.name = "CLINK 0x100 refused three times",
             .script =
                 [](SP &p) {
                     online(p);
                     p.expectEsc().answerSub();
                     cmd(p, "LED 3S4C5C", OK);
-                    cmd(p, "CLINK 0x100", "00,00,00");
+                    for (int i = 0; i < 3; ++i)
+                        cmd(p, "CLINK 0x100", "00,00,00");
                     cmd(p, "LED 3C5S", OK);
                     cmd(p, "LED 3C4C5C6S", OK);
                 },
-            .events = evStart + QStringList{"Msg 3 CLINK 0x100 ERROR", "End"},
-            .debug = dbgStart + QStringList{"Thr::zeloRead() ERR CLINK 0x100", "Thr::run() end"}});
-    addRun({.name = "CLINK 0x100 unanswered",
+            .events = evStart + QStringList(3, "Msg 3 CLINK 0x100 ERROR") + QStringList{notUnderstood, "End"},
+            .debug = dbgStart + QStringList(3, "Thr::zeloRead() ERR CLINK 0x100")
+                     + QStringList{"Thr::run() end"}});
+    addRun({.name = "CLINK 0x100 unanswered three times",
             .script =
                 [](SP &p) {
                     online(p);
                     p.expectEsc().answerSub();
                     cmd(p, "LED 3S4C5C", OK);
-                    quiet(p, "CLINK 0x100");
+                    for (int i = 0; i < 3; ++i)
+                        quiet(p, "CLINK 0x100");
                     cmd(p, "LED 3C5S", OK);
                     cmd(p, "LED 3C4C5C6S", OK);
                 },
-            .events = evStart + QStringList{"Msg 0 TIMEOUT", "End"},
+            .events = evStart + QStringList(3, "Msg 0 TIMEOUT") + QStringList{noAnswer, "End"},
             .debug = dbgStart + QStringList{"Thr::run() end"}});
-    addRun({.name = "CREAD h unanswered",
+    addRun(
+        {.name = "CREAD h unanswered three times",
+         .script =
+             [](SP &p) {
+                 online(p);
+                 p.expectEsc().answerSub();
+                 cmd(p, "LED 3S4C5C", OK);
+                 cmd(p, "CLINK 0x100", OK);
+                 for (int i = 0; i < 3; ++i)
+                     quiet(p, "CREAD h");
+                 cmd(p, "LED 3C5S", OK);
+                 cmd(p, "LED 3C4C5C6S", OK);
+             },
+         .events = evStart
+                   + QStringList{"Msg 0 TIMEOUT", "Msg 3 CREAD ERROR", "Msg 0 TIMEOUT", "Msg 3 CREAD ERROR",
+                                 "Msg 0 TIMEOUT", "Msg 3 CREAD ERROR", noAnswer, "End"},
+         .debug = dbgStart + QStringList(3, "Thr::zeloRead() ERR CREAD") + QStringList{"Thr::run() end"}});
+    // One answer lost, the link refused once, a garbled card answer: the read is tried again and the
+    // run goes on.
+    addRun({.name = "a failed read tried again",
             .script =
                 [](SP &p) {
                     online(p);
                     p.expectEsc().answerSub();
                     cmd(p, "LED 3S4C5C", OK);
+                    cmd(p, "CLINK 0x100", "00,0O,01");
                     cmd(p, "CLINK 0x100", OK);
                     quiet(p, "CREAD h");
-                    cmd(p, "LED 3C5S", OK);
-                    cmd(p, "LED 3C4C5C6S", OK);
+                    cmd(p, "CREAD h", NOCARD);
+                    cycle(p, false, "99,00,41,#A1B2C");
+                    cmd(p, "CREAD h", "99,00,41,0A1B2C");
+                    readAck(p);
+                    portEnd(p);
                 },
-            .events = evStart + QStringList{"Msg 0 TIMEOUT", "Msg 3 CREAD ERROR", "End"},
-            .debug = dbgStart + QStringList{"Thr::zeloRead() ERR CREAD", "Thr::run() end"}});
+            .events = evStart
+                      + QStringList{"Msg 3 CLINK 0x100 ERROR", "Msg 0 TIMEOUT", "Msg 3 CREAD ERROR",
+                                    "PortErr", "End"},
+            .debug = dbgStart
+                     + QStringList{"Thr::zeloRead() ERR CLINK 0x100", "Thr::zeloRead() ERR CREAD",
+                                   "zeloRead() sscanf(99,00,41,#A1B2C) != 1"}
+                     + dbgEnd,
+            .pauses = {200, 200}});
 }
 
 void TstThr::kinds_data()
@@ -650,8 +727,7 @@ void TstThr::waiting_data()
                 [](SP &p) {
                     passStart(p);
                     noCardS(p);
-                    cmd(p, "LED 4C", OK);
-                    cmd(p, "LED 3C4C5C6S", OK);
+                    cmd(p, "LED 3C4C5C6S", OK); // puts lamp 4 out too: no "LED 4C" before it
                 },
             .events = evStart + s1 + QStringList{"Card 5 #11", "Skip #11", "ListDone", "End"},
             .debug = dbgStart + QStringList{"Thr::writeCard() card wait", "Thr::run() end"},
@@ -659,23 +735,22 @@ void TstThr::waiting_data()
             .cards = {{11, "12345"}, {12, "12346"}},
             .writing = true,
             .hook = [](Thr &t, unsigned, int) { t.running = false; }});
-    addRun({.name = "port fails mid-card",
-            .script =
-                [](SP &p) {
-                    passStart(p);
-                    noCardS(p);
-                    p.expectCmd("CLINK 0x0102").writeReturns(-2);
-                    cmd(p, "LED 4C", OK);
-                    cmd(p, "LED 3C4C5C6S", OK);
-                },
-            .events = evStart + s1
-                      + QStringList{"Card 5 #11", "Msg 3 ERROR", "PortErr", "Skip #11", "ListDone", "End"},
-            .debug = dbgStart
-                     + QStringList{"Thr::writeCard() card wait", "Thr::transact() ERR port",
-                                   "cardWrite() ERR scanf((null))!=1", "Thr::run() end"},
-            .pauses = {300},
-            .cards = {{11, "12345"}, {12, "12346"}},
-            .writing = true});
+    addRun(
+        {.name = "port fails mid-card",
+         .script =
+             [](SP &p) {
+                 passStart(p);
+                 noCardS(p);
+                 p.expectCmd("CLINK 0x0102").writeReturns(-2);
+                 cmd(p, "LED 3C4C5C6S", OK);
+             },
+         .events = evStart + s1
+                   + QStringList{"Card 5 #11", "Msg 3 ERROR", "PortErr", "Skip #11", "ListDone", "End"},
+         .debug = dbgStart
+                  + QStringList{"Thr::writeCard() card wait", "Thr::transact() ERR port", "Thr::run() end"},
+         .pauses = {300},
+         .cards = {{11, "12345"}, {12, "12346"}},
+         .writing = true});
     addRun({.name = "writing switched off mid-card, reading goes on",
             .script =
                 [](SP &p) {
@@ -840,6 +915,28 @@ void TstThr::pageFailures_data()
             .cardEvents = {"Card 1 #11", "Card 5 #11", "Card 8 #11 p3 0BADCAFE",
                            "Card 2 #11 0BADCAFE HITAG 2"}});
 
+    // The outer bytes of page 1 are written back: a first read garbled into other hex digits (its last
+    // one here) is outvoted by the two reads that follow, and the card keeps its true bytes.
+    addRun({.name = "page 1 read garbled into other digits",
+            .script =
+                [](SP &p) {
+                    passStart(p);
+                    hitagS(p, "1A2B3C4D");
+                    page(p, 4, P4);
+                    page(p, 5, P5);
+                    cmd(p, "CREAD 1", "99,04,41,01,8A0800AF");
+                    cmd(p, "CREAD 1", "99,04,41,01,8A0800AA");
+                    cmd(p, "CREAD 1", "99,04,41,01,8A0800AA");
+                    cmd(p, "CWRITE 1,8A2400AA", OK);
+                    cmd(p, "CREAD 1", "99,04,41,01,8A2400AA");
+                    done(p);
+                    passEnd(p);
+                },
+            .events = evStart + s1 + QStringList{"Card 2 #11"} + evEnd,
+            .debug = dbgStart + QStringList{"writeCard() HITAG S card: 1A2B3C4D"} + dbgEnd,
+            .cards = one(),
+            .writing = true});
+
     // HITAG S configuration page: every failure is reported by a debug line and a sound, not counted.
     struct PageOne
     {
@@ -858,36 +955,49 @@ void TstThr::pageFailures_data()
          "writeCard() ERR HITAG-S sscanf page 1"},
         {"page 1 garbled", [](SP &p) { cmd(p, "CREAD 1", "99,04,41,01,12 45678"); },
          "writeCard() ERR HITAG-S sscanf page 1"},
-        {"page 1 write refused",
+        {"page 1 second read refused",
          [](SP &p) {
              cmd(p, "CREAD 1", "99,04,41,01,12345678");
+             cmd(p, "CREAD 1", "00,00,04");
+         },
+         "writeCard() ERR HITAG-S read page 1"},
+        {"page 1: no two of three reads agree",
+         [](SP &p) {
+             cmd(p, "CREAD 1", "99,04,41,01,1234567F");
+             cmd(p, "CREAD 1", "99,04,41,01,12345678");
+             cmd(p, "CREAD 1", "99,04,41,01,F2345678");
+         },
+         "writeCard() ERR HITAG-S read page 1: no two reads agree"},
+        {"page 1 write refused",
+         [](SP &p) {
+             readOne(p, "12345678");
              cmd(p, "CWRITE 1,12240078", "00,00,03");
          },
          "writeCard() ERR HITAG-S write page 1"},
         {"page 1 check refused",
          [](SP &p) {
-             cmd(p, "CREAD 1", "99,04,41,01,12345678");
+             readOne(p, "12345678");
              quiet(p, "CWRITE 1,12240078");
              cmd(p, "CREAD 1", "00,00,02");
          },
          "writeCard() ERR HITAG-S read to verify page 1", 1},
         {"page 1 check garbled",
          [](SP &p) {
-             cmd(p, "CREAD 1", "99,04,41,01,12345678");
+             readOne(p, "12345678");
              cmd(p, "CWRITE 1,12240078", OK);
              cmd(p, "CREAD 1", "99,04,41,01,1224");
          },
          "writeCard() ERR HITAG-S sscanf to verify page 1"},
         {"page 1 check differs",
          [](SP &p) {
-             cmd(p, "CREAD 1", "99,04,41,01,12345678");
+             readOne(p, "12345678");
              cmd(p, "CWRITE 1,12240078", OK);
              cmd(p, "CREAD 1", "99,04,41,01,12345678");
          },
          "writeCard() ERR HITAG-S verify page 1: not matching! write failed"},
         {"page 1 check unanswered",
          [](SP &p) {
-             cmd(p, "CREAD 1", "99,04,41,01,12345678");
+             readOne(p, "12345678");
              cmd(p, "CWRITE 1,12240078", OK);
              quiet(p, "CREAD 1");
          },
@@ -970,6 +1080,42 @@ void TstThr::finding_data()
             .pauses = {300},
             .cards = one(),
             .writing = true});
+    // The card just written is still on the reader when the next item starts, and its serial comes
+    // garbled once (a digit for a digit, then cut short by a stray character): the card is not taken
+    // for another one and written again with the next number; it is refused once read twice alike.
+    addRun({.name = "HITAG 2 serial garbled once",
+            .script =
+                [](SP &p) {
+                    passStart(p);
+                    noCardS(p);
+                    write2(p, "20000084");
+                    noCardS(p);
+                    cmd(p, "CLINK 0x0102", OK);
+                    cmd(p, "CSELECT 5E21A7C3", "99,06,41,20000085");
+                    cmd(p, "CSELECT 5E21A7C3", "99,06,41,20000084");
+                    cmd(p, "CLINK 0x0102", OK);
+                    cmd(p, "CSELECT 5E21A7C3", "99,06,41,20000084");
+                    cmd(p, "CSELECT 5E21A7C3", "99,06,41,2000!084");
+                    hitag2(p, "20000084");
+                    passEnd(p);
+                },
+            .events = evStart + s1 + QStringList{"Card 5 #11", "Card 2 #11"} + card("12345", 12)
+                      + QStringList{"Card 5 #12", "Card 6 #12", "Skip #12"} + evEnd,
+            .debug = dbgStart
+                     + QStringList{"Thr::writeCard() card wait", "writeCard() HITAG 2 card: 20000084",
+                                   "Thr::writeCard() card wait",
+                                   "cardWrite() ERR serial 20000085, then 99,06,41,20000084",
+                                   "cardWrite() ERR serial 20000084, then 99,06,41,2000!084",
+                                   "Thr::writeCard() change card"}
+                     + dbgEnd,
+            .pauses = {300, 300, 300},
+            .cards = {{11, "12345"}, {12, "12345"}},
+            .writing = true,
+            .hook =
+                [](Thr &t, unsigned, int i) {
+                    if (i == 2)
+                        t.skip = true;
+                }});
 }
 
 void TstThr::checkRun()
@@ -1080,7 +1226,8 @@ void TstThr::startStopsTheRunningOne()
     QTRY_COMPARE(rig.events.lines, QStringList{"DevWait"});
     rig.thr.setPortName(QStringLiteral("ttyS2"));
     QCOMPARE(rig.thr.start(), 0);
-    QTRY_COMPARE(rig.events.lines, (QStringList{"DevWait", "End", "DevWait"}));
+    const QString noReader = QStringLiteral("Reason no reader answers on ttyS1");
+    QTRY_COMPARE(rig.events.lines, (QStringList{"DevWait", noReader, "End", "DevWait"}));
     QCOMPARE(rig.port.opened(), (QStringList{"ttyS1", "ttyS2"}));
     QCOMPARE(rig.port.calls(SP::Close), 1);
 
@@ -1088,7 +1235,8 @@ void TstThr::startStopsTheRunningOne()
     QTRY_VERIFY(rig.port.calls(SP::Write) > 2);
     rig.thr.stop(0, false);
     QVERIFY(rig.debug.contains("Thr::stop(0, 0) wait() TOUT"));
-    QTRY_COMPARE(rig.events.lines, (QStringList{"DevWait", "End", "DevWait", "End"}));
+    QTRY_COMPARE(rig.events.lines, (QStringList{"DevWait", noReader, "End", "DevWait",
+                                                "Reason no reader answers on ttyS2", "End"}));
     QVERIFY(rig.thr.wait(5000));
     QVERIFY(!rig.port.isOpen());
 }
