@@ -32,3 +32,9 @@ CardEvent::CardEvent(int status, quint64 item, int page)
 }
 
 CardEvent::~CardEvent() = default;
+
+JournalEvent::JournalEvent(Kind kind, quint64 item) : QEvent(eventType(evtJournal)), kind(kind), item(item)
+{
+}
+
+JournalEvent::~JournalEvent() = default;

@@ -59,6 +59,12 @@ bool Thr::antiRepeat() const
     return antiRepeatOn;
 }
 
+void Thr::setRecorder(std::shared_ptr<CardRecorder> r)
+{
+    QMutexLocker locker(&handOver);
+    nextRecorder = std::move(r);
+}
+
 void Thr::post(QEvent *event)
 {
     if (QObject *r = receiver.load())
@@ -235,8 +241,10 @@ void Thr::readerAnswered(int &on)
     std::optional<QByteArray> version;
     while (!version && running)
         version = transact("VER");
-    if (version)
-        post(new ValEvent(evtDevOnline, QString::fromLatin1(version->mid(9))));
+    if (version) {
+        readerVersion = QString::fromLatin1(version->mid(9));
+        post(new ValEvent(evtDevOnline, readerVersion));
+    }
     transact("LED 3C4C5C6S");
 }
 
@@ -266,11 +274,14 @@ void Thr::writingPass()
     {
         QMutexLocker locker(&handOver);
         pass = cards;
+        recorder = nextRecorder;
     }
+    beginRecording();
     for (qsizetype i = 0; i < pass.size() && running && writing; ++i) {
         post(new MsgEvent(msgInfo, pass.at(i).number + QStringLiteral("...")));
         writeCard(pass.at(i));
     }
+    endRecording();
     sendDirect("LED 4C");
     // Writing is switched off before the window hears of the end: a Start that the window takes after
     // handling evtListDone must find it off and set it again, not be undone here.
