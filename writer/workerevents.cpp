@@ -51,6 +51,10 @@ void Main::customEvent(QEvent *e)
         pass.cardSkipped(static_cast<ValEvent *>(e)->item);
         skipEvent(static_cast<ValEvent *>(e)->item);
         break;
+    case evtJournal:
+        if (journal)
+            journal->event(*static_cast<JournalEvent *>(e));
+        break;
     default:
         break;
     }
