@@ -1,6 +1,7 @@
 #include "app/sqmain.h"
 #include "app/sqapp.h"
 #include "app/sqcfg.h"
+#include "app/startup.h"
 #include "images/images.h"
 #include "widgets/sqcmblog.h"
 
@@ -8,7 +9,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -196,11 +196,11 @@ void SQMain::getLangs()
 
     // Language names are kept as UTF-8, so that a translation file of any name can be chosen, found
     // again and marked. Only names ending exactly in ".qm" are listed: that is the file that gets loaded.
+    // Listed are the files beside the program and those of the installed data folder.
     const QByteArray cur = cfg.get("lang", "english");
-    const QStringList files = QDir(langDir).entryList(
-        {QStringLiteral("*.qm")}, QDir::Files | QDir::CaseSensitive, QDir::Name | QDir::IgnoreCase);
-    for (int i = 0; i < files.size(); ++i) {
-        const QString name = files.at(i).chopped(3);
+    const QStringList names = translationNames(langDir);
+    for (int i = 0; i < names.size(); ++i) {
+        const QString &name = names.at(i);
         QAction *a = addItem(name, i + 1);
         if (name.toUtf8() == cur)
             a->setChecked(true);
@@ -219,8 +219,7 @@ void SQMain::popLang_activated(int id)
     for (QAction *a : actions)
         a->setChecked(a->data().toInt() == id);
 
-    installTranslation(langDir + QLatin1Char('/') + QString::fromUtf8(cfg.get("lang", "en"))
-                       + QStringLiteral(".qm"));
+    installTranslation(translationFile(langDir, QString::fromUtf8(cfg.get("lang", "en"))));
     retranslate();
 }
 

@@ -25,7 +25,7 @@ Q_DECLARE_INTERFACE(SLang, "SLang")
 // The reusable top-level window frame: a menu bar (File, Language, Help) in the header row, a log box
 // and a size grip in the footer row, and a client size remembered in the settings ("SQMain.width",
 // "SQMain.height"; at least 100 x 100). The Language menu lists the translation files (*.qm) of
-// langDir and switches the user interface's language on the spot.
+// langDir and of the installed data folder (translationDirs()) and switches the user interface's language on the spot.
 //
 // What a subclass (the application's window) does:
 //  - puts its content into vblMain at index 1, between the header row and the stretch, e.g.
@@ -56,11 +56,11 @@ public:
 public slots:
     // Shows the application's About dialog; called by Help > About.
     virtual void about() = 0;
-    // Rebuilds the Language menu: "english" (id 0), then one item per *.qm file in langDir (ids 1..n),
+    // Rebuilds the Language menu: "english" (id 0), then one item per language of translationNames(langDir) (ids 1..n),
     // the current language ("lang") checked. Runs each time the menu opens.
     void getLangs();
     // The Language menu item id was chosen: stores "lang", writes the settings file, loads
-    // langDir/<lang>.qm as the application's translation and calls retranslate().
+    // translationFile(langDir, lang) as the application's translation and calls retranslate().
     void popLang_activated(int id);
 
 protected:
@@ -84,8 +84,9 @@ protected:
     QSizeGrip *sizeGrip = nullptr;
 
     // Where the translation files are listed and loaded from: the program's directory
-    // (QCoreApplication::applicationDirPath()), so that the menu offers exactly what can be loaded
-    // wherever the program was started from. Tests point it at a directory of their own.
+    // (QCoreApplication::applicationDirPath()) and, after it, the installed data folder found from it
+    // (app/startup.h), so that the menu offers exactly what can be loaded wherever the program was
+    // started from. Tests point it at a directory of their own.
     QString langDir;
 
 private:

@@ -1,12 +1,36 @@
 #include "app/startup.h"
 
+#include "app/cmdline.h"
 #include "app/sqapp.h"
 #include "app/sqcfg.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QStandardPaths>
 #include <QWidget>
+
+#include <algorithm>
+
+#ifndef KESTO_BIN_TO_DATA
+#error                                                                                                       \
+    "KESTO_BIN_TO_DATA (the installed data folder, relative to the program's) is set by packaging/CMakeLists.txt"
+#endif
+
+namespace {
+
+// The data folder of a program installed in programDir (<prefix>/bin -> <prefix>/share/kestodesk).
+QString installedDataDir(const QString &programDir)
+{
+    return QDir::cleanPath(programDir + QStringLiteral("/" KESTO_BIN_TO_DATA));
+}
+
+bool isInstalled(const QString &programDir)
+{
+    return QFileInfo(installedDataDir(programDir)).isDir();
+}
+
+} // namespace
 
 QString settingsPath(const QString &appFilePath)
 {
@@ -17,19 +41,79 @@ QString settingsPath(const QString &appFilePath)
         name += QLatin1String(".cfg");
 
     const QFileInfo file(name);
-    if (file.exists() || QFileInfo(file.absolutePath()).isWritable())
+    if (file.exists() || (QFileInfo(file.absolutePath()).isWritable() && !isInstalled(file.absolutePath())))
         return name;
 
-    // Beside the program nothing can be kept: use the user's own configuration directory.
+    // Beside the program nothing can be kept, or it is an installed program, which every user of
+    // the machine shares (and root could write into /usr/bin): use the user's own configuration
+    // directory.
     const QString userDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     if (userDir.isEmpty() || !QDir().mkpath(userDir))
         return name;
     return userDir + QLatin1Char('/') + file.fileName();
 }
 
+QStringList translationDirs(const QString &programDir)
+{
+    const QString installed = installedDataDir(programDir) + QStringLiteral("/translations");
+    if (installed == QDir::cleanPath(programDir))
+        return {programDir};
+    return {programDir, installed};
+}
+
+QString translationFile(const QString &programDir, const QString &lang)
+{
+    const QString name = lang + QStringLiteral(".qm");
+    const QStringList dirs = translationDirs(programDir);
+    for (const QString &dir : dirs) {
+        const QString path = dir + QLatin1Char('/') + name;
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return programDir + QLatin1Char('/') + name;
+}
+
+QStringList translationNames(const QString &programDir)
+{
+    QStringList files;
+    const QStringList dirs = translationDirs(programDir);
+    for (const QString &dir : dirs) {
+        const QStringList here =
+            QDir(dir).entryList({QStringLiteral("*.qm")}, QDir::Files | QDir::CaseSensitive);
+        for (const QString &f : here)
+            if (!files.contains(f))
+                files.append(f);
+    }
+    std::sort(files.begin(), files.end(), [](const QString &a, const QString &b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    for (QString &f : files)
+        f.chop(3);
+    return files;
+}
+
 int startup(int &argc, char **argv, const std::function<QWidget *()> &createWindow)
 {
+    CmdLine cmdLine;
+    int rc = 1;
+    {
+        QStringList args;
+        for (int i = 0; i < argc; ++i)
+            args.append(QString::fromLocal8Bit(argv[i]));
+        if (cmdLine.answerEarly(args, &rc))
+            return rc;
+    }
+
     SQApp *app = new SQApp(argc, argv);
+    if (!cmdLine.parse(QCoreApplication::arguments(), &rc)) {
+        delete app;
+        return rc;
+    }
+    QCoreApplication::setApplicationVersion(QStringLiteral(KESTO_VERSION));
+    // The desktop entry's name ties the window to its menu entry and icon (Wayland's application id).
+    QGuiApplication::setDesktopFileName(QStringLiteral("kestodesk"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kestodesk")));
     // The window is the program's only top-level window: closing it ends the event loop.
     app->setQuitOnLastWindowClosed(true);
 
@@ -38,11 +122,10 @@ int startup(int &argc, char **argv, const std::function<QWidget *()> &createWind
 
     // The Language menu stores the language as UTF-8.
     const QString lang = QString::fromUtf8(cfg.get("lang", "en"));
-    app->loadTranslator(QCoreApplication::applicationDirPath() + QLatin1Char('/') + lang
-                        + QLatin1String(".qm"));
+    app->loadTranslator(translationFile(QCoreApplication::applicationDirPath(), lang));
 
     QWidget *window = createWindow();
-    int rc = 1;
+    rc = 1;
     if (window) {
         window->show();
         rc = app->exec();

@@ -289,11 +289,27 @@ int SimLoop::run()
     QList<SimCard> loaded;
     if (!loadCards(&loaded))
         return 2;
-    if (!openFiles() || !openTerminal())
+    if (!openFiles() || !openTerminal() || !catchSignals())
         return 1;
 
+    printOut(slavePath + '\n');
+    reader.onNotice = [](const QByteArray &line) { printOut(line + '\n'); };
+    reader.setup(loaded);
+
+    while (!reader.quit && cycle()) {
+    }
+
+    finish();
+    ::close(signalPipe[0]);
+    ::close(signalPipe[1]);
+    signalPipe[0] = signalPipe[1] = -1;
+    return 0;
+}
+
+bool SimLoop::catchSignals()
+{
     if (pipe(signalPipe) != 0)
-        return 1;
+        return false;
     setNonBlocking(signalPipe[0]);
     setNonBlocking(signalPipe[1]);
     struct sigaction action;
@@ -307,67 +323,59 @@ int SimLoop::run()
     // stopping the simulator.
     signal(SIGTTIN, SIG_IGN);
     signal(SIGTTOU, SIG_IGN);
+    return true;
+}
 
-    printOut(slavePath + '\n');
-    reader.onNotice = [](const QByteArray &line) { printOut(line + '\n'); };
-    reader.setup(loaded);
+bool SimLoop::cycle()
+{
+    qint64 now = nowUs();
+    reader.tick(now / 1000);
 
-    bool stop = false;
-    while (!stop && !reader.quit) {
-        qint64 now = nowUs();
-        reader.tick(now / 1000);
+    // Hand the bytes whose time has come to the reader.
+    QByteArray arrived;
+    while (!incoming.isEmpty() && incoming.first().first <= now)
+        arrived += incoming.takeFirst().second;
+    if (!arrived.isEmpty())
+        queue(reader.receive(arrived, now / 1000), now);
 
-        // Hand the bytes whose time has come to the reader.
-        QByteArray arrived;
-        while (!incoming.isEmpty() && incoming.first().first <= now)
-            arrived += incoming.takeFirst().second;
-        if (!arrived.isEmpty())
-            queue(reader.receive(arrived, now / 1000), now);
-
-        bool blocked = false;
-        qint64 wake = sendDue(now, &blocked);
-        if (!incoming.isEmpty())
-            wake = wake < 0 ? incoming.first().first : qMin(wake, incoming.first().first);
-        if (reader.dueMs() >= 0) {
-            const qint64 due = reader.dueMs() * 1000;
-            wake = wake < 0 ? due : qMin(wake, due);
-        }
-
-        pollfd fds[3];
-        fds[0] = {master, short(POLLIN | (blocked ? POLLOUT : 0)), 0};
-        fds[1] = {signalPipe[0], POLLIN, 0};
-        fds[2] = {consoleOpen ? STDIN_FILENO : -1, POLLIN, 0};
-        timespec timeout;
-        timespec *wait = nullptr;
-        if (wake >= 0) {
-            const qint64 us = qMax<qint64>(0, wake - now);
-            timeout.tv_sec = time_t(us / 1000000);
-            timeout.tv_nsec = long(us % 1000000) * 1000;
-            wait = &timeout;
-        }
-        const int ready = ppoll(fds, 3, wait, nullptr);
-        if (ready < 0 && errno != EINTR) {
-            fprintf(stderr, "readersim: poll failed: %s\n", strerror(errno));
-            break;
-        }
-        if (ready <= 0)
-            continue;
-        now = nowUs();
-        if (fds[1].revents) {
-            char drain[16];
-            while (::read(signalPipe[0], drain, sizeof drain) > 0) {
-            }
-            stop = true;
-        }
-        if (fds[0].revents & POLLIN)
-            readLine(now);
-        if (fds[2].revents)
-            readConsole(now);
+    bool blocked = false;
+    qint64 wake = sendDue(now, &blocked);
+    if (!incoming.isEmpty())
+        wake = wake < 0 ? incoming.first().first : qMin(wake, incoming.first().first);
+    if (reader.dueMs() >= 0) {
+        const qint64 due = reader.dueMs() * 1000;
+        wake = wake < 0 ? due : qMin(wake, due);
     }
 
-    finish();
-    ::close(signalPipe[0]);
-    ::close(signalPipe[1]);
-    signalPipe[0] = signalPipe[1] = -1;
-    return 0;
+    pollfd fds[3];
+    fds[0] = {master, short(POLLIN | (blocked ? POLLOUT : 0)), 0};
+    fds[1] = {signalPipe[0], POLLIN, 0};
+    fds[2] = {consoleOpen ? STDIN_FILENO : -1, POLLIN, 0};
+    timespec timeout;
+    timespec *wait = nullptr;
+    if (wake >= 0) {
+        const qint64 us = qMax<qint64>(0, wake - now);
+        timeout.tv_sec = time_t(us / 1000000);
+        timeout.tv_nsec = long(us % 1000000) * 1000;
+        wait = &timeout;
+    }
+    const int ready = ppoll(fds, 3, wait, nullptr);
+    if (ready < 0 && errno != EINTR) {
+        fprintf(stderr, "readersim: poll failed: %s\n", strerror(errno));
+        return false;
+    }
+    if (ready <= 0)
+        return true;
+    now = nowUs();
+    if (fds[1].revents) {
+        char drain[16];
+        while (::read(signalPipe[0], drain, sizeof drain) > 0) {
+        }
+        return false;
+    }
+    if (fds[0].revents & POLLIN)
+        readLine(now);
+    if (fds[2].revents)
+        readConsole(now);
+    return true;
 }

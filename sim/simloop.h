@@ -36,6 +36,11 @@ private:
     bool openTerminal();
     bool openFiles();
     bool loadCards(QList<SimCard> *cards);
+    // Sends SIGINT and SIGTERM through the self-pipe, so that the loop's poll wakes and the run ends.
+    bool catchSignals();
+    // One turn of the loop: bytes due to the reader, answers due to the line, then a wait for the line,
+    // a signal or the console. False when the run is to end.
+    bool cycle();
     void queue(const QList<SimReader::Output> &outputs, qint64 nowUs);
     // Writes what is due; returns the time of the next byte to send, or -1.
     qint64 sendDue(qint64 nowUs, bool *blocked);

@@ -1,10 +1,13 @@
-// Draws every picture of the program and saves it as PNG with an alpha channel.
+// Draws every picture of the program and saves it as PNG with an alpha channel, and the
+// application icon for the desktop's menu in the sizes of the icon theme and as SVG.
 //
 //   cmake -S images/src -B build-icons && cmake --build build-icons && ./build-icons/drawicons images
+//   ./build-icons/drawicons [PICTURES_DIR [APP_ICON_DIR]]   (APP_ICON_DIR: PICTURES_DIR/../packaging/icons)
 //
 // The icons are drawn on a 16 x 16 grid and scaled to their size; a disabled variant ("...d.png") is
 // the greyed, faded copy of its normal picture. The logo's lettering uses the DejaVu Sans Bold font
-// (Debian package fonts-dejavu-core). The PNGs are committed; this program is not part of the build.
+// (Debian package fonts-dejavu-core); the SVG needs Qt's SVG module (qt6-svg-dev). The files are
+// committed; this program is not part of the build.
 
 #include <QColor>
 #include <QDir>
@@ -15,6 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QSvgGenerator>
 #include <QTextStream>
 
 #include <cstdio>
@@ -336,21 +340,17 @@ void stop(QPainter &p)
     p.drawRoundedRect(QRectF(2.5, 2.5, 11.0, 11.0), 1.5, 1.5);
 }
 
-// The company logo: a card emblem and the lettering, 145 x 40 pixels.
-QImage logo()
+const QColor navy(0x1b, 0x3a, 0x6b);
+
+// The card emblem of the logo and the application icon: a card sending radio waves on a blue tile
+// whose top left corner is at (x, y), 36 x 36 units.
+void emblem(QPainter &p, double x, double y)
 {
-    QImage img(145, 40, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    const QColor navy(0x1b, 0x3a, 0x6b);
-    // Emblem.
     p.setPen(Qt::NoPen);
-    p.setBrush(vgrad(2, 38, QColor(0x3a, 0x6e, 0xb8), navy));
-    p.drawRoundedRect(QRectF(1.0, 2.0, 36.0, 36.0), 7.0, 7.0);
+    p.setBrush(vgrad(y, y + 36.0, QColor(0x3a, 0x6e, 0xb8), navy));
+    p.drawRoundedRect(QRectF(x, y, 36.0, 36.0), 7.0, 7.0);
     p.save();
-    p.translate(5.0, 6.0);
+    p.translate(x + 4.0, y + 4.0);
     p.scale(28.0 / 16.0, 28.0 / 16.0);
     card(p, QRectF(0.5, 6.5, 11.0, 8.0));
     p.setBrush(Qt::NoBrush);
@@ -360,6 +360,23 @@ QImage logo()
         p.drawArc(QRectF(9.5 - r, 6.5 - r, 2 * r, 2 * r), 0, 90 * 16);
     }
     p.restore();
+}
+
+// The application icon: the emblem filling a square of 38 x 38 units with a margin of one.
+void appIcon(QPainter &p)
+{
+    emblem(p, 1.0, 1.0);
+}
+
+// The company logo: a card emblem and the lettering, 145 x 40 pixels.
+QImage logo()
+{
+    QImage img(145, 40, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    emblem(p, 1.0, 2.0);
     // Lettering.
     QFont big(QStringLiteral("DejaVu Sans"));
     big.setBold(true);
@@ -452,5 +469,34 @@ int main(int argc, char **argv)
         save(greyed(drawn.value(QString::fromLatin1(base) + QStringLiteral(".png"))),
              QString::fromLatin1(base) + QStringLiteral("d.png"));
     save(logo(), QStringLiteral("OvLogo.png"));
+
+    // The application icon: kestodesk_<n>x<n>.png in the sizes of the hicolor theme, kestodesk.svg.
+    const QString appDir =
+        argc > 2 ? QString::fromLocal8Bit(argv[2]) : outDir + QStringLiteral("/../packaging/icons");
+    QDir().mkpath(appDir);
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QImage img = paint(size, size, 38.0, appIcon);
+        if (!img.save(appDir + QStringLiteral("/kestodesk_%1x%1.png").arg(size), "PNG")) {
+            std::fprintf(stderr, "cannot write the %d px application icon\n", size);
+            ++failures;
+        }
+    }
+    QSvgGenerator svg;
+    svg.setFileName(appDir + QStringLiteral("/kestodesk.svg"));
+    svg.setSize(QSize(256, 256));
+    svg.setViewBox(QRectF(0, 0, 38.0, 38.0));
+    svg.setTitle(QStringLiteral("Kesto Desk Control"));
+    svg.setDescription(QStringLiteral("Application icon: a card sending radio waves"));
+    {
+        QPainter p;
+        if (p.begin(&svg)) {
+            p.setRenderHint(QPainter::Antialiasing);
+            appIcon(p);
+            p.end();
+        } else {
+            std::fprintf(stderr, "cannot write kestodesk.svg\n");
+            ++failures;
+        }
+    }
     return failures ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "app/sqcfg.h"
+#include "tests/support/unprivileged.h"
 
 #include <csignal>
 #include <cstdio>
@@ -395,17 +396,9 @@ private slots:
     // "nobody".
     void writeInPlaceWhenFolderIsLocked()
     {
-        QStringList command{QCoreApplication::applicationFilePath(), QString::fromLatin1(kWriteChild)};
-        if (geteuid() == 0) {
-            const QString runuser = QStandardPaths::findExecutable(
-                QStringLiteral("runuser"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
-                                            QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
-            if (runuser.isEmpty())
-                QSKIP("running as root without runuser: no user whom a folder's permissions stop");
-            command =
-                QStringList{runuser, QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--")}
-                + command;
-        }
+        const UnprivilegedRun run;
+        if (!run.ok())
+            QSKIP(qPrintable(run.reason()));
 
         // Anyone may pass through the scratch folder and write the file; only its owner may add files
         // to the folder that holds it.
@@ -427,7 +420,7 @@ private slots:
         const auto unlock = qScopeGuard([&]() { QFile::setPermissions(dir, all); });
 
         QProcess child;
-        child.start(command.takeFirst(), command << path);
+        run.start(child, {QString::fromLatin1(kWriteChild), path});
         QVERIFY(child.waitForStarted());
         QVERIFY(child.waitForFinished(120000));
         const QByteArray out = child.readAllStandardOutput();

@@ -79,6 +79,15 @@ private slots:
         QTest::newRow(".exe directory has no .cfg twin: per user")
             << "gone.exe.d/prog.exe"
             << "USER/prog.cfg" << QStringList{"gone.exe.d"} << QStringList();
+        // An installed program (its data folder beside its own) keeps settings per user even where
+        // it could write, unless a settings file lies beside it already.
+        QTest::newRow("installed: per user")
+            << "inst/bin/kestodesk"
+            << "USER/kestodesk.cfg" << QStringList{"inst/bin", "inst/share/kestodesk"} << QStringList();
+        QTest::newRow("installed, file beside it")
+            << "inst/bin/kestodesk"
+            << "inst/bin/kestodesk.cfg" << QStringList{"inst/bin", "inst/share/kestodesk"}
+            << QStringList{"inst/bin/kestodesk.cfg"};
         if (geteuid() != 0) { // permissions do not bind the superuser
             QTest::newRow("read-only dir: per user")
                 << "ro/kestodesk"
@@ -117,6 +126,57 @@ private slots:
         QCOMPARE(settingsPath(base + program), perUser ? user + expected.mid(4) : base + expected);
         if (perUser)
             QVERIFY(QFileInfo(user).isDir());
+    }
+
+    // Translation files beside the program (bin/) and in the installed data folder
+    // (share/kestodesk/translations beside bin/): the languages on offer and the file each loads.
+    // "BIN/" and "DATA/" stand for the two folders.
+    void translationLookup_data()
+    {
+        QTest::addColumn<QStringList>("beside");
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("file");
+
+        QTest::newRow("installed only") << QStringList() << QStringList{"deutsch.qm", "francais.qm"}
+                                        << QStringList{"deutsch", "francais"} << "francais"
+                                        << "DATA/francais.qm";
+        QTest::newRow("beside the program first")
+            << QStringList{"deutsch.qm"} << QStringList{"deutsch.qm", "francais.qm"}
+            << QStringList{"deutsch", "francais"} << "deutsch"
+            << "BIN/deutsch.qm";
+        QTest::newRow("both folders in one order, ignoring case")
+            << QStringList{"Zulu.qm", "b.qm", "a-b.qm"} << QStringList{"A.qm", "c.qm", "b.qm.bak", "x.QM"}
+            << QStringList{"a-b", "A", "b", "c", "Zulu"} << "c"
+            << "DATA/c.qm";
+        QTest::newRow("missing everywhere")
+            << QStringList{"deutsch.qm"} << QStringList() << QStringList{"deutsch"} << "francais"
+            << "BIN/francais.qm";
+    }
+
+    void translationLookup()
+    {
+        QFETCH(QStringList, beside);
+        QFETCH(QStringList, installed);
+        QFETCH(QStringList, names);
+        QFETCH(QString, lang);
+        QFETCH(QString, file);
+        QTemporaryDir scratch(tmp.filePath(QStringLiteral("XXXXXX")));
+        QVERIFY(scratch.isValid());
+        const QString bin = scratch.filePath(QStringLiteral("bin"));
+        const QString data = scratch.filePath(QStringLiteral("share/kestodesk/translations"));
+        QVERIFY(QDir().mkpath(bin));
+        QVERIFY(QDir().mkpath(data));
+        for (const QString &f : beside)
+            QVERIFY(QFile(bin + QLatin1Char('/') + f).open(QIODevice::WriteOnly));
+        for (const QString &f : installed)
+            QVERIFY(QFile(data + QLatin1Char('/') + f).open(QIODevice::WriteOnly));
+
+        QCOMPARE(translationDirs(bin), QStringList({bin, data}));
+        QCOMPARE(translationNames(bin), names);
+        file.replace(QLatin1String("BIN"), bin).replace(QLatin1String("DATA"), data);
+        QCOMPARE(translationFile(bin, lang), file);
     }
 
     // The whole start-up: settings read from beside the program, the translation of "lang" loaded
@@ -167,8 +227,11 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    if (argc > 1 && qstrcmp(argv[argc - 1], kChildArg) == 0)
+    if (argc > 1 && qstrcmp(argv[argc - 1], kChildArg) == 0) {
+        // The program takes no such option: the child runs with the command line the program gets.
+        argv[--argc] = nullptr;
         return startupChild(argc, argv);
+    }
     QApplication app(argc, argv);
     TstStartup t;
     return QTest::qExec(&t, argc, argv);

@@ -16,6 +16,7 @@
 #include "journal/journalrecorder.h"
 #include "tests/support/pgserver.h"
 #include "tests/support/testjournal.h"
+#include "tests/support/unprivileged.h"
 
 // The production record on both back ends: every test runs once on a temporary SQLite file and once on a
 // database of a PostgreSQL server the suite starts itself (skipped only when the server is not installed).
@@ -570,19 +571,14 @@ private slots:
         QVERIFY(QFile::setPermissions(tj.path(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         // The folder stays writable: SQLite keeps its shared-memory index of the log beside the file.
         QVERIFY(QFile::setPermissions(dir, QFile::Permissions(0x7777)));
+        const UnprivilegedRun run;
+        if (!run.ok())
+            QSKIP(qPrintable(run.reason()));
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env;
         env.insert(QStringLiteral("KESTO_JOURNAL_READONLY_CHILD"), tj.path());
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-        child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        // Permission bits do not stop root: the child runs as nobody there.
-        if (::geteuid() == 0)
-            child.start(QStringLiteral("runuser"),
-                        {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
-                         QCoreApplication::applicationFilePath()});
-        else
-            child.start(QCoreApplication::applicationFilePath(), QStringList());
+        run.start(child, QStringList(), env);
         QVERIFY(child.waitForFinished(60000));
         QCOMPARE(child.exitCode(), 0);
         const QStringList lines = QString::fromLocal8Bit(child.readAllStandardOutput()).split(u'\n');

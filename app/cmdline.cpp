@@ -1,0 +1,88 @@
+#include "app/cmdline.h"
+
+#include <cstdio>
+
+#ifndef KESTO_VERSION
+#error "KESTO_VERSION (the project's version) is set by packaging/CMakeLists.txt"
+#endif
+
+namespace {
+
+const char kProgram[] = "kestodesk";
+
+void print(FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+CmdLine::CmdLine()
+{
+    // Qt's options are single-dash words (-platform, -reverse); read alike, they are never taken for
+    // a row of short options such as -h and -v.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(QStringLiteral(
+        "Kesto Desk Control: programs RFID cards in series through a desk reader on a serial port.\n"
+        "Qt's own options are taken as well, for instance -platform NAME, -style NAME, -reverse."));
+
+    // Every option: its names, the name of its value (empty for a switch) and its line in --help.
+    const struct
+    {
+        QStringList names;
+        const char *value;
+        const char *help;
+    } options[] = {
+        {{QStringLiteral("h"), QStringLiteral("help")}, "", "show this text and exit"},
+        {{QStringLiteral("v"), QStringLiteral("version")}, "", "show the version and exit"},
+    };
+    for (const auto &o : options)
+        parser.addOption(
+            QCommandLineOption(o.names, QString::fromLatin1(o.help), QString::fromLatin1(o.value)));
+}
+
+bool CmdLine::answerEarly(const QStringList &args, int *exitCode)
+{
+    // Qt's options are unknown here and fail the parse; --help and --version are found all the same.
+    (void)parser.parse(args);
+    if (parser.isSet(QStringLiteral("help"))) {
+        print(stdout, helpText());
+        *exitCode = 0;
+        return true;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        print(stdout, versionText() + QLatin1Char('\n'));
+        *exitCode = 0;
+        return true;
+    }
+    return false;
+}
+
+bool CmdLine::parse(const QStringList &args, int *exitCode)
+{
+    QString error;
+    if (!parser.parse(args))
+        error = parser.errorText();
+    else if (!parser.positionalArguments().isEmpty())
+        error = QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst());
+    if (error.isEmpty())
+        return true;
+    print(stderr, QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n")
+                      .arg(QLatin1String(kProgram), error));
+    *exitCode = 2;
+    return false;
+}
+
+QString CmdLine::helpText() const
+{
+    // Qt's text names the program only when an application object exists: the usage line is ours.
+    QString text = parser.helpText();
+    text.remove(0, text.indexOf(QLatin1Char('\n')) + 1);
+    return QStringLiteral("Usage: %1 [options]\n").arg(QLatin1String(kProgram)) + text;
+}
+
+QString CmdLine::versionText()
+{
+    return QStringLiteral("%1 %2").arg(QLatin1String(kProgram), QStringLiteral(KESTO_VERSION));
+}

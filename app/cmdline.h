@@ -1,0 +1,41 @@
+#pragma once
+// The program's command line.
+//
+// Qt's own options (-platform NAME, -style NAME, -reverse, ...) belong to the application object,
+// which takes them out of the arguments when it is created; creating it needs a display. So the
+// command line is read twice: answerEarly(), before the application object exists, answers --help
+// and --version (no display needed); parse(), once the application object has taken its options,
+// judges the rest.
+//
+// Adding an option is one line in the table in cmdline.cpp; read its value with isSet() / value().
+
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+
+class CmdLine
+{
+public:
+    CmdLine();
+
+    // args: the whole command line, program name first. With --help or --version: prints the text
+    // on the standard output, sets *exitCode to 0 and returns true; the program then ends. Anything
+    // else (an unknown option may be one of Qt's) is left to parse().
+    bool answerEarly(const QStringList &args, int *exitCode);
+
+    // args: the command line without Qt's options (QCoreApplication::arguments()). False for an
+    // unknown option, an option without its value or an argument that is no option: the message is
+    // on the standard error and *exitCode is 2.
+    bool parse(const QStringList &args, int *exitCode);
+
+    bool isSet(const QString &name) const { return parser.isSet(name); }
+    QString value(const QString &name) const { return parser.value(name); }
+
+    // "Usage: kestodesk [options]", the description and every option.
+    QString helpText() const;
+    // "kestodesk 1.0"
+    static QString versionText();
+
+private:
+    QCommandLineParser parser;
+};
