@@ -42,9 +42,9 @@ void generate(Main &w, int start, int stop)
 }
 
 // The child: the program's window on the journal and port given, writing 1..10.
-int runChild(const QString &spec)
+int runChild(const QString &given)
 {
-    const QStringList parts = spec.split(u'|');
+    const QStringList parts = given.split(u'|');
     freshSettings(parts.value(2));
     cfg.set("port", parts.value(1).toUtf8().constData());
     Main w(JournalSetup{parts.value(0), desk, QStringLiteral("1.0-test")});

@@ -325,6 +325,8 @@ private slots:
     void journal() { checkRun(); }
     // Every outcome the worker records reaches the journal's export with its card's serial and kind.
     void recordedOutcomes();
+    // A journal file removed while the worker waits for a card: the card found next is not written.
+    void vanishedJournal();
 
     void stopIsPrompt_data();
     void stopIsPrompt();
@@ -1301,6 +1303,46 @@ void TstThr::recordedOutcomes()
                        "12346 1A2B3C4D HITAG S refused ttyS9 readersim 1.0",
                        "12346 1A2B3C4D HITAG S skipped ttyS9 readersim 1.0",
                    }));
+}
+
+void TstThr::vanishedJournal()
+{
+    TestJournal tj(TestJournal::Sqlite);
+    QString error;
+    QVERIFY2(tj.create(&error), qPrintable(error));
+    const Journal::Identity desk{QStringLiteral("desk-t"), QStringLiteral("1.0-test")};
+    qint64 item = 0;
+    {
+        Journal j;
+        QVERIFY(j.open(tj.location(), desk).ok());
+        const JournalBatches::Added added = JournalBatches(j).add(
+            0, JournalBatches::Range::make(QStringLiteral("ZZZZZ"), 12345, 12345, 1, 0), {"12345"});
+        QVERIFY2(added.status.ok(), qPrintable(added.status.message()));
+        item = added.itemIds.value(0);
+    }
+
+    Rig rig;
+    passStart(rig.port);
+    noCardS(rig.port);
+    hitag2(rig.port, "1A2B3C4D");
+    passEnd(rig.port);
+    auto recorder = std::make_shared<JournalRecorder>(tj.location(), desk);
+    recorder->setItems({{11, item}});
+    rig.thr.setRecorder(recorder);
+    rig.thr.setPortName(QStringLiteral("ttyS9"));
+    rig.thr.onPause = [&tj](unsigned, int) { QFile::remove(tj.path()); };
+    rig.thr.beginWriting(one(), false);
+    rig.thr.start();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.events.ended(), 20000);
+    QVERIFY(rig.thr.wait(5000));
+    QCOMPARE(rig.port.errors().join(u'\n'), QString());
+    QCOMPARE(rig.port.stepsLeft(), 0);
+    const QStringList journal = rig.events.starting(QStringLiteral("Journal"));
+    QCOMPARE(journal,
+             QStringList{QStringLiteral("Journal stopped #11: journal error: the journal file %1 is gone")
+                             .arg(tj.path())});
+    for (const QByteArray &w : rig.port.writes())
+        QVERIFY2(!w.startsWith("CWRITE"), w.constData());
 }
 
 void TstThr::checkRun()
