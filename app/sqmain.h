@@ -1,5 +1,6 @@
 #pragma once
 #include <QBoxLayout>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -65,6 +66,9 @@ public slots:
 protected:
     // Saves the client size (only when it changed) and writes the settings file, unless maximized.
     void closeEvent(QCloseEvent *e) override;
+    // A menu of the subclass in the menu bar, after File (the subclass keeps it and sets its title;
+    // retranslate() refits the bar to the titles).
+    void addMenu(QMenu *menu);
 
     const int menuHeight;
     QVBoxLayout *vblMain = nullptr; // top level: hblHdr, [subclass content], stretch, hblFtr
@@ -87,4 +91,6 @@ protected:
 
 private:
     void setMenuTitles();
+
+    QList<QMenu *> ownMenus; // the subclass's menus, not owned
 };

@@ -58,3 +58,9 @@ QString ReasonEvent::text() const
         return QString();
     }
 }
+
+JournalEvent::JournalEvent(Kind kind, quint64 item) : QEvent(eventType(evtJournal)), kind(kind), item(item)
+{
+}
+
+JournalEvent::~JournalEvent() = default;
