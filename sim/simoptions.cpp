@@ -86,6 +86,9 @@ void describe(QCommandLineParser *parser)
         {"noise", "P", QStringLiteral("stray bytes follow an answer with probability P")},
         {"tear", "P", QStringLiteral("the card leaves the field during a page write with probability P")},
         {"seed", "S", QStringLiteral("seed for the faults (default 1)")},
+        {"serials", "HEX",
+         QStringLiteral("blank cards' serials begin this far (hexadecimal) above the usual ones, so that "
+                        "several simulators give out different cards (default 0)")},
         {"transcript", "FILE", QStringLiteral("every command and answer, one line each")},
         {"dump", "FILE", QStringLiteral("every card's pages at exit")},
         {"link", "PATH", QStringLiteral("symbolic link to the terminal, removed at exit")},
@@ -146,13 +149,22 @@ bool SimOptions::parse(const QStringList &args, QString *error)
             return ok && !v.startsWith('+') && !v.startsWith('-');
         };
     };
+    // Kept below 0x30000000: the HITAG 2 serials stay clear of the HITAG S ones above them.
+    auto hexOffset = [](quint64 *target) {
+        return [=](const QString &v) {
+            bool ok = false;
+            *target = v.toULongLong(&ok, 16);
+            return ok && !v.startsWith('+') && !v.startsWith('-') && *target < 0x30000000ULL;
+        };
+    };
     return check("cards", [this](const QString &v) { return parsePiles(v, &piles); })
            && check("load", path(&load)) && check("pause", count(0, 3600000, &pauseMs))
            && check("baud", count(50, 4000000, &baud)) && check("rf-ms", count(0, 60000, &rfMs))
            && check("drop", probability(&drop)) && check("garble", probability(&garble))
            && check("noise", probability(&noise)) && check("tear", probability(&tear))
-           && check("seed", number(&seed)) && check("transcript", path(&transcript))
-           && check("dump", path(&dump)) && check("link", path(&link));
+           && check("seed", number(&seed)) && check("serials", hexOffset(&serialOffset))
+           && check("transcript", path(&transcript)) && check("dump", path(&dump))
+           && check("link", path(&link));
 }
 
 QString SimOptions::usage()

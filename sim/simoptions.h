@@ -37,6 +37,7 @@ public:
     bool split = false;
     double noise = 0; // share of the answers followed by stray bytes
     quint64 seed = 1;
+    quint64 serialOffset = 0; // --serials: added to the first serial of every type's blank cards
     QString transcript;
     QString dump;
     QString link;

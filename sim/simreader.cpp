@@ -86,6 +86,8 @@ bool isCardCommand(const QByteArray &command)
 
 SimReader::SimReader(const SimOptions &options) : options(options), rng(options.seed)
 {
+    for (uint64_t &base : serialBase)
+        base += options.serialOffset;
 }
 
 void SimReader::setup(const QList<SimCard> &loaded)

@@ -666,6 +666,8 @@ private slots:
         QTest::newRow("negative pause") << QStringList({"--pause", "-1"}) << false;
         QTest::newRow("zero baud") << QStringList({"--baud", "0"}) << false;
         QTest::newRow("negative seed") << QStringList({"--seed", "-3"}) << false;
+        QTest::newRow("serials not hexadecimal") << QStringList({"--serials", "12G"}) << false;
+        QTest::newRow("serials into the next type's") << QStringList({"--serials", "30000000"}) << false;
     }
     void options()
     {
@@ -711,7 +713,9 @@ private slots:
                           "--load",
                           "x",
                           "--seed",
-                          "7"},
+                          "7",
+                          "--serials",
+                          "1a0000"},
                          &error),
                  qPrintable(error));
         QCOMPARE(o.piles.size(), 3);
@@ -729,13 +733,14 @@ private slots:
         QCOMPARE(o.noise, 0.5);
         QCOMPARE(o.tear, 1.0);
         QCOMPARE(o.seed, quint64(7));
+        QCOMPARE(o.serialOffset, quint64(0x1A0000));
         QCOMPARE(QStringList({o.transcript, o.dump, o.link, o.load}), QStringList({"t", "d", "l", "x"}));
         // The usage text names every option.
         const QString usage = SimOptions::usage();
         for (const char *name :
              {"--help", "--cards <LIST>", "--load <FILE>", "--feed", "--pause <MS>", "--baud <N>",
               "--rf-ms <N>", "--drop <P>", "--garble <P>", "--split", "--noise <P>", "--tear <P>",
-              "--seed <S>", "--transcript <FILE>", "--dump <FILE>", "--link <PATH>"})
+              "--seed <S>", "--serials <HEX>", "--transcript <FILE>", "--dump <FILE>", "--link <PATH>"})
             QVERIFY2(usage.contains(QLatin1String(name)), name);
     }
 
@@ -748,6 +753,10 @@ private slots:
         for (int i : QList<int>({r.field}) + r.pile)
             order.append(r.cards[size_t(i)].serialHex());
         QCOMPARE(order, QList<QByteArray>({"20000002", "20000003", "20000001", "0100000001", "0200000001"}));
+        // Another simulator's blank cards, with --serials, are other cards.
+        Rig other({"--cards", "hitag2:1,hitags:1", "--serials", "10000"});
+        QCOMPARE(other.reader->fieldCard()->serialHex(), QByteArray("20010001"));
+        QCOMPARE(other.reader->cards[size_t(other.reader->pile.last())].serialHex(), QByteArray("50010001"));
         SimCard card;
         QVERIFY(
             !SimCard::fromDumpLine("hitag2 00000001 00000002 0 0 0 0 0 0 0", &card)); // page 0 is the serial
