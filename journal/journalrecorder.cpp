@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 JournalRecorder::JournalRecorder(const JournalLocation &location, const Journal::Identity &identity)
     : m_location(location), m_identity(identity)
 {
@@ -168,6 +170,12 @@ CardRecorder::Result JournalRecorder::renewClaim(quint64 handle)
     QString error;
     Journal *j = target(handle, &id, &error);
     return j ? resultOf(j->renewClaim(id)) : Result{false, error, false, QString()};
+}
+
+qint64 JournalRecorder::renewEveryMs() const
+{
+    QMutexLocker lock(&m_mutex);
+    return std::max<qint64>(1, m_lease / 3);
 }
 
 CardRecorder::Result JournalRecorder::finish(quint64 handle, Outcome outcome, const Card &card)

@@ -38,6 +38,8 @@ public:
     Claim claim(quint64 handle, const QString &number) override;
     Begin beginWrite(quint64 handle, quint32 serial, const QString &kind) override;
     Result renewClaim(quint64 handle) override;
+    // A third of the lease.
+    qint64 renewEveryMs() const override;
     Result finish(quint64 handle, Outcome outcome, const Card &card) override;
     void endPass() override;
 
@@ -49,7 +51,7 @@ private:
 
     const JournalLocation m_location;
     const Journal::Identity m_identity;
-    QMutex m_mutex; // guards the settings below, set from the window's thread
+    mutable QMutex m_mutex; // guards the settings below, set from the window's thread
     QHash<quint64, qint64> m_items;
     QSet<quint64> m_again;
     QString m_session;

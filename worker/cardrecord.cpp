@@ -6,13 +6,6 @@
 #include "worker/answers.h"
 #include "worker/events.h"
 
-namespace {
-
-// A claim not renewed for its lease (60 s) may be taken over by another desk: renew well before.
-constexpr qint64 renewEveryMs = 20000;
-
-} // namespace
-
 void Thr::beginRecording()
 {
     if (recorder)
@@ -80,7 +73,7 @@ bool Thr::recordClaim(CardTry &t, const QString &number)
 
 bool Thr::renewClaim(CardTry &t)
 {
-    if (!recorder || !t.claimed || t.renewed.elapsed() < renewEveryMs)
+    if (!recorder || !t.claimed || t.renewed.elapsed() < recorder->renewEveryMs())
         return true;
     const CardRecorder::Result r = recorder->renewClaim(t.handle);
     if (r.ok) {

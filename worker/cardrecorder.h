@@ -8,8 +8,9 @@
 //   claim(handle, number)          before anything touches a card; anything but Claimed: leave the item
 //   beginWrite(handle, serial, kind)  before the first page write of a card; not ok: stop the pass
 //   renewClaim(handle)             while the item is being worked on (also while waiting for a card),
-//                                  at least once a minute: a claim not renewed for its lease (60 s)
-//                                  may be taken over by another desk
+//                                  every renewEveryMs(): a claim not renewed for its lease (60 s
+//                                  unless the recorder was given another) may be taken over by
+//                                  another desk
 //   finish(handle, outcome, card)  after the read-back check, before the window shows the card done;
 //                                  Error and Refused end the attempt on that card only (the item stays
 //                                  claimed for the next card), Done, Skipped and Invalid end the item
@@ -87,6 +88,8 @@ public:
     // card held (its record is marked overwritten now).
     virtual Begin beginWrite(quint64 handle, quint32 serial, const QString &kind) = 0;
     virtual Result renewClaim(quint64 handle) = 0;
+    // How often a claim is renewed: well within the lease, so that a late renewal never loses it.
+    virtual qint64 renewEveryMs() const { return 20000; }
     // The outcome of the current attempt. Without a beginWrite before it (a skipped, refused or invalid
     // card), a row of its own is recorded with what `card` says.
     virtual Result finish(quint64 handle, Outcome outcome, const Card &card) = 0;
