@@ -1,0 +1,263 @@
+// Several desks on one batch through a PostgreSQL server of the test's own: two desks, each a worker
+// with its own readersim in a process of its own (tests/support/DeskProcess), write one batch of 200
+// numbers together. What reached the cards (both simulators' dumps) is checked against the journal:
+// every number on exactly one card, recorded done once, by the desk whose simulator holds that card.
+// Then once more with one desk killed (SIGKILL) in the middle of a card: the other desk takes its
+// number over once the short lease of the test has run out, and the journal keeps the killed desk's
+// attempt as unsure and abandoned.
+
+#include <QtTest>
+
+#include <QSqlQuery>
+
+#include "journal/journal.h"
+#include "journal/journalbatches.h"
+#include "tests/support/deskprocess.h"
+#include "tests/support/pgserver.h"
+#include "tests/support/simprocess.h"
+#include "tests/support/testjournal.h"
+#include "worker/emcode.h"
+
+namespace {
+
+constexpr int batchSize = 200;
+constexpr qint64 leaseMs = 2000;
+constexpr int deskTimeoutMs = 400000;
+const QString deskA = QStringLiteral("desk-a");
+const QString deskB = QStringLiteral("desk-b");
+
+QString numberOf(int k)
+{
+    return QString::asprintf("%012llu", 500000000000ull + quint64(k) * 37ull);
+}
+
+// A desk's simulator: blank cards enough for the whole batch, serials of its own.
+bool startSim(SimProcess &sim, const QString &serials)
+{
+    return sim.start({"--cards", "hitag2:110,hitags:110", "--feed", "--pause", "20", "--serials", serials});
+}
+
+// The numbers the cards of a dump hold, by serial (cards that hold no code are left out).
+QHash<quint64, QString> held(const QList<SimProcess::Card> &cards)
+{
+    QHash<quint64, QString> out;
+    for (const SimProcess::Card &card : cards) {
+        uint64_t id = 0;
+        if (card.pages.size() >= 6 && EmCode::decodePages(card.pages[4], card.pages[5], &id))
+            out.insert(card.serial, QString::asprintf("%012llu", qulonglong(id)));
+    }
+    return out;
+}
+
+} // namespace
+
+class TstDesks : public QObject
+{
+    Q_OBJECT
+
+    PgServer pg;
+
+    // A new database with one batch of batchSize numbers; its id.
+    qint64 makeBatch(TestJournal &tj)
+    {
+        Journal j;
+        if (!j.open(tj.location(), {QStringLiteral("desk-setup"), QStringLiteral("1.0-test")}).ok())
+            return 0;
+        QStringList numbers;
+        for (int k = 0; k < batchSize; ++k)
+            numbers << numberOf(k);
+        const JournalBatches::Added added = JournalBatches(j).add(
+            0, JournalBatches::Range::make(QStringLiteral("ZZZZZZZZZZZZ"), 0, batchSize - 1, 1, 0), numbers);
+        return added.status.ok() ? added.batchId : 0;
+    }
+
+    // Checks the journal against the dumps of the desks' simulators (stopped here): every number of
+    // the batch recorded done exactly once, on a card of the recording desk's simulator that holds it,
+    // and no other card holding a number, but the card of `unsureSerial` on `unsureDesk`'s simulator.
+    // Empty when all is well.
+    QString checkCards(TestJournal &tj, const QHash<QString, SimProcess *> &sims,
+                       const QString &unsureDesk = QString(), quint64 unsureSerial = 0)
+    {
+        QHash<QString, QHash<quint64, QString>> onCards;
+        for (auto it = sims.cbegin(); it != sims.cend(); ++it) {
+            if (it.value()->stop() != 0)
+                return QStringLiteral("the simulator of %1 did not end cleanly").arg(it.key());
+            bool ok = false;
+            onCards.insert(it.key(), held(it.value()->dump(&ok)));
+            if (!ok)
+                return QStringLiteral("the dump of %1 cannot be read").arg(it.key());
+        }
+        QSqlQuery q(tj.raw());
+        if (!q.exec(QStringLiteral("SELECT number, card_serial, desk FROM entries WHERE outcome = 'done'")))
+            return QStringLiteral("the journal cannot be read");
+        QSet<QString> done;
+        int recorded = 0;
+        while (q.next()) {
+            const QString number = q.value(0).toString();
+            const quint64 serial = q.value(1).toULongLong();
+            const QString desk = q.value(2).toString();
+            ++recorded;
+            if (done.contains(number))
+                return QStringLiteral("%1 recorded done twice").arg(number);
+            done.insert(number);
+            if (onCards.value(desk).value(serial) != number)
+                return QStringLiteral("%1 done by %2 on card %3, which holds '%4'")
+                    .arg(number, desk)
+                    .arg(serial, 8, 16, QLatin1Char('0'))
+                    .arg(onCards.value(desk).value(serial));
+        }
+        if (recorded != batchSize)
+            return QStringLiteral("%1 numbers recorded done, not %2").arg(recorded).arg(batchSize);
+        int cards = 0;
+        for (auto it = onCards.cbegin(); it != onCards.cend(); ++it) {
+            for (auto card = it.value().cbegin(); card != it.value().cend(); ++card) {
+                if (it.key() == unsureDesk && card.key() == unsureSerial)
+                    continue;
+                ++cards;
+                if (!done.contains(card.value()))
+                    return QStringLiteral("card %1 of %2 holds %3, which is not recorded done")
+                        .arg(card.key(), 8, 16, QLatin1Char('0'))
+                        .arg(it.key(), card.value());
+            }
+        }
+        // As many cards hold a number as numbers are done, and each done one is on a card: once each.
+        if (cards != batchSize)
+            return QStringLiteral("%1 cards hold a number, not %2").arg(cards).arg(batchSize);
+        return QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!PgServer::missing().isEmpty())
+            QSKIP(qPrintable(PgServer::missing()));
+        QString error;
+        QVERIFY2(pg.start(&error), qPrintable(error));
+    }
+
+    void cleanupTestCase()
+    {
+        QString error;
+        QVERIFY2(pg.stop(&error), qPrintable(error));
+    }
+
+    void twoDesks()
+    {
+        TestJournal tj(TestJournal::Postgres, &pg);
+        QString error;
+        QVERIFY2(tj.create(&error), qPrintable(error));
+        const qint64 batch = makeBatch(tj);
+        QVERIFY(batch);
+        SimProcess simA, simB;
+        QVERIFY(startSim(simA, QStringLiteral("0")));
+        QVERIFY(startSim(simB, QStringLiteral("100000")));
+
+        DeskProcess a, b;
+        QVERIFY(a.start({tj.text(), batch, deskA, simA.path(), leaseMs, deskTimeoutMs}));
+        QVERIFY(b.start({tj.text(), batch, deskB, simB.path(), leaseMs, deskTimeoutMs}));
+        QVERIFY2(a.waitForEnd(deskTimeoutMs + 30000), qPrintable(a.output()));
+        QVERIFY2(b.waitForEnd(deskTimeoutMs + 30000), qPrintable(b.output()));
+        const DeskProcess::Report ra = a.report(), rb = b.report();
+        qInfo("desk-a wrote %d cards in %d passes, desk-b %d in %d", ra.cards, ra.passes, rb.cards,
+              rb.passes);
+        QCOMPARE(ra.cards + rb.cards, batchSize);
+        // Both worked: neither waited for the other to finish.
+        QVERIFY(ra.cards > batchSize / 4 && rb.cards > batchSize / 4);
+        QCOMPARE(checkCards(tj, {{deskA, &simA}, {deskB, &simB}}), QString());
+    }
+
+    void oneDeskKilled()
+    {
+        TestJournal tj(TestJournal::Postgres, &pg);
+        QString error;
+        QVERIFY2(tj.create(&error), qPrintable(error));
+        const qint64 batch = makeBatch(tj);
+        QVERIFY(batch);
+        SimProcess simA, simB;
+        QVERIFY(startSim(simA, QStringLiteral("0")));
+        QVERIFY(startSim(simB, QStringLiteral("100000")));
+
+        DeskProcess a, b;
+        QVERIFY(a.start({tj.text(), batch, deskA, simA.path(), leaseMs, deskTimeoutMs}));
+        QVERIFY(b.start({tj.text(), batch, deskB, simB.path(), leaseMs, deskTimeoutMs}));
+
+        // Once desk-a has done a few cards: stop it the moment it has a card's "writing" row in the
+        // journal, and kill it if the row still says so (otherwise the card was finished meanwhile: let
+        // it go on to the next one).
+        qint64 entry = 0, item = 0;
+        QDeadlineTimer deadline(120000);
+        while (!entry && !deadline.hasExpired()) {
+            QVERIFY2(a.running(), qPrintable(a.output()));
+            const int aDone = tj.value(QStringLiteral("SELECT COUNT(*) FROM entries WHERE desk = 'desk-a' "
+                                                      "AND outcome = 'done'"))
+                                  .toInt();
+            QSqlQuery q(tj.raw());
+            if (aDone >= 10
+                && q.exec(QStringLiteral("SELECT id, item_id FROM entries WHERE desk = 'desk-a' AND "
+                                         "outcome = 'writing'"))
+                && q.next()) {
+                const qint64 id = q.value(0).toLongLong();
+                QVERIFY(a.freeze());
+                // A commit already on its way has arrived by now.
+                QTest::qWait(200);
+                const QString outcome =
+                    tj.value(QStringLiteral("SELECT outcome FROM entries WHERE id = %1").arg(id)).toString();
+                if (outcome == QLatin1String("writing")) {
+                    entry = id;
+                    item = q.value(1).toLongLong();
+                    QVERIFY(a.kill());
+                } else {
+                    QVERIFY(a.thaw());
+                }
+            }
+            QTest::qWait(2);
+        }
+        QVERIFY2(entry, "desk-a was never caught in the middle of a card");
+        const quint64 serial =
+            tj.value(QStringLiteral("SELECT card_serial FROM entries WHERE id = %1").arg(entry))
+                .toULongLong();
+
+        QVERIFY2(b.waitForEnd(deskTimeoutMs + 30000), qPrintable(b.output()));
+        const DeskProcess::Report rb = b.report();
+        qInfo("desk-a killed in the middle of card %08llX, desk-b wrote %d cards in %d passes",
+              qulonglong(serial), rb.cards, rb.passes);
+
+        // desk-b took the number over after the lease: its card is the one recorded done; desk-a's
+        // attempt stays "writing", marked abandoned, and reads as unsure.
+        QCOMPARE(tj.value(QStringLiteral("SELECT desk FROM entries WHERE item_id = %1 AND outcome = 'done'")
+                              .arg(item))
+                     .toString(),
+                 deskB);
+        QVERIFY(
+            !tj.value(QStringLiteral("SELECT abandoned_utc FROM entries WHERE id = %1").arg(entry)).isNull());
+        QCOMPARE(tj.value(QStringLiteral("SELECT outcome FROM entries WHERE id = %1").arg(entry)).toString(),
+                 QStringLiteral("writing"));
+        {
+            Journal j;
+            QVERIFY(j.open(tj.location(), {deskB, QStringLiteral("1.0-test")}).ok());
+            JournalStatus st;
+            const QList<Journal::Record> unsure = j.unsure(&st);
+            QVERIFY2(st.ok(), qPrintable(st.message()));
+            QCOMPARE(unsure.size(), 1);
+            QCOMPARE(unsure[0].id, entry);
+            QCOMPARE(unsure[0].desk, deskA);
+            QCOMPARE(quint64(unsure[0].serial), serial);
+            QVERIFY(unsure[0].abandonedUtc > 0);
+            const JournalBatches::Batch loaded = JournalBatches(j).load(batch);
+            QCOMPARE(loaded.counts.done, batchSize);
+        }
+        QCOMPARE(checkCards(tj, {{deskA, &simA}, {deskB, &simB}}, deskA, serial), QString());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int child = DeskProcess::runChildIfAsked();
+    if (child >= 0)
+        return child;
+    TstDesks test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_desks.moc"
