@@ -304,6 +304,21 @@ JournalStatus Journal::ready()
     return {};
 }
 
+JournalStatus Journal::check()
+{
+    for (int tries = 0;; ++tries) {
+        const JournalStatus st = ready();
+        if (!st.ok())
+            return st;
+        QSqlQuery q(m_db);
+        if (q.exec(QStringLiteral("SELECT 1")))
+            return {};
+        const JournalStatus failed = failure(q);
+        if (failed.code != JournalStatus::Unreachable || tries > 0)
+            return failed;
+    }
+}
+
 JournalStatus Journal::begin()
 {
     JournalStatus st = ready();

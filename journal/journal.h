@@ -163,6 +163,9 @@ public:
     JournalStatus failure(const QSqlQuery &query);
     // Checks that the journal is open and its connection alive (reconnects a broken server connection).
     JournalStatus ready();
+    // ready(), and asks the database: a server connection that broke unnoticed (the server restarted
+    // or went away since the last call) is made again once; Unreachable when that fails.
+    JournalStatus check();
     // The columns of a Record, for SELECT ... FROM entries e LEFT JOIN batches b ON b.id = e.batch_id;
     // readRecord reads them from the query's current row starting at column `first`.
     static QString recordColumns();

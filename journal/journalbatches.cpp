@@ -288,6 +288,63 @@ QList<JournalBatches::Info> JournalBatches::list(JournalStatus *status)
     return out;
 }
 
+QString JournalBatches::itemQuery(const QString &where)
+{
+    return QStringLiteral(
+               "SELECT i.id, i.pos, i.number, i.state, i.holder, i.holder_desk, i.lease_until, "
+               "e.outcome, e.desk, e.card_serial, e.card_kind, e.time_utc, e.locked, "
+               // A claim on an item that was done before (it is being written again): whether a card
+               // holds its number, for when the claim has run out.
+               "CASE WHEN i.state = 'claimed' THEN (SELECT MAX(d.id) FROM entries d WHERE d.number = "
+               "i.number AND d.item_id = i.id AND d.outcome = 'done') END "
+               "FROM items i LEFT JOIN entries e ON e.id = i.entry_id WHERE ")
+           + where + QStringLiteral(" ORDER BY i.pos");
+}
+
+JournalBatches::Item JournalBatches::readItem(const QSqlQuery &q, qint64 now, const QString &session)
+{
+    Item item;
+    item.id = q.value(0).toLongLong();
+    item.pos = q.value(1).toInt();
+    item.number = q.value(2).toString();
+    const QString state = q.value(3).toString();
+    item.mine = state == QStringLiteral("claimed") && q.value(4).toString() == session;
+    item.state = itemState(state, item.mine, q.value(6).toLongLong(), now, q.value(7).toString());
+    if (item.state != ItemState::Taken && state == QStringLiteral("claimed") && !q.value(13).isNull())
+        item.state = ItemState::Done;
+    item.desk = item.state == ItemState::Taken ? q.value(5).toString() : q.value(8).toString();
+    item.serial = quint32(q.value(9).toLongLong());
+    item.kind = q.value(10).toString();
+    item.timeUtc = q.value(11).toLongLong();
+    item.locked = q.value(12).toInt() != 0;
+    return item;
+}
+
+QList<JournalBatches::Item> JournalBatches::changed(qint64 batchId, qint64 sinceUtc, JournalStatus *status)
+{
+    QList<Item> out;
+    JournalStatus st = m_journal.ready();
+    QSqlQuery q(m_journal.database());
+    q.setForwardOnly(true);
+    // Both halves use an index: the batch's claims by state, its rows by time.
+    if (st.ok()
+        && !Journal::run(q,
+                         itemQuery(QStringLiteral(
+                             "i.batch_id = ? AND i.state <> 'removed' AND (i.state = 'claimed' OR i.id IN "
+                             "(SELECT item_id FROM entries WHERE batch_id = ? AND time_utc >= ?))")),
+                         {batchId, batchId, sinceUtc}))
+        st = m_journal.failure(q);
+    const qint64 now = m_journal.now();
+    const QString session = m_journal.session();
+    while (st.ok() && q.next())
+        out.append(readItem(q, now, session));
+    if (st.ok() && q.lastError().isValid())
+        st = m_journal.failure(q);
+    if (status)
+        *status = st;
+    return out;
+}
+
 JournalBatches::Batch JournalBatches::load(qint64 batchId)
 {
     Batch out;
@@ -331,18 +388,7 @@ JournalBatches::Batch JournalBatches::load(qint64 batchId)
         out.ranges.append(r);
     }
     q.finish();
-    if (!Journal::run(
-            q,
-            QStringLiteral(
-                "SELECT i.id, i.pos, i.number, i.state, i.holder, i.holder_desk, i.lease_until, "
-                "e.outcome, e.desk, e.card_serial, e.card_kind, e.time_utc, e.locked, "
-                // A claim on an item that was done before (it is being written again): whether a card
-                // holds its number, for when the claim has run out.
-                "CASE WHEN i.state = 'claimed' THEN (SELECT MAX(d.id) FROM entries d WHERE d.number = "
-                "i.number AND d.item_id = i.id AND d.outcome = 'done') END "
-                "FROM items i LEFT JOIN entries e ON e.id = i.entry_id WHERE i.batch_id = ? AND "
-                "i.state <> 'removed' ORDER BY i.pos"),
-            {batchId})) {
+    if (!Journal::run(q, itemQuery(QStringLiteral("i.batch_id = ? AND i.state <> 'removed'")), {batchId})) {
         out.status = m_journal.failure(q);
         return out;
     }
@@ -350,20 +396,7 @@ JournalBatches::Batch JournalBatches::load(qint64 batchId)
     const QString session = m_journal.session();
     out.items.reserve(out.info.total);
     while (q.next()) {
-        Item item;
-        item.id = q.value(0).toLongLong();
-        item.pos = q.value(1).toInt();
-        item.number = q.value(2).toString();
-        const QString state = q.value(3).toString();
-        item.mine = state == QStringLiteral("claimed") && q.value(4).toString() == session;
-        item.state = itemState(state, item.mine, q.value(6).toLongLong(), now, q.value(7).toString());
-        if (item.state != ItemState::Taken && state == QStringLiteral("claimed") && !q.value(13).isNull())
-            item.state = ItemState::Done;
-        item.desk = item.state == ItemState::Taken ? q.value(5).toString() : q.value(8).toString();
-        item.serial = quint32(q.value(9).toLongLong());
-        item.kind = q.value(10).toString();
-        item.timeUtc = q.value(11).toLongLong();
-        item.locked = q.value(12).toInt() != 0;
+        const Item item = readItem(q, now, session);
         Counts &c = out.counts;
         ++c.total;
         switch (item.state) {

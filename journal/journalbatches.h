@@ -17,6 +17,7 @@
 #include "journal/journaltypes.h"
 
 class Journal;
+class QSqlQuery;
 
 class JournalBatches
 {
@@ -129,6 +130,10 @@ public:
     QList<Info> list(JournalStatus *status = nullptr);
     // One batch with its items in list order (without the removed ones).
     Batch load(qint64 batchId);
+    // The items of batch `batchId` that may read otherwise since `sinceUtc` (journal time, now()):
+    // those with a record row since then, and those claimed (whose lease may have run out), in list
+    // order. A desk that shows the batch refreshes it with these, a little before its last look.
+    QList<Item> changed(qint64 batchId, qint64 sinceUtc, JournalStatus *status = nullptr);
     // Takes items out of their batch (the operator deleted them from the list): they are no longer
     // loaded or counted; what was recorded of them stays in the record. An item that another session
     // holds in a live claim stays.
@@ -141,6 +146,9 @@ public:
                                const QString &entryOutcome);
 
 private:
+    // The SELECT of items with what load() and changed() read of them, for the rows `where` names.
+    static QString itemQuery(const QString &where);
+    static Item readItem(const QSqlQuery &query, qint64 now, const QString &session);
     JournalStatus insertNumbers(qint64 batchId, int firstPos, const QStringList &numbers);
 
     Journal &m_journal;

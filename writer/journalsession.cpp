@@ -160,10 +160,23 @@ void JournalSession::logUnsure()
         log(tr("unsure — check this card %1 (%2)").arg(serialText(r.serial), shown(r.number, r.format)));
 }
 
+void JournalSession::track(quint64 handle, qint64 itemId)
+{
+    items.insert(handle, itemId);
+    handles.insert(itemId, handle);
+}
+
+void JournalSession::untrack()
+{
+    items.clear();
+    handles.clear();
+}
+
 void JournalSession::show(const JournalBatches::Batch &b)
 {
     w.lv.clear();
-    items.clear();
+    untrack();
+    seenUtc = db.now();
     QList<CardTexts> texts;
     texts.reserve(b.items.size());
     qsizetype range = 0;
@@ -176,13 +189,46 @@ void JournalSession::show(const JournalBatches::Batch &b)
     }
     const QList<CardItem *> made = w.lv.addCards(texts);
     items.reserve(made.size());
+    handles.reserve(made.size());
     for (qsizetype i = 0; i < made.size(); ++i) {
-        items.insert(made[i]->handle(), b.items[i].id);
+        track(made[i]->handle(), b.items[i].id);
         showState(made[i], b.items[i]);
     }
 }
 
-void JournalSession::showState(CardItem *item, const JournalBatches::Item &s)
+void JournalSession::refresh(quint64 current)
+{
+    if (!batch || !db.isOpen())
+        return;
+    // Rows are stamped before their transaction commits: look back a little before the last look.
+    constexpr qint64 overlapMs = 10000;
+    const qint64 now = db.now();
+    JournalStatus st;
+    const QList<JournalBatches::Item> changed = JournalBatches(db).changed(batch, seenUtc - overlapMs, &st);
+    if (!st.ok()) {
+        qDebug() << "JournalSession::refresh() ERR" << st.message();
+        return;
+    }
+    seenUtc = now;
+    for (const JournalBatches::Item &s : changed) {
+        const quint64 handle = handles.value(s.id);
+        CardItem *item = handle && handle != current ? w.lv.card(handle) : nullptr;
+        // This desk's own claims show what its pass does; a done item shown done stays as it is.
+        if (!item || s.mine || (s.state == ItemState::Done && item->isWritten()))
+            continue;
+        if (s.state != ItemState::Done)
+            item->clearWritten();
+        if (s.state == ItemState::Open) {
+            item->setIcon(1, QIcon());
+            item->setText(1, QString());
+            item->setToolTip(1, QString());
+            continue;
+        }
+        showState(item, s, true);
+    }
+}
+
+void JournalSession::showState(CardItem *item, const JournalBatches::Item &s, bool others)
 {
     const Main::StatusIcons &icons = w.statusIcons;
     const auto mark = [&](const QIcon &icon, const QString &text) {
@@ -196,7 +242,7 @@ void JournalSession::showState(CardItem *item, const JournalBatches::Item &s)
         mark(icons.hourglass, tr("taken by %1").arg(s.desk));
         break;
     case ItemState::Done:
-        mark(icons.ok, mainText("done"));
+        mark(icons.ok, others && s.desk != setup.desk ? tr("done by %1").arg(s.desk) : mainText("done"));
         item->setWritten(kindNamed(s.kind), s.serial, s.locked);
         break;
     case ItemState::Error:
@@ -320,8 +366,9 @@ void JournalSession::generate(const JournalBatches::Range &range, const QList<Ca
     batch = added.batchId;
     const QList<CardItem *> made = w.lv.addCards(kept);
     items.reserve(items.size() + made.size());
+    handles.reserve(handles.size() + made.size());
     for (qsizetype i = 0; i < made.size(); ++i)
-        items.insert(made[i]->handle(), added.itemIds[i]);
+        track(made[i]->handle(), added.itemIds[i]);
 }
 
 bool JournalSession::preparePass(QList<Thr::Card> &cards)
@@ -330,6 +377,14 @@ bool JournalSession::preparePass(QList<Thr::Card> &cards)
         log(tr("%1 — cards cannot be written").arg(why.isEmpty() ? tr("no journal") : why));
         return false;
     }
+    // A server that went away since the journal was opened is found now, not at the first card.
+    const JournalStatus reachable = db.check();
+    if (!reachable.ok()) {
+        log(tr("%1 — cards cannot be written").arg(reachable.message()));
+        return false;
+    }
+    // What the other desks did since the last look: their done items count as done below.
+    refresh();
     QSet<quint64> done;
     for (const Thr::Card &c : std::as_const(cards)) {
         const CardItem *item = w.lv.card(c.handle);
@@ -369,8 +424,10 @@ void JournalSession::remove(const QList<QTreeWidgetItem *> &chosen)
         if (i->type() != CardItem::Type)
             continue;
         const quint64 handle = static_cast<CardItem *>(i)->handle();
-        if (const qint64 id = items.take(handle))
+        if (const qint64 id = items.take(handle)) {
+            handles.remove(id);
             ids.append(id);
+        }
     }
     if (ids.isEmpty() || !canWrite())
         return;
@@ -462,7 +519,8 @@ void JournalSession::newBatch()
     }
     batch = added.batchId;
     w.lv.clear();
-    items.clear();
+    untrack();
+    seenUtc = db.now();
     log(tr("new batch"));
 }
 

@@ -12,6 +12,8 @@
 //                     left out, hands the worker a recorder for the pass
 //   remove()          Delete: the deleted items leave the batch
 //   event()           the worker's evtJournal
+//   refresh()         a pass takes its next item: what other desks did to the batch since the last
+//                     look ("taken by DESK", "done by DESK", unsure, free again) shows in the list
 // and the Batch menu (BatchMenu) calls newBatch(), batchList(), openBatch() and exportTo().
 //
 // When the journal cannot be opened (a bad location, an unreachable server, a file that cannot be
@@ -78,6 +80,9 @@ public:
     bool preparePass(QList<Thr::Card> &cards);
     void remove(const QList<QTreeWidgetItem *> &items);
     void event(const JournalEvent &e);
+    // Shows what changed in the batch since the last look, on every item but `current` (the one the
+    // pass is on) and the ones this desk holds.
+    void refresh(quint64 current = 0);
 
     // The Batch menu. newBatch asks first when the current batch is not finished.
     void newBatch();
@@ -94,7 +99,10 @@ private:
     void log(const QString &line, bool replace = false);
     // Replaces the list by the batch's items with their states.
     void show(const JournalBatches::Batch &b);
-    void showState(CardItem *item, const JournalBatches::Item &state);
+    // others: the state comes from a refresh, a done item says by whom.
+    void showState(CardItem *item, const JournalBatches::Item &state, bool others = false);
+    void track(quint64 handle, qint64 itemId);
+    void untrack();
     void releaseEnded(qint64 batchId);
     void logUnsure();
     // A number as the list shows it, in the format of its batch.
@@ -105,5 +113,7 @@ private:
     Journal db;
     QString why;
     qint64 batch = 0;
-    QHash<quint64, qint64> items; // card list handle -> journal item
+    QHash<quint64, qint64> items;   // card list handle -> journal item
+    QHash<qint64, quint64> handles; // journal item -> card list handle
+    qint64 seenUtc = 0;             // journal time of the last look at the batch
 };

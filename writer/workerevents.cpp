@@ -85,6 +85,9 @@ void Main::cardEvent(const CardEvent &e)
         item->clearWritten();
         item->setRefused(false);
         reveal(item);
+        // The pass takes its next item: what the other desks did meanwhile shows too.
+        if (journal)
+            journal->refresh(item->handle());
         break;
     case cardDone:
         mark("done", statusIcons.ok, tr("done"));

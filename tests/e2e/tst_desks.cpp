@@ -4,19 +4,23 @@
 // every number on exactly one card, recorded done once, by the desk whose simulator holds that card.
 // Then once more with one desk killed (SIGKILL) in the middle of a card: the other desk takes its
 // number over once the short lease of the test has run out, and the journal keeps the killed desk's
-// attempt as unsure and abandoned.
+// attempt as unsure and abandoned. And the window's Start while the server is away: refused with the
+// reason, accepted again once the server is back.
 
 #include <QtTest>
 
 #include <QSqlQuery>
 
+#include "app/sqcfg.h"
 #include "journal/journal.h"
 #include "journal/journalbatches.h"
 #include "tests/support/deskprocess.h"
+#include "tests/support/guitest.h"
 #include "tests/support/pgserver.h"
 #include "tests/support/simprocess.h"
 #include "tests/support/testjournal.h"
 #include "worker/emcode.h"
+#include "writer/main.h"
 
 namespace {
 
@@ -51,7 +55,7 @@ QHash<quint64, QString> held(const QList<SimProcess::Card> &cards)
 
 } // namespace
 
-class TstDesks : public QObject
+class TstDesks : public SettingsTest
 {
     Q_OBJECT
 
@@ -248,11 +252,40 @@ private slots:
         }
         QCOMPARE(checkCards(tj, {{deskA, &simA}, {deskB, &simB}}, deskA, serial), QString());
     }
+
+    // (Last: it stops the server for a while.)
+    void startWhileServerAway()
+    {
+        TestJournal tj(TestJournal::Postgres, &pg);
+        QString error;
+        QVERIFY2(tj.create(&error), qPrintable(error));
+        cfg.set("port", "/nonexistent/kesto-test-port");
+        Main w(JournalSetup{tj.text(), QStringLiteral("desk-w"), QStringLiteral("1.0-test")});
+        w.spbStart.setValue(1);
+        w.spbStop.setValue(3);
+        w.btnAdd.click();
+        QCOMPARE(w.lv.topLevelItemCount(), 3);
+
+        QVERIFY2(pg.stop(&error), qPrintable(error));
+        w.btnRun.click();
+        QVERIFY(!w.btnRun.isChecked());
+        QVERIFY(!w.btnPort.isChecked());
+        const QString refused = logLines(w.logBox()).constLast();
+        QVERIFY2(refused.startsWith(QStringLiteral("journal unreachable: ") + tj.location().display())
+                     && refused.endsWith(QStringLiteral(" — cards cannot be written")),
+                 qPrintable(refused));
+
+        QVERIFY2(pg.start(&error), qPrintable(error));
+        w.btnRun.click();
+        QVERIFY(w.btnRun.isChecked());
+        w.btnRun.setChecked(false);
+        w.btnPort.setChecked(false);
+    }
 };
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     const int child = DeskProcess::runChildIfAsked();
     if (child >= 0)
         return child;

@@ -339,6 +339,62 @@ private slots:
         QCOMPARE(menu->actExport->isEnabled(), kind == QLatin1String("newer"));
     }
 
+    // What other desks do to the batch shows when the pass takes its next item: done by them, taken
+    // by them, unsure after their writer stopped, free again when their claim ran out; the item the
+    // pass is on is left alone. Start counts their done items as done.
+    void otherDesks()
+    {
+        QList<qint64> ids;
+        {
+            Journal j;
+            QVERIFY(open(j));
+            ids = addBatch(j, 1, 5);
+        }
+        Main w(setup());
+        QCOMPARE(statuses(w), QStringList(5, QString()));
+        Journal other;
+        QVERIFY(other.open(tj->location(), {QStringLiteral("desk-b"), QStringLiteral("1.0-test")}).ok());
+        QVERIFY(writeDone(other, ids[0], numberOf(1), 0x30000001));
+        QCOMPARE(other.claim(ids[1], numberOf(2)).result, Journal::ClaimResult::Claimed);
+        QCOMPARE(other.claim(ids[2], numberOf(3)).result, Journal::ClaimResult::Claimed);
+        QVERIFY(other.beginWrite(ids[2], 0x30000003, QStringLiteral("HITAG S")).status.ok());
+        QCOMPARE(other.claim(ids[3], numberOf(4)).result, Journal::ClaimResult::Claimed);
+        QCOMPARE(other.claim(ids[4], numberOf(5)).result, Journal::ClaimResult::Claimed);
+        QString error;
+        // desk-b's writer of item 3 stopped long ago.
+        QVERIFY2(
+            tj->exec({QStringLiteral("UPDATE items SET lease_until = 0 WHERE id = %1").arg(ids[2])}, &error),
+            qPrintable(error));
+        QCOMPARE(statuses(w), QStringList(5, QString()));
+
+        deliver(w, new CardEvent(cardStarted, row(w, 4)->handle()));
+        QCOMPARE(statuses(w), (QStringList{"done by desk-b", "taken by desk-b", "unsure — check this card",
+                                           "taken by desk-b", ""}));
+        QVERIFY(row(w, 0)->isWritten());
+        QCOMPARE(row(w, 2)->toolTip(1), QStringLiteral("card 30000003"));
+
+        // desk-b's claim on item 4 runs out; it finishes item 2.
+        QVERIFY2(
+            tj->exec({QStringLiteral("UPDATE items SET lease_until = 0 WHERE id = %1").arg(ids[3])}, &error),
+            qPrintable(error));
+        QVERIFY(other.beginWrite(ids[1], 0x30000002, QStringLiteral("HITAG S")).status.ok());
+        QVERIFY(
+            other.finish(ids[1], JournalOutcome::Done, {0x30000002, QStringLiteral("HITAG S"), false}).ok());
+        deliver(w, new CardEvent(cardStarted, row(w, 4)->handle()));
+        QCOMPARE(statuses(w),
+                 (QStringList{"done by desk-b", "done by desk-b", "unsure — check this card", "", ""}));
+
+        // Start: the two done by desk-b are done.
+        cfg.set("port", noSuchPort);
+        Asked asked;
+        answerNextBox(&asked, QStringLiteral("Cancel"));
+        w.btnRun.click();
+        QVERIFY(asked.seen);
+        QCOMPARE(asked.text,
+                 QStringLiteral("2 of the 5 numbers in the list are already done. Leave them out?"));
+        QVERIFY(!w.btnRun.isChecked());
+    }
+
     // The worker's journal news: a record that failed stops the pass with a log line and a message box
     // (and marks the card at hand unsure when it may hold the number); a card that held a number says
     // which, and that number's item is no longer shown done; another desk's items say so.
