@@ -393,9 +393,9 @@ JournalStatus Journal::lockItem(QSqlQuery &q, qint64 itemId, ItemRow *row)
 {
     if (!run(q,
              QStringLiteral(
-                 "SELECT i.number, i.value, i.state, i.holder, i.holder_desk, i.lease_until, i.entry_id, "
-                 "i.batch_id, e.desk FROM items i LEFT JOIN entries e ON e.id = i.entry_id WHERE i.id = ?")
-                 + m_schema.forUpdate(QStringLiteral("i")),
+                 "SELECT number, value, state, holder, holder_desk, lease_until, entry_id, batch_id "
+                 "FROM items WHERE id = ?")
+                 + m_schema.forUpdate(),
              {itemId}))
         return failure(q);
     if (!q.next())
@@ -408,8 +408,17 @@ JournalStatus Journal::lockItem(QSqlQuery &q, qint64 itemId, ItemRow *row)
     row->leaseUntil = q.value(5).toLongLong();
     row->entryId = q.value(6).toLongLong();
     row->batchId = q.value(7).toLongLong();
-    row->entryDesk = q.value(8).toString();
     q.finish();
+    // Its newest row in a statement of its own: a lock that had to wait for another desk's commit
+    // gives the item as that commit left it, but a row joined to it as the statement began (on
+    // PostgreSQL), which would miss the row that commit added.
+    if (row->entryId) {
+        if (!run(q, QStringLiteral("SELECT desk FROM entries WHERE id = ?"), {row->entryId}))
+            return failure(q);
+        if (q.next())
+            row->entryDesk = q.value(0).toString();
+        q.finish();
+    }
     return {};
 }
 

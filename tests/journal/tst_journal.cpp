@@ -656,6 +656,53 @@ private slots:
         QCOMPARE(batch.counts.taken, int(ids.size()));
     }
 
+    // A claim that has to wait for another desk's transaction on the same item reads the item as that
+    // transaction left it, the row it then points to included: a number another desk finished in the
+    // meantime is "done by" that desk.
+    void claimWaitsForAnotherDesk()
+    {
+        NEW_JOURNAL(tj);
+        if (tj.backend() == TestJournal::Sqlite)
+            QSKIP("SQLite takes its write lock before it reads anything");
+        Journal b;
+        OPEN(b, tj, QStringLiteral("desk-b"));
+        const QList<qint64> ids = addBatch(b, numbers(1, 1));
+        // desk-a, on a connection of the test's own, finishes the item in one transaction that holds the
+        // item's row while desk-b's claim waits for it.
+        QString error;
+        QVERIFY2(tj.exec({QStringLiteral("BEGIN"),
+                          QStringLiteral("SELECT id FROM items WHERE id = %1 FOR UPDATE").arg(ids[0]),
+                          QStringLiteral("INSERT INTO entries (time_utc, batch_id, item_id, number, value, "
+                                         "outcome, desk, program_version) SELECT %1, batch_id, id, number, "
+                                         "value, 'done', 'desk-a', '1.0-test' FROM items WHERE id = %2")
+                              .arg(now)
+                              .arg(ids[0]),
+                          QStringLiteral("UPDATE items SET state = 'done', entry_id = (SELECT MAX(id) FROM "
+                                         "entries) WHERE id = %1")
+                              .arg(ids[0])},
+                         &error),
+                 qPrintable(error));
+        Journal::ClaimResult claimed;
+        JournalStatus opened;
+        // (A connection belongs to the thread that opened it: the claim opens its own.)
+        QScopedPointer<QThread> claimer(QThread::create([&] {
+            Journal j;
+            j.setClock([this] { return now; });
+            opened = j.open(tj.location(), {QStringLiteral("desk-b"), QStringLiteral("1.0-test")});
+            if (opened.ok())
+                claimed = j.claim(ids[0], numberOf(1));
+        }));
+        claimer->start();
+        // Once desk-b's claim waits for the row, desk-a commits.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            tj.value(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted")).toInt() == 1, 30000);
+        QVERIFY2(tj.exec({QStringLiteral("COMMIT")}, &error), qPrintable(error));
+        QVERIFY(claimer->wait(QDeadlineTimer(30000)));
+        QVERIFY2(opened.ok(), qPrintable(opened.message()));
+        QCOMPARE(claimed.result, Journal::ClaimResult::DoneBy);
+        QCOMPARE(claimed.desk, QStringLiteral("desk-a"));
+    }
+
     // A claim holds for its lease and is renewed while the card is written; after that another desk may
     // take it over, which marks the first writer's row abandoned (unsure) and refuses its further writes.
     void leaseTakeOver()
