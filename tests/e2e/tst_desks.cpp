@@ -4,12 +4,17 @@
 // every number on exactly one card, recorded done once, by the desk whose simulator holds that card.
 // Then once more with one desk killed (SIGKILL) in the middle of a card: the other desk takes its
 // number over once the short lease of the test has run out, and the journal keeps the killed desk's
-// attempt as unsure and abandoned. And the window's Start while the server is away: refused with the
-// reason, accepted again once the server is back.
+// attempt as unsure and abandoned. Two of the program's windows (each a process of its own, as two
+// desks run it) share a batch the same way. And the window's Start while the server is away: refused
+// with the reason, accepted again once the server is back.
 
 #include <QtTest>
 
+#include <QProcess>
 #include <QSqlQuery>
+
+#include <cstdio>
+#include <memory>
 
 #include "app/sqcfg.h"
 #include "journal/journal.h"
@@ -55,6 +60,80 @@ QHash<quint64, QString> held(const QList<SimProcess::Card> &cards)
 
 } // namespace
 
+constexpr int windowBatch = 40;
+
+// A window child: the program's window (Main with its journal and worker) on the journal, port and
+// settings given, as desk `desk`. Batch 0: it generates the batch (and prints "batch ID"); otherwise
+// it opens that batch. Then Start (leaving out the numbers done already), and once the pass is over
+// one line "status TEXT" per list item.
+int windowChild(const QString &given)
+{
+    const QStringList parts = given.split(QChar(0x1f));
+    if (parts.size() != 5)
+        return 2;
+    // The worker's debug lines (several per card) would bury the test's own output.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        if (type != QtDebugMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
+    freshSettings(parts[3]);
+    cfg.set("port", parts[1].toUtf8().constData());
+    Main w(JournalSetup{parts[0], parts[2], QStringLiteral("1.0-test")});
+    w.show();
+    const qint64 batch = parts[4].toLongLong();
+    if (batch) {
+        // As Batch > Open batch... does.
+        w.journal->openBatch(batch);
+        w.updateListButtons();
+    } else {
+        w.spbStart.setValue(1);
+        w.spbStop.setValue(windowBatch);
+        w.spbStep.setValue(1);
+        w.spbVers.setValue(2);
+        w.btnAdd.click();
+        std::printf("batch %lld\n", w.journal->batchId());
+        std::fflush(stdout);
+    }
+    Asked asked;
+    QPointer<QTimer> answer = answerNextBox(&asked, QStringLiteral("Leave out"));
+    w.btnRun.click();
+    if (!asked.seen)
+        delete answer;
+    if (!w.btnRun.isChecked()) {
+        std::fprintf(stderr, "%s: Start refused: %s\n", qPrintable(parts[2]),
+                     qPrintable(logLines(w.logBox()).join(QStringLiteral(" | "))));
+        return 3;
+    }
+    QDeadlineTimer deadline(240000);
+    while (w.btnRun.isChecked() && !deadline.hasExpired())
+        QTest::qWait(20);
+    for (int i = 0; i < w.lv.topLevelItemCount(); ++i)
+        std::printf("status %s\n", qPrintable(w.lv.topLevelItem(i)->text(1)));
+    std::fflush(stdout);
+    w.btnPort.setChecked(false);
+    return deadline.hasExpired() ? 4 : 0;
+}
+
+QProcess *startWindow(const QStringList &parts)
+{
+    auto *p = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KESTO_DESKS_WINDOW"), parts.join(QChar(0x1f)));
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->start(QCoreApplication::applicationFilePath(), QStringList());
+    return p;
+}
+
+QStringList statusLines(const QByteArray &output)
+{
+    QStringList out;
+    for (const QByteArray &line : output.split('\n'))
+        if (line.startsWith("status "))
+            out << QString::fromUtf8(line.mid(7));
+    return out;
+}
+
 class TstDesks : public SettingsTest
 {
     Q_OBJECT
@@ -80,7 +159,7 @@ class TstDesks : public SettingsTest
     // and no other card holding a number, but the card of `unsureSerial` on `unsureDesk`'s simulator.
     // Empty when all is well.
     QString checkCards(TestJournal &tj, const QHash<QString, SimProcess *> &sims,
-                       const QString &unsureDesk = QString(), quint64 unsureSerial = 0)
+                       const QString &unsureDesk = QString(), quint64 unsureSerial = 0, int count = batchSize)
     {
         QHash<QString, QHash<quint64, QString>> onCards;
         for (auto it = sims.cbegin(); it != sims.cend(); ++it) {
@@ -110,8 +189,8 @@ class TstDesks : public SettingsTest
                     .arg(serial, 8, 16, QLatin1Char('0'))
                     .arg(onCards.value(desk).value(serial));
         }
-        if (recorded != batchSize)
-            return QStringLiteral("%1 numbers recorded done, not %2").arg(recorded).arg(batchSize);
+        if (recorded != count)
+            return QStringLiteral("%1 numbers recorded done, not %2").arg(recorded).arg(count);
         int cards = 0;
         for (auto it = onCards.cbegin(); it != onCards.cend(); ++it) {
             for (auto card = it.value().cbegin(); card != it.value().cend(); ++card) {
@@ -125,8 +204,8 @@ class TstDesks : public SettingsTest
             }
         }
         // As many cards hold a number as numbers are done, and each done one is on a card: once each.
-        if (cards != batchSize)
-            return QStringLiteral("%1 cards hold a number, not %2").arg(cards).arg(batchSize);
+        if (cards != count)
+            return QStringLiteral("%1 cards hold a number, not %2").arg(cards).arg(count);
         return QString();
     }
 
@@ -253,6 +332,60 @@ private slots:
         QCOMPARE(checkCards(tj, {{deskA, &simA}, {deskB, &simB}}, deskA, serial), QString());
     }
 
+    // Two of the program's windows share a batch: the first generates it and starts, the second opens
+    // it and starts too. Every number is written once; each window shows the other's numbers as
+    // taken or done by the other desk.
+    void twoWindows()
+    {
+        TestJournal tj(TestJournal::Postgres, &pg);
+        QString error;
+        QVERIFY2(tj.create(&error), qPrintable(error));
+        SimProcess simA, simB;
+        QVERIFY(startSim(simA, QStringLiteral("0")));
+        QVERIFY(startSim(simB, QStringLiteral("100000")));
+
+        std::unique_ptr<QProcess> a(startWindow(
+            {tj.text(), simA.path(), deskA, tmp.filePath(QStringLiteral("a.cfg")), QStringLiteral("0")}));
+        QVERIFY(a->waitForStarted());
+        QByteArray outA;
+        qint64 batch = 0;
+        QDeadlineTimer deadline(60000);
+        while (!batch && !deadline.hasExpired()) {
+            QVERIFY(a->state() == QProcess::Running);
+            a->waitForReadyRead(100);
+            outA += a->readAllStandardOutput();
+            for (const QByteArray &line : outA.split('\n'))
+                if (line.startsWith("batch "))
+                    batch = line.mid(6).toLongLong();
+        }
+        QVERIFY2(batch > 0, "the first window made no batch");
+        std::unique_ptr<QProcess> b(startWindow(
+            {tj.text(), simB.path(), deskB, tmp.filePath(QStringLiteral("b.cfg")), QString::number(batch)}));
+        QVERIFY(b->waitForStarted());
+        QVERIFY(a->waitForFinished(300000));
+        QVERIFY(b->waitForFinished(300000));
+        outA += a->readAllStandardOutput();
+        const QByteArray outB = b->readAllStandardOutput();
+        QCOMPARE(a->exitCode(), 0);
+        QCOMPARE(b->exitCode(), 0);
+
+        const QStringList shownA = statusLines(outA), shownB = statusLines(outB);
+        QCOMPARE(shownA.size(), windowBatch);
+        QCOMPARE(shownB.size(), windowBatch);
+        const QStringList allowedA{"done", "done by desk-b", "taken by desk-b"};
+        const QStringList allowedB{"done", "done by desk-a", "taken by desk-a"};
+        for (const QString &t : shownA)
+            QVERIFY2(allowedA.contains(t), qPrintable(t));
+        for (const QString &t : shownB)
+            QVERIFY2(allowedB.contains(t), qPrintable(t));
+        const int doneA = int(shownA.count(QStringLiteral("done")));
+        const int doneB = int(shownB.count(QStringLiteral("done")));
+        qInfo("desk-a wrote %d cards, desk-b %d", doneA, doneB);
+        QVERIFY(doneA > 0 && doneB > 0);
+        QCOMPARE(doneA + doneB, windowBatch);
+        QCOMPARE(checkCards(tj, {{deskA, &simA}, {deskB, &simB}}, QString(), 0, windowBatch), QString());
+    }
+
     // (Last: it stops the server for a while.)
     void startWhileServerAway()
     {
@@ -286,6 +419,9 @@ private slots:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    const QString window = qEnvironmentVariable("KESTO_DESKS_WINDOW");
+    if (!window.isEmpty())
+        return windowChild(window);
     const int child = DeskProcess::runChildIfAsked();
     if (child >= 0)
         return child;
