@@ -43,6 +43,11 @@ CmdLine::CmdLine()
          "the production journal: an SQLite file, or a postgresql:// URL (default: the settings key "
          "journal, else journal.sqlite in the per-user data folder)",
          false},
+        {{QStringLiteral("settings")},
+         "FILE",
+         "the settings file to use instead of the usual one (a second desk on one computer keeps its own "
+         "port, desk name and journal)",
+         false},
         {{QStringLiteral("export-journal")},
          "FILE",
          "write the journal as CSV to FILE and exit, without a window",

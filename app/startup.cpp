@@ -30,6 +30,14 @@ bool isInstalled(const QString &programDir)
     return QFileInfo(installedDataDir(programDir)).isDir();
 }
 
+// --settings FILE, else the usual file (settingsPath()).
+QString settingsFile(const CmdLine &cmd)
+{
+    if (cmd.isSet(QStringLiteral("settings")))
+        return QFileInfo(cmd.value(QStringLiteral("settings"))).absoluteFilePath();
+    return settingsPath(QCoreApplication::applicationFilePath());
+}
+
 } // namespace
 
 QString settingsPath(const QString &appFilePath)
@@ -116,7 +124,7 @@ int startup(int &argc, char **argv, const Program &program)
         QCoreApplication::setApplicationVersion(QStringLiteral(KESTO_VERSION));
         if (!cmdLine.parse(QCoreApplication::arguments(), &rc))
             return rc;
-        (void)cfg.read(settingsPath(QCoreApplication::applicationFilePath()));
+        (void)cfg.read(settingsFile(cmdLine));
         return program.command(cmdLine);
     }
 
@@ -133,7 +141,7 @@ int startup(int &argc, char **argv, const Program &program)
     app->setQuitOnLastWindowClosed(true);
 
     // A missing settings file leaves every key at its default; the path is kept for the first write.
-    (void)cfg.read(settingsPath(QCoreApplication::applicationFilePath()));
+    (void)cfg.read(settingsFile(cmdLine));
 
     // The Language menu stores the language as UTF-8.
     const QString lang = QString::fromUtf8(cfg.get("lang", "en"));

@@ -222,6 +222,23 @@ private slots:
             QStringLiteral("visible=1 toplevels=1"),    QStringLiteral("exit=0"),
         };
         QCOMPARE(lines, expected);
+
+        // --settings names another file: a second desk on the same program keeps settings of its own.
+        const QString other = tmp.filePath(QStringLiteral("desk2.cfg"));
+        {
+            QFile f(other);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("lang=none\n");
+        }
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--settings"), other, QString::fromLatin1(kChildArg)});
+        QVERIFY(child.waitForStarted());
+        QVERIFY2(child.waitForFinished(120000), "start-up did not end when its window was closed");
+        const QStringList second = QString::fromLocal8Bit(child.readAllStandardOutput())
+                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(second.value(0), QStringLiteral("cfg=") + other);
+        QCOMPARE(second.value(1), QStringLiteral("lang=none"));
+        QCOMPARE(second.constLast(), QStringLiteral("exit=0"));
     }
 };
 
