@@ -2,15 +2,19 @@
 // readersim, once with the line paced at 19200 baud plus radio time, once more paced with the production
 // journal recording every card (an SQLite file in a temporary folder, as the program keeps it), and once
 // with an immediate simulator. The journal's cost is the paced pass with it against the one without.
+// With --pg, also: the journal's own cost per card (claim, "writing" row, done: three commits) on the
+// SQLite file and on a local PostgreSQL server of its own (every commit on the disk, as on a real
+// server), and the paced pass with the journal on that server.
 //
 // The floor of the paced pass is what the line and the loop itself demand: every byte exchanged during
 // the pass (both directions, 10 bits a byte at 19200 baud), the simulator's radio time for each answered
 // card command, and the 300 ms pauses that the card loop prescribes (one per "SOUND 1000, 1" and per
 // change-card wait). The ratio measured / floor shows what the worker adds.
 //
-//   bench_pass [--cards N] [--pause MS]     (defaults: 200 cards, the simulator's own card pause)
+//   bench_pass [--cards N] [--pause MS] [--pg]  (defaults: 200 cards, the simulator's own card pause)
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include <cstdio>
@@ -20,6 +24,7 @@
 #include "journal/journalbatches.h"
 #include "journal/journalrecorder.h"
 #include "tests/support/eventrecorder.h"
+#include "tests/support/pgserver.h"
 #include "tests/support/simpass.h"
 #include "tests/support/simprocess.h"
 #include "tests/support/testjournal.h"
@@ -49,13 +54,49 @@ bool isCardCommand(const QByteArray &command)
            || command.startsWith("CWRITE");
 }
 
-Figures runPass(int count, const QStringList &simOptions, bool journal = false)
+const Journal::Identity desk{QStringLiteral("bench-desk"), QStringLiteral("bench")};
+
+// Milliseconds per card of the journal's three commits for a card (claim, "writing" row, done) on a
+// fresh journal of `backend`, over `count` numbers; -1 on a failure.
+double commitsPerCard(TestJournal::Backend backend, PgServer *server, int count)
+{
+    TestJournal tj(backend, server);
+    QString error;
+    Journal j;
+    QStringList numbers;
+    for (int i = 0; i < count; ++i)
+        numbers.append(QString::asprintf("%012d", 200000000 + i));
+    JournalBatches::Added added;
+    if (tj.create(&error) && j.open(tj.location(), desk).ok())
+        added = JournalBatches(j).add(
+            0, JournalBatches::Range::make(QStringLiteral("ZZZZZZZZZZZZ"), 0, count - 1, 1, 0), numbers);
+    if (added.itemIds.size() != count) {
+        fprintf(stderr, "journal: %s\n", qPrintable(error + added.status.message()));
+        return -1;
+    }
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < count; ++i) {
+        const qint64 id = added.itemIds[i];
+        const quint32 serial = 0x60000000u + quint32(i);
+        if (j.claim(id, numbers[i]).result != Journal::ClaimResult::Claimed
+            || !j.beginWrite(id, serial, QStringLiteral("HITAG S")).status.ok()
+            || !j.finish(id, JournalOutcome::Done, {serial, QStringLiteral("HITAG S"), false}).ok()) {
+            fprintf(stderr, "journal: card %d not recorded\n", i);
+            return -1;
+        }
+    }
+    return t.nsecsElapsed() / 1e6 / count;
+}
+
+// journal: 0 none, else the back end + 1 (TestJournal::Sqlite + 1, TestJournal::Postgres + 1).
+Figures runPass(int count, const QStringList &simOptions, int journal = 0, PgServer *server = nullptr)
 {
     Figures f;
     // The journal: the numbers in a batch, a recorder for the pass that maps the list's handles to them.
-    TestJournal tj(TestJournal::Sqlite);
+    TestJournal tj(journal == TestJournal::Postgres + 1 ? TestJournal::Postgres : TestJournal::Sqlite,
+                   server);
     std::shared_ptr<JournalRecorder> recorder;
-    const Journal::Identity desk{QStringLiteral("bench-desk"), QStringLiteral("bench")};
     QStringList pile;
     for (int i = 0; i < count; ++i)
         pile.append(i % 2 ? QStringLiteral("hitags:1") : QStringLiteral("hitag2:1"));
@@ -157,17 +198,38 @@ int main(int argc, char **argv)
     });
 
     int count = 200;
+    bool pg = false;
     QStringList extra;
     const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == "--cards")
-            count = args[i + 1].toInt();
-        else if (args[i] == "--pause")
-            extra << "--pause" << args[i + 1];
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == "--pg")
+            pg = true;
+        else if (args[i] == "--cards" && i + 1 < args.size())
+            count = args[++i].toInt();
+        else if (args[i] == "--pause" && i + 1 < args.size())
+            extra << "--pause" << args[++i];
+        else
+            count = 0;
     }
     if (count < 1) {
-        fprintf(stderr, "usage: bench_pass [--cards N] [--pause MS]\n");
+        fprintf(stderr, "usage: bench_pass [--cards N] [--pause MS] [--pg]\n");
         return 2;
+    }
+    PgServer server;
+    if (pg) {
+        QString error;
+        server.setDurable(true);
+        if (!PgServer::missing().isEmpty() || !server.start(&error)) {
+            fprintf(stderr, "PostgreSQL: %s\n", qPrintable(PgServer::missing() + error));
+            return 1;
+        }
+        const double sqliteMs = commitsPerCard(TestJournal::Sqlite, nullptr, count);
+        const double pgMs = commitsPerCard(TestJournal::Postgres, &server, count);
+        if (sqliteMs < 0 || pgMs < 0)
+            return 1;
+        printf("journal commits per card (claim + writing row + done), %d cards: SQLite %.2f ms/card, "
+               "PostgreSQL (local server, fsync on) %.2f ms/card, ratio %.2f\n",
+               count, sqliteMs, pgMs, pgMs / sqliteMs);
     }
 
     const Figures paced = runPass(
@@ -185,8 +247,9 @@ int main(int argc, char **argv)
     printf("  measured %.1f ms/card, floor %.1f ms/card, ratio %.3f\n", paced.measuredS * 1000 / count,
            floorS * 1000 / count, paced.measuredS / floorS);
 
-    const Figures recorded = runPass(
-        count, QStringList{"--baud", QString::number(baud), "--rf-ms", QString::number(rfMs)} + extra, true);
+    const Figures recorded =
+        runPass(count, QStringList{"--baud", QString::number(baud), "--rf-ms", QString::number(rfMs)} + extra,
+                TestJournal::Sqlite + 1);
     if (!recorded.ok) {
         fprintf(stderr, "paced pass with the journal: %d of %d cards written\n", recorded.cards, count);
         return 1;
@@ -195,6 +258,21 @@ int main(int argc, char **argv)
            "ratio %.3f\n",
            recorded.measuredS * 1000 / count, recorded.cpuS * 1000 / count, paced.measuredS * 1000 / count,
            paced.cpuS * 1000 / count, recorded.measuredS / paced.measuredS);
+
+    if (pg) {
+        const Figures onServer = runPass(
+            count, QStringList{"--baud", QString::number(baud), "--rf-ms", QString::number(rfMs)} + extra,
+            TestJournal::Postgres + 1, &server);
+        if (!onServer.ok) {
+            fprintf(stderr, "paced pass with the journal on PostgreSQL: %d of %d cards written\n",
+                    onServer.cards, count);
+            return 1;
+        }
+        printf("journal on PostgreSQL vs off (paced): %.1f ms/card (%.2f ms CPU/card) vs %.1f ms/card, ratio "
+               "%.3f (target <= 1.03)\n",
+               onServer.measuredS * 1000 / count, onServer.cpuS * 1000 / count,
+               paced.measuredS * 1000 / count, onServer.measuredS / paced.measuredS);
+    }
 
     const Figures fast = runPass(count, extra);
     if (!fast.ok) {

@@ -123,9 +123,10 @@ bool PgServer::start(QString *error)
         m_initialised = true;
     }
     const QString options =
-        QStringLiteral("-c listen_addresses='' -c unix_socket_directories='%1' -c fsync=off "
-                       "-c synchronous_commit=off -c full_page_writes=off -c max_connections=40")
-            .arg(m_dir->path());
+        QStringLiteral("-c listen_addresses='' -c unix_socket_directories='%1' -c max_connections=40")
+            .arg(m_dir->path())
+        + (m_durable ? QString()
+                     : QStringLiteral(" -c fsync=off -c synchronous_commit=off -c full_page_writes=off"));
     if (!run(QStringLiteral("pg_ctl"),
              {QStringLiteral("-D"), data, QStringLiteral("-l"), m_dir->filePath(QStringLiteral("server.log")),
               QStringLiteral("-o"), options, QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),

@@ -14,7 +14,8 @@
 // PostgreSQL refuses to run as root: as root, the server runs as the "postgres" user of the Debian
 // package (runuser -u postgres), in a folder that user owns; as anyone else, as that user. Databases
 // belong to the role "desk", which is no superuser. The server runs with fsync off: its data is thrown
-// away anyway. The binaries: $KESTO_PG_BIN, else the newest /usr/lib/postgresql/*/bin.
+// away anyway (setDurable(true) before start(): as a real server runs, every commit on the disk, for
+// benchmarks). The binaries: $KESTO_PG_BIN, else the newest /usr/lib/postgresql/*/bin.
 class PgServer
 {
 public:
@@ -27,6 +28,7 @@ public:
     // Empty when the server binaries are there; otherwise a message saying what is missing.
     static QString missing();
 
+    void setDurable(bool durable) { m_durable = durable; }
     // initdb (the first time) and start; true when the server accepts connections.
     bool start(QString *error);
     // Stops the server (fast shutdown); the data stays for a later start().
@@ -47,5 +49,6 @@ private:
     bool m_initialised = false;
     bool m_running = false;
     bool m_roleMade = false;
+    bool m_durable = false;
     int m_databases = 0;
 };
