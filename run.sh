@@ -12,20 +12,32 @@
 #                                 /dev/ttyS0); the port is stored in the settings, no simulator.
 #   ./run.sh --no-sim             start the program with its settings as they are, no simulator.
 #   ./run.sh --sim                always use the simulator, even with a USB serial device attached.
+#   ./run.sh --desk NAME          one of several desks on this computer: settings of its own
+#                                 (build/kestodesk-NAME.cfg, with desk=NAME), and with the simulator a
+#                                 simulator of its own (link kesto-reader-NAME, cards with serials of
+#                                 their own, build/readersim-NAME.log). Start each desk in a terminal of
+#                                 its own, all with the same --journal (a postgresql:// URL, or with the
+#                                 simulator by default build/journal-sim.sqlite) to share a batch.
 #
 # Any further arguments go to the program (Qt options such as -platform offscreen). With the simulator,
 # the program keeps its production journal in build/journal-sim.sqlite, so that the simulator's cards
 # never enter the real one (unless the arguments name a journal with --journal).
-# The settings file is build/kestodesk.cfg; only its "port" line is changed. The simulator's link is
-# $XDG_RUNTIME_DIR/kesto-reader (or /tmp/kesto-reader-<user>), its output goes to build/readersim.log.
+# The settings file is build/kestodesk.cfg (build/kestodesk-NAME.cfg with --desk NAME); only its
+# "port" line (and "desk") is changed. The simulator's link is $XDG_RUNTIME_DIR/kesto-reader (or
+# /tmp/kesto-reader-<user>), its output goes to build/readersim.log (each with -NAME for a desk).
 set -euo pipefail
 cd "$(dirname "$0")"
 
 mode=auto
 reader=""
+desk=""
 args=()
 while [ $# -gt 0 ]; do
     case "$1" in
+        --desk)
+            [ $# -ge 2 ] || { echo "run.sh: --desk needs a name, e.g. --desk desk2" >&2; exit 2; }
+            desk="$2"; shift 2 ;;
+        --desk=*) desk="${1#--desk=}"; shift ;;
         --reader)
             [ $# -ge 2 ] || { echo "run.sh: --reader needs a port, e.g. --reader /dev/ttyUSB0" >&2; exit 2; }
             mode=reader; reader="$2"; shift 2 ;;
@@ -41,11 +53,17 @@ kesto_deps
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)" --target kestodesk readersim
 
-cfgfile=build/kestodesk.cfg
+if [ -n "$desk" ] && ! [[ "$desk" =~ ^[A-Za-z0-9._-]+$ ]]; then
+    echo "run.sh: a desk name is letters, digits, '.', '_' and '-', not '$desk'" >&2
+    exit 2
+fi
+suffix="${desk:+-$desk}"
+cfgfile="build/kestodesk$suffix.cfg"
+simlog="build/readersim$suffix.log"
 if [ -n "${XDG_RUNTIME_DIR:-}" ] && [ -d "$XDG_RUNTIME_DIR" ] && [ -w "$XDG_RUNTIME_DIR" ]; then
-    link="$XDG_RUNTIME_DIR/kesto-reader"
+    link="$XDG_RUNTIME_DIR/kesto-reader$suffix"
 else
-    link="/tmp/kesto-reader-$(id -un)"
+    link="/tmp/kesto-reader-$(id -un)$suffix"
 fi
 
 # The port the settings name now (empty without one).
@@ -53,20 +71,26 @@ current_port() {
     [ -f "$cfgfile" ] && sed -n 's/^port=//p' "$cfgfile" | head -n 1 || true
 }
 
-# Replaces the top-level "port" line of the settings file, or appends one; every other line stays.
-# The settings store (app/sqcfg) owns that file's format: this follows it and must change with it.
-set_port() {
+# Replaces the top-level line of key $1 in the settings file by $1=$2, or appends one; every other line
+# stays. The settings store (app/sqcfg) owns that file's format: this follows it and must change with it.
+set_key() {
     local tmp="$cfgfile.run.$$"
     if [ -f "$cfgfile" ]; then
-        PORT="$1" awk 'BEGIN { done = 0 }
-            /^port=/ && !done { print "port=" ENVIRON["PORT"]; done = 1; next }
+        KEY="$1" VALUE="$2" awk 'BEGIN { done = 0 }
+            index($0, ENVIRON["KEY"] "=") == 1 && !done { print ENVIRON["KEY"] "=" ENVIRON["VALUE"]; done = 1; next }
             { print }
-            END { if (!done) print "port=" ENVIRON["PORT"] }' "$cfgfile" > "$tmp"
+            END { if (!done) print ENVIRON["KEY"] "=" ENVIRON["VALUE"] }' "$cfgfile" > "$tmp"
     else
-        printf 'port=%s\n' "$1" > "$tmp"
+        printf '%s=%s\n' "$1" "$2" > "$tmp"
     fi
     mv -f "$tmp" "$cfgfile"
 }
+set_port() { set_key port "$1"; }
+
+if [ -n "$desk" ]; then
+    set_key desk "$desk"
+    args=(--settings "$cfgfile" "${args[@]+"${args[@]}"}")
+fi
 
 if [ "$mode" = auto ]; then
     usb=$(ls /dev/ttyUSB* /dev/ttyACM* 2>/dev/null | head -n 1 || true)
@@ -102,8 +126,13 @@ case "$mode" in
         # a console on its standard input. A link left behind by a simulator that was killed would
         # look like the new one before it is up: remove it first.
         if [ -L "$link" ]; then rm -f "$link"; fi
-        ./build/readersim --cards hitag2:10,hitags:10 --feed --link "$link" \
-            < /dev/null > build/readersim.log 2>&1 &
+        # Each desk's simulator gives out cards of its own: serials apart by the desk's name.
+        serials=0
+        if [ -n "$desk" ]; then
+            serials=$(printf '%X' $(( ($(printf '%s' "$desk" | cksum | cut -d' ' -f1) % 0x2FFF + 1) << 16 )))
+        fi
+        ./build/readersim --cards hitag2:10,hitags:10 --feed --serials "$serials" --link "$link" \
+            < /dev/null > "$simlog" 2>&1 &
         simpid=$!
         for _ in $(seq 100); do
             [ -L "$link" ] && break
@@ -112,10 +141,10 @@ case "$mode" in
         done
         if [ ! -L "$link" ]; then
             echo "run.sh: the reader simulator did not start:" >&2
-            cat build/readersim.log >&2
+            cat "$simlog" >&2
             exit 1
         fi
-        echo "Reader simulator on $link ($(head -n 1 build/readersim.log)), 20 blank cards"
+        echo "Reader simulator on $link ($(head -n 1 "$simlog")), 20 blank cards"
         set_port "$link"
         journal=yes
         for a in "${args[@]+"${args[@]}"}"; do
