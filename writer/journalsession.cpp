@@ -224,11 +224,11 @@ void JournalSession::refresh(quint64 current)
             item->setToolTip(1, QString());
             continue;
         }
-        showState(item, s, true);
+        showState(item, s);
     }
 }
 
-void JournalSession::showState(CardItem *item, const JournalBatches::Item &s, bool others)
+void JournalSession::showState(CardItem *item, const JournalBatches::Item &s)
 {
     const Main::StatusIcons &icons = w.statusIcons;
     const auto mark = [&](const QIcon &icon, const QString &text) {
@@ -242,7 +242,9 @@ void JournalSession::showState(CardItem *item, const JournalBatches::Item &s, bo
         mark(icons.hourglass, tr("taken by %1").arg(s.desk));
         break;
     case ItemState::Done:
-        mark(icons.ok, others && s.desk != setup.desk ? tr("done by %1").arg(s.desk) : mainText("done"));
+        // Done by another desk says by which.
+        mark(icons.ok,
+             s.desk.isEmpty() || s.desk == setup.desk ? mainText("done") : tr("done by %1").arg(s.desk));
         item->setWritten(kindNamed(s.kind), s.serial, s.locked);
         break;
     case ItemState::Error:

@@ -99,8 +99,7 @@ private:
     void log(const QString &line, bool replace = false);
     // Replaces the list by the batch's items with their states.
     void show(const JournalBatches::Batch &b);
-    // others: the state comes from a refresh, a done item says by whom.
-    void showState(CardItem *item, const JournalBatches::Item &state, bool others = false);
+    void showState(CardItem *item, const JournalBatches::Item &state);
     void track(quint64 handle, qint64 itemId);
     void untrack();
     void releaseEnded(qint64 batchId);

@@ -40,10 +40,11 @@ QString numberOf(int k)
     return QString::asprintf("%012llu", 500000000000ull + quint64(k) * 37ull);
 }
 
-// A desk's simulator: blank cards enough for the whole batch, serials of its own.
+// A desk's simulator: blank cards enough for the whole batch, serials of its own. HITAG S cards, laid
+// at once: the worker looks for that kind first, so a card takes no more than its exchanges.
 bool startSim(SimProcess &sim, const QString &serials)
 {
-    return sim.start({"--cards", "hitag2:110,hitags:110", "--feed", "--pause", "20", "--serials", serials});
+    return sim.start({"--cards", "hitags:220", "--feed", "--pause", "0", "--serials", serials});
 }
 
 // The numbers the cards of a dump hold, by serial (cards that hold no code are left out).
@@ -155,11 +156,11 @@ class TstDesks : public SettingsTest
     }
 
     // Checks the journal against the dumps of the desks' simulators (stopped here): every number of
-    // the batch recorded done exactly once, on a card of the recording desk's simulator that holds it,
-    // and no other card holding a number, but the card of `unsureSerial` on `unsureDesk`'s simulator.
-    // Empty when all is well.
-    QString checkCards(TestJournal &tj, const QHash<QString, SimProcess *> &sims,
-                       const QString &unsureDesk = QString(), quint64 unsureSerial = 0, int count = batchSize)
+    // the batch recorded done exactly once, on a card of the recording desk's simulator that holds it;
+    // a card that holds a number without a done row has that desk's "writing" row for that card and
+    // number (an unsure card), and there are at most `unsure` of those. Empty when all is well.
+    QString checkCards(TestJournal &tj, const QHash<QString, SimProcess *> &sims, int unsure = 0,
+                       int count = batchSize)
     {
         QHash<QString, QHash<quint64, QString>> onCards;
         for (auto it = sims.cbegin(); it != sims.cend(); ++it) {
@@ -174,6 +175,7 @@ class TstDesks : public SettingsTest
         if (!q.exec(QStringLiteral("SELECT number, card_serial, desk FROM entries WHERE outcome = 'done'")))
             return QStringLiteral("the journal cannot be read");
         QSet<QString> done;
+        QSet<QString> doneCards; // desk, serial, number of every done row
         int recorded = 0;
         while (q.next()) {
             const QString number = q.value(0).toString();
@@ -183,6 +185,7 @@ class TstDesks : public SettingsTest
             if (done.contains(number))
                 return QStringLiteral("%1 recorded done twice").arg(number);
             done.insert(number);
+            doneCards.insert(desk + u' ' + QString::number(serial, 16) + u' ' + number);
             if (onCards.value(desk).value(serial) != number)
                 return QStringLiteral("%1 done by %2 on card %3, which holds '%4'")
                     .arg(number, desk)
@@ -191,18 +194,28 @@ class TstDesks : public SettingsTest
         }
         if (recorded != count)
             return QStringLiteral("%1 numbers recorded done, not %2").arg(recorded).arg(count);
-        int cards = 0;
+        q.finish();
+        QSet<QString> writing; // desk, serial, number of every "writing" row
+        if (!q.exec(
+                QStringLiteral("SELECT desk, card_serial, number FROM entries WHERE outcome = 'writing'")))
+            return QStringLiteral("the journal cannot be read");
+        while (q.next())
+            writing.insert(q.value(0).toString() + u' ' + QString::number(q.value(1).toULongLong(), 16) + u' '
+                           + q.value(2).toString());
+        int cards = 0, unsureCards = 0;
         for (auto it = onCards.cbegin(); it != onCards.cend(); ++it) {
             for (auto card = it.value().cbegin(); card != it.value().cend(); ++card) {
-                if (it.key() == unsureDesk && card.key() == unsureSerial)
-                    continue;
-                ++cards;
-                if (!done.contains(card.value()))
-                    return QStringLiteral("card %1 of %2 holds %3, which is not recorded done")
-                        .arg(card.key(), 8, 16, QLatin1Char('0'))
-                        .arg(it.key(), card.value());
+                const QString key = it.key() + u' ' + QString::number(card.key(), 16) + u' ' + card.value();
+                if (doneCards.contains(key))
+                    ++cards;
+                else if (writing.contains(key))
+                    ++unsureCards;
+                else
+                    return QStringLiteral("card %1 holds %2, which is not recorded").arg(key, card.value());
             }
         }
+        if (unsureCards > unsure)
+            return QStringLiteral("%1 unsure cards, more than %2").arg(unsureCards).arg(unsure);
         // As many cards hold a number as numbers are done, and each done one is on a card: once each.
         if (cards != count)
             return QStringLiteral("%1 cards hold a number, not %2").arg(cards).arg(count);
@@ -329,7 +342,7 @@ private slots:
             const JournalBatches::Batch loaded = JournalBatches(j).load(batch);
             QCOMPARE(loaded.counts.done, batchSize);
         }
-        QCOMPARE(checkCards(tj, {{deskA, &simA}, {deskB, &simB}}, deskA, serial), QString());
+        QCOMPARE(checkCards(tj, {{deskA, &simA}, {deskB, &simB}}, 1), QString());
     }
 
     // Two of the program's windows share a batch: the first generates it and starts, the second opens
@@ -383,7 +396,34 @@ private slots:
         qInfo("desk-a wrote %d cards, desk-b %d", doneA, doneB);
         QVERIFY(doneA > 0 && doneB > 0);
         QCOMPARE(doneA + doneB, windowBatch);
-        QCOMPARE(checkCards(tj, {{deskA, &simA}, {deskB, &simB}}, QString(), 0, windowBatch), QString());
+        QCOMPARE(checkCards(tj, {{deskA, &simA}, {deskB, &simB}}, 0, windowBatch), QString());
+    }
+
+    // The server goes away in the middle of a pass (its connections cut) and comes back: the pass
+    // stops, the desk goes on once the journal answers again, and every card that holds a number is
+    // recorded: done, or "writing" (unsure) when the server went away before its outcome got there.
+    void serverAwayMidPass()
+    {
+        TestJournal tj(TestJournal::Postgres, &pg);
+        QString error;
+        QVERIFY2(tj.create(&error), qPrintable(error));
+        const qint64 batch = makeBatch(tj);
+        QVERIFY(batch);
+        SimProcess sim;
+        QVERIFY(startSim(sim, QStringLiteral("0")));
+        DeskProcess a;
+        QVERIFY(a.start({tj.text(), batch, deskA, sim.path(), leaseMs, deskTimeoutMs}));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            tj.value(QStringLiteral("SELECT COUNT(*) FROM entries WHERE outcome = 'done'")).toInt() >= 10,
+            120000);
+        tj.closeRaw();
+        QVERIFY2(pg.stop(&error), qPrintable(error));
+        QVERIFY2(pg.start(&error), qPrintable(error));
+        QVERIFY2(a.waitForEnd(deskTimeoutMs + 30000), qPrintable(a.output()));
+        const DeskProcess::Report r = a.report();
+        qInfo("%d cards in %d passes, %d stopped by the journal", r.cards, r.passes, r.stops);
+        QVERIFY(r.stops >= 1);
+        QCOMPARE(checkCards(tj, {{deskA, &sim}}, 1), QString());
     }
 
     // (Last: it stops the server for a while.)

@@ -80,7 +80,7 @@ int runDesk(const DeskProcess::Spec &s)
     QElapsedTimer clock;
     clock.start();
     qint64 first = 0, last = 0;
-    int cards = 0, passes = 0;
+    int cards = 0, passes = 0, stops = 0;
     bool inPass = false, done = false;
     qsizetype seen = 0;
     const auto watch = [&] {
@@ -93,6 +93,8 @@ int runDesk(const DeskProcess::Spec &s)
             else if (line.startsWith(QLatin1String("Card 2 "))) {
                 ++cards;
                 last = now;
+            } else if (line.startsWith(QLatin1String("Journal stopped "))) {
+                ++stops;
             } else if (line == QLatin1String("ListDone")) {
                 inPass = false;
             } else if (line == QLatin1String("End") && !inPass) {
@@ -143,6 +145,7 @@ int runDesk(const DeskProcess::Spec &s)
     thr.stop(Thr::stopLimit, true);
     say(QStringLiteral("cards %1").arg(cards));
     say(QStringLiteral("passes %1").arg(passes));
+    say(QStringLiteral("stops %1").arg(stops));
     say(QStringLiteral("first %1").arg(first));
     say(QStringLiteral("last %1").arg(last));
     if (!done) {
@@ -212,6 +215,8 @@ DeskProcess::Report DeskProcess::report() const
             r.cards = value.toInt();
         else if (key == "passes")
             r.passes = value.toInt();
+        else if (key == "stops")
+            r.stops = value.toInt();
         else if (key == "first")
             r.firstMs = value.toLongLong();
         else if (key == "last")

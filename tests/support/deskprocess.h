@@ -4,7 +4,8 @@
 // can be killed for real: a worker with a JournalRecorder writes the batch's items onto the cards of
 // the simulator it is given, pass after pass, until every item of the batch is done by one desk or
 // another. Items another desk holds are tried again after a pause: a claim whose desk died is taken
-// over once its lease has run out.
+// over once its lease has run out. A pass that the journal stopped (the server went away) is followed
+// by another once the journal answers again.
 //
 //   Parent:                                        The program's main():
 //     DeskProcess a;                                 const int rc = DeskProcess::runChildIfAsked();
@@ -14,7 +15,7 @@
 //     a.report().cards, a.report().firstMs ...
 //
 // The child prints its report on standard output, one "key value" line each: "cards N" (cards this
-// desk wrote), "passes N", "first MS" (when its first card was started, ms since 1970) and "last MS"
+// desk wrote), "passes N", "stops N" (passes the journal stopped), "first MS" (when its first card was started, ms since 1970) and "last MS"
 // (when its last card was done); "error TEXT" when it failed.
 
 #include <QProcess>
@@ -38,6 +39,7 @@ public:
     {
         int cards = 0;
         int passes = 0;
+        int stops = 0;
         qint64 firstMs = 0;
         qint64 lastMs = 0;
         QString error;
