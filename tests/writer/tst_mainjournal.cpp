@@ -341,7 +341,7 @@ private slots:
 
     // What other desks do to the batch shows when the pass takes its next item: done by them, taken
     // by them, unsure after their writer stopped, free again when their claim ran out; the item the
-    // pass is on is left alone. Start counts their done items as done.
+    // pass is on is left alone. Start counts their done items as done; Open batch shows them too.
     void otherDesks()
     {
         QList<qint64> ids;
@@ -393,6 +393,11 @@ private slots:
         QCOMPARE(asked.text,
                  QStringLiteral("2 of the 5 numbers in the list are already done. Leave them out?"));
         QVERIFY(!w.btnRun.isChecked());
+
+        // Opened again, the batch says the same.
+        w.journal->openBatch(w.journal->batchId());
+        QCOMPARE(statuses(w).mid(0, 3),
+                 (QStringList{"done by desk-b", "done by desk-b", "unsure — check this card"}));
     }
 
     // The worker's journal news: a record that failed stops the pass with a log line and a message box
