@@ -147,6 +147,8 @@ Thr::Probe Thr::probe(CardTry &t, const CardKindInfo &kind)
             return Probe::Failed;
         }
     }
+    if (t.uid != quint32(serial))
+        t.refusedInRow = 0;
     t.uid = quint32(serial);
     if (kind.selectBySerial) {
         const auto selected = transact(QString::asprintf("CSELECT %08X", t.uid).toLatin1());
@@ -202,18 +204,24 @@ bool Thr::refuseLastCard(CardTry &t)
 
 // Writes the code into pages 4 and 5, then the kind's configuration. Returns 0, the page of a counted
 // failure, or configFailed (a stop of the run included: it is no failure of the card).
-int Thr::writeCode(const CardTry &t, const CardKindInfo &kind, bool locked)
+// A write of page 4 or 5 that the card refuses counts towards taking it for write-protected; any other
+// failure of the card says it is not.
+int Thr::writeCode(CardTry &t, const CardKindInfo &kind, bool locked)
 {
     const int pages[] = {4, 5};
     for (int page : pages) {
-        const bool ok = ht2Write(page, page == 4 ? t.page4 : t.page5) == 0;
+        const int result = ht2Write(page, page == 4 ? t.page4 : t.page5);
         if (!running)
             return configFailed;
-        if (!ok)
+        if (result != 0) {
+            t.refusedInRow = result == -1 ? t.refusedInRow + 1 : 0;
             return page;
+        }
     }
     // A card checked complete stays done even when the stop came during its last exchange.
     const int configured = kind.configure(*this, locked);
+    if (configured != 0)
+        t.refusedInRow = 0;
     return configured == 0 || running ? configured : configFailed;
 }
 
@@ -222,7 +230,9 @@ void Thr::countedFailure(CardTry &t, int page)
 {
     ++t.failures;
     if (t.failures % 3 == 0) {
-        post(cardEvent(cardPageErr, t.handle, t.uid, page));
+        CardEvent *failed = cardEvent(cardPageErr, t.handle, t.uid, page);
+        failed->refusesWrites = t.refusedInRow >= 3;
+        post(failed);
         transact("SOUND 120, 200");
     }
 }

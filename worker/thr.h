@@ -34,6 +34,7 @@
 // stop() in its own destructor, before the worker thread could call into a half-destroyed object).
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
 #include <QString>
@@ -116,6 +117,10 @@ public:
     // Serial of the card written last in the current pass; 0: none. Worker thread only.
     quint32 lastUid = 0;
 
+    // How long the run waits, from evtDevWait on, for any answer of a reader before it says that none
+    // answers (evtReason reasonNoReaderYet, once per run). Set before start().
+    unsigned noReaderHintMs = 5000;
+
 protected:
     void run() override;
     // Sleeps ms milliseconds, or less when `running` is cleared meanwhile.
@@ -130,6 +135,7 @@ private:
         qsizetype kind = 0;      // index in cardKinds() of the kind probed next
         quint32 uid = 0;         // serial of the card that answered last in this call; 0: none yet
         int failures = 0;        // counted page failures
+        int refusedInRow = 0;    // writes of pages 4 and 5 refused in a row by the card `uid`
         // Each report is posted once per spell: no card, the card written last, the card gone.
         bool waitRep = false, chgRep = false, outRep = false;
     };
@@ -147,6 +153,7 @@ private:
     void deviceLoop();
     void readerMissed(int &on);
     void readerAnswered(int &on);
+    void hintNoReader();
     bool onlineCycle();
     void writingPass();
 
@@ -154,7 +161,7 @@ private:
     Probe probe(CardTry &t, const CardKindInfo &kind);
     void noCard(CardTry &t);
     bool refuseLastCard(CardTry &t);
-    int writeCode(const CardTry &t, const CardKindInfo &kind, bool locked);
+    int writeCode(CardTry &t, const CardKindInfo &kind, bool locked);
     void countedFailure(CardTry &t, int page);
     void endItem(quint64 handle, bool written);
 
@@ -176,6 +183,11 @@ private:
     bool portFailed = false;
     bool readerOnline = false;
     bool lineFlooded = false;
+    // Since evtDevWait: a reader has answered an ESC; the reason already given that none answers (0:
+    // none yet).
+    QElapsedTimer waitingSince;
+    bool readerHeard = false;
+    int noReaderHint = 0;
     // The port this run opened.
     QString runPort;
     // The last failed card read got no answer (rather than one that was refused or did not parse).
@@ -183,4 +195,6 @@ private:
     // The card number of the first form that the last card read gave; none after any other answer,
     // at the start of a run and after a writing pass. Worker thread only.
     std::optional<quint64> lastRead;
+    // An evtCardRead was posted for the card of lastRead. Worker thread only.
+    bool lastReadShown = false;
 };
