@@ -64,6 +64,8 @@ Main::Main()
       isSkip("Skip_16x16.png\nSkip_16x16d.png"),
       btnSkip(this),
       lv(this, "lv"),
+      board(this, pass, lv),
+      keys(this),
       thr(this)
 {
     setWindowTitle(QStringLiteral("Kesto Desk Control"));
@@ -71,6 +73,7 @@ Main::Main()
     buildLayout();
     setUpPortChooser();
     setUpButtons();
+    fitToLayout();
 }
 
 void Main::setUpWidgets()
@@ -164,6 +167,8 @@ void Main::buildLayout()
     gl.setColumnStretch(4, 1);
     gl.setRowMinimumHeight(0, 5);
     gl.setRowStretch(5, 1);
+    // Below the list: what to do now, and how far the pass has come.
+    board.place(gl, 6);
 
     hblChk.addWidget(&chkLock, 0, Qt::AlignCenter);
     hblChk.addWidget(&chkRpt, 0, Qt::AlignCenter);
@@ -198,6 +203,11 @@ void Main::setUpPortChooser()
     else
         cmbPort.setEditText(port);
 
+    // Room for long names (/dev/serial/by-id/...) where the window allows, a usual device path whole
+    // even at the window's smallest; the edit field's tool tip holds the whole name.
+    cmbPort.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    cmbPort.setMinimumWidth(qMax(cmbPort.minimumWidth(), cmbPort.widthFor(QStringLiteral("/dev/ttyUSB0"))));
+
     btnPort.setCheckable(true);
     btnPort.setMaximumWidth(26);
     connect(&btnPort, &QPushButton::toggled, this, &Main::btnPort_toggled);
@@ -223,6 +233,12 @@ void Main::setUpButtons()
     connect(&btnRun, &QToolButton::toggled, this, &Main::btnRun_toggled);
     tool(btnSkip, tr("Skip / Next"), isSkip, false, tr("skip current / go to the next one"));
     connect(&btnSkip, &QToolButton::clicked, this, &Main::btnSkip_clicked);
+
+    keys.bind(btnDel, QKeySequence(QKeySequence::Delete));
+    keys.clickOnReturn(btnAdd, {&ledFormat, &spbStart, &spbStop, &spbStep, &spbVers});
+    keys.bind(btnRun, QKeySequence(Qt::Key_F5));
+    keys.bind(btnSkip, QKeySequence(Qt::Key_F6));
+    keys.menuKeys(mbMnu);
 }
 
 Main::~Main()
@@ -249,7 +265,9 @@ void Main::retranslate()
 {
     setTexts();
     lv.retranslate();
+    board.retranslate();
     SQMain::retranslate();
+    keys.menuKeys(mbMnu);
 }
 
 void Main::about()
@@ -266,17 +284,27 @@ void Main::about()
 
 void Main::closeEvent(QCloseEvent *e)
 {
+    // A pass cut short leaves the card at hand half done: the operator decides.
+    if (pass.running()
+        && !askYesNo(
+            QMessageBox::Question, QStringLiteral("msgClose"), tr("Quit"),
+            tr("A pass is running (%1 of %2 done). Stop it and quit?").arg(pass.done()).arg(pass.total()),
+            true)) {
+        e->ignore();
+        return;
+    }
     cfg.set("port", cmbPort.currentText().toUtf8().constData());
     SQMain::closeEvent(e);
 }
 
-bool Main::askYesNo(QMessageBox::Icon icon, const QString &name, const QString &caption, const QString &text)
+bool Main::askYesNo(QMessageBox::Icon icon, const QString &name, const QString &caption, const QString &text,
+                    bool noDefault)
 {
     QMessageBox box(icon, caption, text, QMessageBox::NoButton, this);
     box.setObjectName(name);
     QPushButton *yes = box.addButton(tr("Yes"), QMessageBox::YesRole);
     QPushButton *no = box.addButton(tr("No"), QMessageBox::NoRole);
-    box.setDefaultButton(yes);
+    box.setDefaultButton(noDefault ? no : yes);
     box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes;

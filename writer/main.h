@@ -13,7 +13,10 @@
 // generateConfirmCount numbers, same buttons); QApplication::activeModalWidget() finds them.
 //
 // The writing pass under way (or the last one) is `pass`: the list handed to the worker, the start
-// time, the card at hand and the counts of done, failed, skipped and remaining cards.
+// time, the card at hand and the counts of done, failed, skipped and remaining cards. Below the list,
+// `board` shows what the operator must do now (lblPrompt) and how far the pass has come (lblProgress,
+// pbPass). Keys (`keys`): Delete, Return in the format and range fields, F5 Start/Stop, F6 Skip, Alt
+// and a menu title's first letter. Closing while a pass runs asks first ("msgClose", "No" default).
 //
 // What the worker needs is handed over, never read from the widgets by the worker thread:
 //  - the port combo's current text when connecting (before the worker starts);
@@ -39,11 +42,15 @@
 #include "widgets/sqiconset.h"
 #include "worker/thr.h"
 #include "writer/formatvalidator.h"
+#include "writer/keyboardsteering.h"
 #include "writer/lvw.h"
+#include "writer/passboard.h"
 #include "writer/writingpass.h"
 
 class CardEvent;
 class CardItem;
+class ReadEvent;
+class ValEvent;
 class QCloseEvent;
 
 class Main : public SQMain
@@ -105,6 +112,9 @@ public:
     LvW lv;
     // The writing pass; fed by btnRun_toggled and the worker's card events.
     WritingPass pass;
+    // The prompt and the progress line, and the window's keys.
+    PassBoard board;
+    KeyboardSteering keys;
     // The worker; posts its events to this window. Last member: destroyed (and stopped) first.
     Thr thr;
 
@@ -140,15 +150,20 @@ private:
     void setUpPortChooser();
     void setUpButtons();
     void setTexts();
-    // Asks a modal question (object name `name`) with "Yes" (default) and "No" (also Escape); true
-    // for Yes.
-    bool askYesNo(QMessageBox::Icon icon, const QString &name, const QString &caption, const QString &text);
+    // Asks a modal question (object name `name`) with "Yes" (the default unless noDefault) and "No"
+    // (also Escape; the default with noDefault); true for Yes.
+    bool askYesNo(QMessageBox::Icon icon, const QString &name, const QString &caption, const QString &text,
+                  bool noDefault = false);
     // The fields that are locked while writing: format, Start, Stop, Step, Version, Lock Cards, list.
     void setInputsEnabled(bool on);
     void cardEvent(const CardEvent &e);
     void skipEvent(quint64 handle);
     // Makes the item the only selected one, the current one, and scrolls it into view.
     void reveal(CardItem *item);
-    // Enables Delete and Start exactly when the list has items.
+    // Enables Delete and Start exactly when the list has items; the progress line follows the list.
     void updateListButtons();
+    // The log lines of the worker's port and reader failures, and of a card read while not writing.
+    void portOpenFailed(const ValEvent &e);
+    void logImportant(const QString &line);
+    void cardRead(const ReadEvent &e);
 };

@@ -13,6 +13,9 @@ void Main::btnPort_toggled(bool on)
     if (on) {
         cmbPort.setEnabled(false);
         btnPort.setToolTip(tr("disconnect"));
+        // A new connection: the failure that the log kept in view is old now.
+        cmbLog->release();
+        board.connecting(cmbPort.currentText());
         thr.setPortName(cmbPort.currentText());
         thr.start();
         return;
@@ -22,6 +25,7 @@ void Main::btnPort_toggled(bool on)
     btnPort.setToolTip(QCoreApplication::translate("QObject", "connect"));
     QCoreApplication::processEvents();
     cmbPort.setEnabled(true);
+    board.disconnected();
 }
 
 void Main::btnRun_toggled(bool on)
@@ -54,6 +58,7 @@ void Main::btnRun_toggled(bool on)
     btnRun.setText(on ? tr("Stop") : tr("Start"));
     btnRun.setToolTip(on ? tr("stop writing") : tr("start writing"));
     btnSkip.setEnabled(on);
+    board.writing(on);
 }
 
 void Main::btnSkip_clicked()
@@ -83,6 +88,7 @@ void Main::updateListButtons()
     const bool any = lv.topLevelItemCount() > 0;
     btnDel.setEnabled(any);
     btnRun.setEnabled(any);
+    board.listChanged();
 }
 
 QList<Thr::Card> Main::cardSnapshot() const
