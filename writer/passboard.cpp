@@ -184,6 +184,8 @@ void PassBoard::showPrompt()
     lblPrompt.setFitText(p.text);
     const Colours c = colours(p.tone);
     QPalette pal = lblPrompt.palette();
+    if (pal.color(QPalette::Window) == c.back && pal.color(QPalette::WindowText) == c.text)
+        return;
     pal.setColor(QPalette::Window, c.back);
     pal.setColor(QPalette::WindowText, c.text);
     lblPrompt.setPalette(pal);

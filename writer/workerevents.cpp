@@ -21,9 +21,11 @@ void Main::customEvent(QEvent *e)
         QCoreApplication::processEvents();
         break;
     case evtMsg:
+        // The board hears of it before the events that processing lets through.
+        board.workerEvent(e);
         if (static_cast<MsgEvent *>(e)->code == msgInfo)
             QCoreApplication::processEvents();
-        break;
+        return;
     case evtCardRead:
         cardRead(*static_cast<ReadEvent *>(e));
         break;
