@@ -13,7 +13,9 @@
 #   ./run.sh --no-sim             start the program with its settings as they are, no simulator.
 #   ./run.sh --sim                always use the simulator, even with a USB serial device attached.
 #
-# Any further arguments go to the program (Qt options such as -platform offscreen).
+# Any further arguments go to the program (Qt options such as -platform offscreen). With the simulator,
+# the program keeps its production journal in build/journal-sim.sqlite, so that the simulator's cards
+# never enter the real one (unless the arguments name a journal with --journal).
 # The settings file is build/kestodesk.cfg; only its "port" line is changed. The simulator's link is
 # $XDG_RUNTIME_DIR/kesto-reader (or /tmp/kesto-reader-<user>), its output goes to build/readersim.log.
 set -euo pipefail
@@ -114,7 +116,15 @@ case "$mode" in
             exit 1
         fi
         echo "Reader simulator on $link ($(head -n 1 build/readersim.log)), 20 blank cards"
-        set_port "$link" ;;
+        set_port "$link"
+        journal=yes
+        for a in "${args[@]+"${args[@]}"}"; do
+            case "$a" in --journal|--journal=*) journal=no ;; esac
+        done
+        if [ "$journal" = yes ]; then
+            args=(--journal build/journal-sim.sqlite "${args[@]+"${args[@]}"}")
+            echo "Journal of the simulated cards: build/journal-sim.sqlite"
+        fi ;;
 esac
 
 rc=0

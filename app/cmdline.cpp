@@ -27,19 +27,42 @@ CmdLine::CmdLine()
         "Kesto Desk Control: programs RFID cards in series through a desk reader on a serial port.\n"
         "Qt's own options are taken as well, for instance -platform NAME, -style NAME, -reverse."));
 
-    // Every option: its names, the name of its value (empty for a switch) and its line in --help.
+    // Every option: its names, the name of its value (empty for a switch), its line in --help, and
+    // whether it is a command that runs without a window.
     const struct
     {
         QStringList names;
         const char *value;
         const char *help;
+        bool command;
     } options[] = {
-        {{QStringLiteral("h"), QStringLiteral("help")}, "", "show this text and exit"},
-        {{QStringLiteral("v"), QStringLiteral("version")}, "", "show the version and exit"},
+        {{QStringLiteral("h"), QStringLiteral("help")}, "", "show this text and exit", false},
+        {{QStringLiteral("v"), QStringLiteral("version")}, "", "show the version and exit", false},
+        {{QStringLiteral("journal")},
+         "PATH",
+         "the production journal: an SQLite file, or a postgresql:// URL (default: the settings key "
+         "journal, else journal.sqlite in the per-user data folder)",
+         false},
+        {{QStringLiteral("export-journal")},
+         "FILE",
+         "write the journal as CSV to FILE and exit, without a window",
+         true},
+        {{QStringLiteral("batch")}, "ID", "with --export-journal: only the batch with this number", false},
     };
-    for (const auto &o : options)
+    for (const auto &o : options) {
         parser.addOption(
             QCommandLineOption(o.names, QString::fromLatin1(o.help), QString::fromLatin1(o.value)));
+        if (o.command)
+            commands.append(o.names.constLast());
+    }
+}
+
+bool CmdLine::windowless() const
+{
+    for (const QString &c : commands)
+        if (parser.isSet(c))
+            return true;
+    return false;
 }
 
 bool CmdLine::answerEarly(const QStringList &args, int *exitCode)

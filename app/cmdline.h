@@ -8,6 +8,8 @@
 // judges the rest.
 //
 // Adding an option is one line in the table in cmdline.cpp; read its value with isSet() / value().
+// An option marked there as a command (--export-journal) makes the program run without a window:
+// windowless() says so once answerEarly() has seen the command line.
 
 #include <QCommandLineParser>
 #include <QString>
@@ -29,6 +31,8 @@ public:
     bool parse(const QStringList &args, int *exitCode);
 
     bool isSet(const QString &name) const { return parser.isSet(name); }
+    // A command that runs without a window was asked for.
+    bool windowless() const;
     QString value(const QString &name) const { return parser.value(name); }
 
     // "Usage: kestodesk [options]", the description and every option.
@@ -38,4 +42,5 @@ public:
 
 private:
     QCommandLineParser parser;
+    QStringList commands; // the options that run without a window
 };

@@ -154,9 +154,17 @@ void SQMain::setMenuTitles()
     popLang->setTitle(tr("Language"));
     popHelp->setTitle(tr("Help"));
     mbMnu->addMenu(popFile);
+    for (QMenu *menu : std::as_const(ownMenus))
+        mbMnu->addMenu(menu);
     mbMnu->addMenu(popLang);
     mbMnu->addMenu(popHelp);
     mbMnu->setFixedSize(mbMnu->sizeHint().width(), menuHeight);
+}
+
+void SQMain::addMenu(QMenu *menu)
+{
+    ownMenus.append(menu);
+    setMenuTitles();
 }
 
 void SQMain::retranslate()

@@ -95,6 +95,11 @@ QStringList translationNames(const QString &programDir)
 
 int startup(int &argc, char **argv, const std::function<QWidget *()> &createWindow)
 {
+    return startup(argc, argv, Program{[&](const CmdLine &) { return createWindow(); }, {}});
+}
+
+int startup(int &argc, char **argv, const Program &program)
+{
     CmdLine cmdLine;
     int rc = 1;
     {
@@ -103,6 +108,16 @@ int startup(int &argc, char **argv, const std::function<QWidget *()> &createWind
             args.append(QString::fromLocal8Bit(argv[i]));
         if (cmdLine.answerEarly(args, &rc))
             return rc;
+    }
+
+    if (program.command && cmdLine.windowless()) {
+        // No window, so no display: a plain application object, and Qt's GUI options are unknown.
+        QCoreApplication core(argc, argv);
+        QCoreApplication::setApplicationVersion(QStringLiteral(KESTO_VERSION));
+        if (!cmdLine.parse(QCoreApplication::arguments(), &rc))
+            return rc;
+        (void)cfg.read(settingsPath(QCoreApplication::applicationFilePath()));
+        return program.command(cmdLine);
     }
 
     SQApp *app = new SQApp(argc, argv);
@@ -124,7 +139,7 @@ int startup(int &argc, char **argv, const std::function<QWidget *()> &createWind
     const QString lang = QString::fromUtf8(cfg.get("lang", "en"));
     app->loadTranslator(translationFile(QCoreApplication::applicationDirPath(), lang));
 
-    QWidget *window = createWindow();
+    QWidget *window = program.window ? program.window(cmdLine) : nullptr;
     rc = 1;
     if (window) {
         window->show();

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class CmdLine;
 class QWidget;
 
 // The settings file for the program file `appFilePath` (full path, '/' as separator): the path with
@@ -33,3 +34,14 @@ QStringList translationNames(const QString &programDir);
 // the settings and translation are in place), shows it and runs the event loop until the window is
 // closed. Deletes the window and then the application object, and returns the event loop's result.
 int startup(int &argc, char **argv, const std::function<QWidget *()> &createWindow);
+
+// The program's own parts for startup(): its window, made from the command line, and what runs
+// instead of the window when the command line asks for a command (CmdLine::windowless()): that runs
+// with a plain QCoreApplication (no display needed) once the settings are read, and returns the
+// exit code.
+struct Program
+{
+    std::function<QWidget *(const CmdLine &)> window;
+    std::function<int(const CmdLine &)> command;
+};
+int startup(int &argc, char **argv, const Program &program);

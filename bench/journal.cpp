@@ -6,12 +6,21 @@
 //   - duplicate check: 100,000 numbers (half of them written before) against the record, and for
 //     comparison the time to make those number texts and to add them to a batch (Generate's share in
 //     the journal).
+// And the program on it (the card writer window with its JournalSession):
+//   - opening the program: building the window, which opens the journal and restores the desk's current
+//     batch into the list, on the large journal and on the empty one; the ratio;
+//   - Generate of 100,000 new numbers in the window (the duplicate check, recording them in the batch,
+//     listing them), against the duplicate check of the same numbers alone; the ratio.
 // SQLite in a temporary folder; with --pg also on a PostgreSQL server of its own (tests/support/PgServer).
+// Wall and CPU time are printed side by side: the machine may be shared.
 //
 //   bench_journal [rows] [--pg]
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QFocusEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -23,8 +32,10 @@
 #include "journal/journal.h"
 #include "journal/journalbatches.h"
 #include "journal/journalexport.h"
+#include "tests/support/guitest.h"
 #include "tests/support/pgserver.h"
 #include "tests/support/testjournal.h"
+#include "writer/main.h"
 
 namespace {
 
@@ -95,6 +106,22 @@ double openAndRestore(const JournalLocation &where, int *restoredDone)
     return *std::min_element(ms.begin(), ms.end());
 }
 
+// Milliseconds (wall, CPU) for building the program's window on the journal: the fastest of five.
+QPair<double, double> openProgram(const QString &where, int *listed)
+{
+    QList<QPair<double, double>> runs;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer t;
+        t.start();
+        const double cpu = cpuSeconds();
+        Main w(JournalSetup{where, desk.desk, desk.programVersion});
+        QCoreApplication::processEvents();
+        runs.append({t.nsecsElapsed() / 1e6, (cpuSeconds() - cpu) * 1000});
+        *listed = w.lv.topLevelItemCount();
+    }
+    return *std::min_element(runs.begin(), runs.end());
+}
+
 // Fills the journal with `rows` numbers in batches of 1000, each written once (rows of the record made
 // in bulk by SQL: a million single transactions would only measure the disk's flushes).
 bool fill(Journal &j, TestJournal &tj, qint64 rows)
@@ -132,6 +159,49 @@ bool fill(Journal &j, TestJournal &tj, qint64 rows)
     return ok;
 }
 
+// Generate of 100,000 numbers in the window on the large journal, against its duplicate check alone:
+// numbers the journal has not seen, and numbers half of which were written (answered "Add all").
+int generateInWindow(const char *name, TestJournal &large, qint64 rows)
+{
+    Main w(JournalSetup{large.text(), desk.desk, desk.programVersion});
+    w.ledFormat.setText(QStringLiteral("ZZZZZZZZZZZZ"));
+    QFocusEvent left(QEvent::FocusOut);
+    QCoreApplication::sendEvent(&w.ledFormat, &left);
+    w.spbStep.setValue(1);
+    for (const qint64 first : {rows + 100000, rows - 50000}) {
+        const bool repeats = first < rows;
+        w.spbStart.setValue(int(first));
+        w.spbStop.setValue(int(first + 99999));
+        const int before = w.lv.topLevelItemCount();
+        Asked asked;
+        QPointer<QTimer> answer = answerNextBox(&asked, QStringLiteral("Add all"));
+        QElapsedTimer t;
+        t.start();
+        double cpu = cpuSeconds();
+        w.btnAdd.click();
+        const double genMs = t.nsecsElapsed() / 1e6;
+        const double genCpuMs = (cpuSeconds() - cpu) * 1000;
+        delete answer;
+        if (w.lv.topLevelItemCount() != before + 100000 || asked.seen != repeats) {
+            std::fprintf(stderr, "Generate listed %d numbers\n", w.lv.topLevelItemCount() - before);
+            return 1;
+        }
+        const QStringList generated = numberTexts(first, 100000);
+        t.restart();
+        cpu = cpuSeconds();
+        const JournalBatches::Duplicates dup = JournalBatches(w.journal->journal()).written(generated);
+        const double checkMs = t.nsecsElapsed() / 1e6;
+        const double checkCpuMs = (cpuSeconds() - cpu) * 1000;
+        if (!check(dup.status, "duplicates"))
+            return 1;
+        std::printf(
+            "%s: Generate of 100000 numbers (%lld written before) in the window %.1f ms (%.1f ms CPU); "
+            "its duplicate check alone %.1f ms (%.1f ms CPU), ratio %.2f\n",
+            name, qint64(dup.found.size()), genMs, genCpuMs, checkMs, checkCpuMs, checkMs / genMs);
+    }
+    return 0;
+}
+
 int bench(TestJournal::Backend backend, PgServer *server, qint64 rows)
 {
     const char *name = backend == TestJournal::Sqlite ? "SQLite" : "PostgreSQL";
@@ -161,6 +231,16 @@ int bench(TestJournal::Backend backend, PgServer *server, qint64 rows)
     const double msLarge = openAndRestore(large.location(), &doneLarge);
     std::printf("%s: open + restore (37 of 120 done: %d, %d): empty %.2f ms, %lld rows %.2f ms, ratio %.2f\n",
                 name, doneEmpty, doneLarge, msEmpty, rows, msLarge, msLarge / msEmpty);
+    int listedEmpty = 0, listedLarge = 0;
+    const QPair<double, double> progEmpty = openProgram(empty.text(), &listedEmpty);
+    const QPair<double, double> progLarge = openProgram(large.text(), &listedLarge);
+    std::printf("%s: opening the program (%d, %d numbers listed): empty journal %.1f ms (%.1f ms CPU), "
+                "%lld rows %.1f ms (%.1f ms CPU), ratio %.2f\n",
+                name, listedEmpty, listedLarge, progEmpty.first, progEmpty.second, rows, progLarge.first,
+                progLarge.second, progLarge.first / progEmpty.first);
+
+    if (generateInWindow(name, large, rows) != 0)
+        return 1;
 
     Journal j;
     if (!check(j.open(large.location(), desk), "open"))
@@ -206,7 +286,14 @@ int bench(TestJournal::Backend backend, PgServer *server, qint64 rows)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window's debug lines are no figures.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        if (type != QtDebugMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
+    QApplication app(argc, argv);
     qint64 rows = 1000000;
     bool pg = false;
     for (int i = 1; i < argc; ++i) {

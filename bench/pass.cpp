@@ -1,5 +1,7 @@
 // Writing pass benchmark: the worker writes a pile of cards (HITAG 2 and HITAG S alternating) against
-// readersim, once with the line paced at 19200 baud plus radio time, once with an immediate simulator.
+// readersim, once with the line paced at 19200 baud plus radio time, once more paced with the production
+// journal recording every card (an SQLite file in a temporary folder, as the program keeps it), and once
+// with an immediate simulator. The journal's cost is the paced pass with it against the one without.
 //
 // The floor of the paced pass is what the line and the loop itself demand: every byte exchanged during
 // the pass (both directions, 10 bits a byte at 19200 baud), the simulator's radio time for each answered
@@ -12,10 +14,15 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <ctime>
 
+#include "journal/journal.h"
+#include "journal/journalbatches.h"
+#include "journal/journalrecorder.h"
 #include "tests/support/eventrecorder.h"
 #include "tests/support/simpass.h"
 #include "tests/support/simprocess.h"
+#include "tests/support/testjournal.h"
 #include "tests/support/testthr.h"
 
 namespace {
@@ -28,6 +35,7 @@ struct Figures
     bool ok = false;
     int cards = 0;
     double measuredS = 0;
+    double cpuS = 0; // this process's CPU time during the pass (the simulator is a process of its own)
     double lineS = 0;
     double radioS = 0;
     double pauseS = 0;
@@ -41,9 +49,13 @@ bool isCardCommand(const QByteArray &command)
            || command.startsWith("CWRITE");
 }
 
-Figures runPass(int count, const QStringList &simOptions)
+Figures runPass(int count, const QStringList &simOptions, bool journal = false)
 {
     Figures f;
+    // The journal: the numbers in a batch, a recorder for the pass that maps the list's handles to them.
+    TestJournal tj(TestJournal::Sqlite);
+    std::shared_ptr<JournalRecorder> recorder;
+    const Journal::Identity desk{QStringLiteral("bench-desk"), QStringLiteral("bench")};
     QStringList pile;
     for (int i = 0; i < count; ++i)
         pile.append(i % 2 ? QStringLiteral("hitags:1") : QStringLiteral("hitag2:1"));
@@ -57,10 +69,34 @@ Figures runPass(int count, const QStringList &simOptions)
     for (int i = 0; i < count; ++i)
         cards.append({quint64(i + 1), QString::asprintf("%012llu", 100000000000ull + quint64(i) * 7919ull)});
 
+    if (journal) {
+        QString error;
+        Journal j;
+        QStringList numbers;
+        for (const Thr::Card &c : std::as_const(cards))
+            numbers.append(c.number);
+        JournalBatches::Added added;
+        if (tj.create(&error) && j.open(tj.location(), desk).ok())
+            added = JournalBatches(j).add(
+                0, JournalBatches::Range::make(QStringLiteral("ZZZZZZZZZZZZ"), 0, count - 1, 1, 0), numbers);
+        if (added.itemIds.size() != count) {
+            fprintf(stderr, "journal: %s\n", qPrintable(error + added.status.message()));
+            return f;
+        }
+        QHash<quint64, qint64> items;
+        for (int i = 0; i < count; ++i)
+            items.insert(cards[i].handle, added.itemIds[i]);
+        recorder = std::make_shared<JournalRecorder>(tj.location(), desk);
+        recorder->setItems(items);
+    }
+
     EventRecorder events;
     TestThr thr(&events);
     thr.realPauses = true;
+    thr.setRecorder(recorder);
+    const std::clock_t cpu = std::clock();
     const SimPassResult result = runSimPass(thr, events, sim, cards, count * 20000 + 60000);
+    f.cpuS = double(std::clock() - cpu) / CLOCKS_PER_SEC;
     thr.stop();
     sim.stop();
     if (!result.ok) {
@@ -69,6 +105,15 @@ Figures runPass(int count, const QStringList &simOptions)
     }
     f.cards = int(events.starting(QStringLiteral("Card 2 ")).size());
     f.ok = f.cards == count && result.removals == 0;
+    if (journal) {
+        const int recorded =
+            tj.value(QStringLiteral("SELECT COUNT(*) FROM entries WHERE outcome = 'done'")).toInt();
+        tj.closeRaw();
+        if (recorded != count) {
+            fprintf(stderr, "journal: %d of %d cards recorded done\n", recorded, count);
+            f.ok = false;
+        }
+    }
     f.measuredS = double(result.passNs) / 1e9;
     for (unsigned ms : thr.pauses()) {
         if (ms == 300)
@@ -139,6 +184,17 @@ int main(int argc, char **argv)
            paced.pauseS * 1000 / count);
     printf("  measured %.1f ms/card, floor %.1f ms/card, ratio %.3f\n", paced.measuredS * 1000 / count,
            floorS * 1000 / count, paced.measuredS / floorS);
+
+    const Figures recorded = runPass(
+        count, QStringList{"--baud", QString::number(baud), "--rf-ms", QString::number(rfMs)} + extra, true);
+    if (!recorded.ok) {
+        fprintf(stderr, "paced pass with the journal: %d of %d cards written\n", recorded.cards, count);
+        return 1;
+    }
+    printf("journal on vs off (paced): %.1f ms/card (%.2f ms CPU/card) vs %.1f ms/card (%.2f ms CPU/card), "
+           "ratio %.3f\n",
+           recorded.measuredS * 1000 / count, recorded.cpuS * 1000 / count, paced.measuredS * 1000 / count,
+           paced.cpuS * 1000 / count, recorded.measuredS / paced.measuredS);
 
     const Figures fast = runPass(count, extra);
     if (!fast.ok) {

@@ -398,7 +398,7 @@ JournalStatus Journal::lockItem(QSqlQuery &q, qint64 itemId, ItemRow *row)
     return {};
 }
 
-Journal::ClaimResult Journal::claim(qint64 itemId, const QString &number)
+Journal::ClaimResult Journal::claim(qint64 itemId, const QString &number, bool again)
 {
     ClaimResult out;
     out.status = begin();
@@ -420,7 +420,7 @@ Journal::ClaimResult Journal::claim(qint64 itemId, const QString &number)
     if (item.number != number)
         return fail(JournalStatus::failed(
             tr("item %1 is %2 in the journal, not %3").arg(itemId).arg(item.number, number)));
-    if (item.state == QStringLiteral("done")) {
+    if (item.state == QStringLiteral("done") && !again) {
         rollback();
         out.result = ClaimResult::DoneBy;
         out.desk = item.entryDesk;
@@ -631,11 +631,28 @@ JournalStatus Journal::finish(qint64 itemId, JournalOutcome outcome, const Card 
     const bool ends = outcome == JournalOutcome::Done || outcome == JournalOutcome::Skipped
                       || outcome == JournalOutcome::Invalid;
     if (own && ends) {
+        // An item written before and claimed again: without a new card its earlier card still holds
+        // the number, so it is done (with that card's row) rather than skipped.
+        QString state = word;
+        qint64 stateEntry = entryId;
+        if (outcome != JournalOutcome::Done) {
+            if (!run(q,
+                     QStringLiteral("SELECT MAX(id) FROM entries WHERE number = ? AND item_id = ? AND "
+                                    "outcome = 'done'"),
+                     {item.number, itemId})
+                || !q.next())
+                return fail(failure(q));
+            if (!q.value(0).isNull()) {
+                state = outcomeWord(JournalOutcome::Done);
+                stateEntry = q.value(0).toLongLong();
+            }
+            q.finish();
+        }
         if (!run(q,
                  QStringLiteral(
                      "UPDATE items SET state = ?, holder = NULL, holder_desk = NULL, lease_until = NULL, "
                      "entry_id = ? WHERE id = ?"),
-                 {word, entryId, itemId}))
+                 {state, stateEntry, itemId}))
             return fail(failure(q));
     } else if (own) {
         if (!run(q, QStringLiteral("UPDATE items SET entry_id = ?, lease_until = ? WHERE id = ?"),
@@ -744,4 +761,56 @@ QList<Journal::Record> Journal::unsure(JournalStatus *status)
     if (status)
         *status = st;
     return out;
+}
+
+QStringList Journal::liveSessions(qint64 batchId, JournalStatus *status)
+{
+    QStringList out;
+    JournalStatus st = ready();
+    QSqlQuery q(m_db);
+    // Both halves use an index: the batch's items by state, the "writing" rows by their partial index.
+    if (st.ok()
+        && !run(q,
+                QStringLiteral(
+                    "SELECT holder FROM items WHERE batch_id = ? AND state = 'claimed' AND lease_until >= ? "
+                    "UNION SELECT i.holder FROM entries e JOIN items i ON i.id = e.item_id "
+                    "WHERE e.outcome = 'writing' AND i.state = 'claimed' AND i.lease_until >= ?"),
+                {batchId, now(), now()}))
+        st = failure(q);
+    while (st.ok() && q.next()) {
+        const QString holder = q.value(0).toString();
+        if (!holder.isEmpty() && holder != m_session && !out.contains(holder))
+            out.append(holder);
+    }
+    if (status)
+        *status = st;
+    return out;
+}
+
+JournalStatus Journal::releaseSession(const QString &session, qint64 batchId)
+{
+    JournalStatus st = begin();
+    if (!st.ok())
+        return st;
+    const qint64 past = now() - 1;
+    QSqlQuery q(m_db);
+    if (!run(q,
+             QStringLiteral("UPDATE items SET lease_until = ? WHERE batch_id = ? AND state = 'claimed' AND "
+                            "holder = ?"),
+             {past, batchId, session})
+        || !run(
+            q,
+            QStringLiteral("UPDATE items SET lease_until = ? WHERE state = 'claimed' AND holder = ? AND id "
+                           "IN (SELECT item_id FROM entries WHERE outcome = 'writing')"),
+            {past, session})) {
+        st = failure(q);
+        q.finish();
+        rollback();
+        return st;
+    }
+    q.finish();
+    st = commit();
+    if (st.ok())
+        qDebug() << "Journal: claims of the ended session" << session << "released";
+    return st;
 }

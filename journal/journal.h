@@ -12,6 +12,7 @@
 // Writing a card (the worker, through JournalRecorder):
 //   claim(item, number)            one short transaction: the item is this session's for the lease time,
 //                                  unless another session holds it within its lease, or it is done
+//                                  (claim(item, number, true) takes a done item for writing it again)
 //   beginWrite(item, serial, kind) commits the "writing" row before the first page write; marks what the
 //                                  card held before as overwritten and says what that was
 //   renewClaim(item)               while the same card takes long
@@ -126,13 +127,15 @@ public:
     qint64 lease() const { return m_lease; }
     static constexpr qint64 defaultLease = 60000;
 
-    ClaimResult claim(qint64 itemId, const QString &number);
+    // again: a done item may be claimed too (the operator chose to write it once more).
+    ClaimResult claim(qint64 itemId, const QString &number, bool again = false);
     BeginResult beginWrite(qint64 itemId, quint32 serial, const QString &kind);
     JournalStatus renewClaim(qint64 itemId);
     // outcome: Done, Error, Skipped, Refused or Invalid. Ends the attempt begun by beginWrite, or records
     // a row of its own with `card`. Done, Skipped and Invalid end the claim; Error and Refused keep it
     // for the next card. A Done is recorded even when the claim was lost meanwhile: the card holds the
-    // number, and the item is done.
+    // number, and the item is done. An item claimed again after it was done, and ended without a new
+    // card (skipped, invalid), is done again: its earlier card still holds the number.
     JournalStatus finish(qint64 itemId, JournalOutcome outcome, const Card &card);
     JournalStatus finish(qint64 itemId, JournalOutcome outcome) { return finish(itemId, outcome, Card{}); }
 
@@ -140,6 +143,15 @@ public:
     QList<Record> cardHistory(quint32 serial, JournalStatus *status = nullptr);
     // Every "writing" row whose writer has stopped, oldest first.
     QList<Record> unsure(JournalStatus *status = nullptr);
+
+    // The sessions that hold live claims on items of batch `batchId` or on items with a "writing" row
+    // (other than this session). A program instance that crashed keeps its claims until their lease
+    // runs out; one that knows such a session is gone (the same machine, its process ended) may
+    // release them at once with releaseSession().
+    QStringList liveSessions(qint64 batchId, JournalStatus *status = nullptr);
+    // Ends the live claims of `session` on those items now: they read as their newest row says
+    // (a "writing" row: unsure).
+    JournalStatus releaseSession(const QString &session, qint64 batchId);
 
     // For the journal's other classes (batches, export): the connection, the SQL variants, a write
     // transaction (begin checks that the journal may be written), and the status of a failed query.

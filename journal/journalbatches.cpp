@@ -235,7 +235,7 @@ namespace {
 
 const QString infoColumns =
     QStringLiteral("b.id, b.created_utc, b.desk, b.format, "
-                   "(SELECT COUNT(*) FROM items WHERE batch_id = b.id), "
+                   "(SELECT COUNT(*) FROM items WHERE batch_id = b.id AND state <> 'removed'), "
                    "(SELECT COUNT(*) FROM items WHERE batch_id = b.id AND state = 'done')");
 
 JournalBatches::Info readInfo(const QSqlQuery &q)
@@ -335,8 +335,13 @@ JournalBatches::Batch JournalBatches::load(qint64 batchId)
             q,
             QStringLiteral(
                 "SELECT i.id, i.pos, i.number, i.state, i.holder, i.holder_desk, i.lease_until, "
-                "e.outcome, e.desk, e.card_serial, e.card_kind, e.time_utc "
-                "FROM items i LEFT JOIN entries e ON e.id = i.entry_id WHERE i.batch_id = ? ORDER BY i.pos"),
+                "e.outcome, e.desk, e.card_serial, e.card_kind, e.time_utc, e.locked, "
+                // A claim on an item that was done before (it is being written again): whether a card
+                // holds its number, for when the claim has run out.
+                "CASE WHEN i.state = 'claimed' THEN (SELECT MAX(d.id) FROM entries d WHERE d.number = "
+                "i.number AND d.item_id = i.id AND d.outcome = 'done') END "
+                "FROM items i LEFT JOIN entries e ON e.id = i.entry_id WHERE i.batch_id = ? AND "
+                "i.state <> 'removed' ORDER BY i.pos"),
             {batchId})) {
         out.status = m_journal.failure(q);
         return out;
@@ -352,10 +357,13 @@ JournalBatches::Batch JournalBatches::load(qint64 batchId)
         const QString state = q.value(3).toString();
         item.mine = state == QStringLiteral("claimed") && q.value(4).toString() == session;
         item.state = itemState(state, item.mine, q.value(6).toLongLong(), now, q.value(7).toString());
+        if (item.state != ItemState::Taken && state == QStringLiteral("claimed") && !q.value(13).isNull())
+            item.state = ItemState::Done;
         item.desk = item.state == ItemState::Taken ? q.value(5).toString() : q.value(8).toString();
         item.serial = quint32(q.value(9).toLongLong());
         item.kind = q.value(10).toString();
         item.timeUtc = q.value(11).toLongLong();
+        item.locked = q.value(12).toInt() != 0;
         Counts &c = out.counts;
         ++c.total;
         switch (item.state) {
@@ -392,6 +400,39 @@ JournalBatches::Batch JournalBatches::load(qint64 batchId)
     if (q.lastError().isValid())
         out.status = m_journal.failure(q);
     return out;
+}
+
+JournalStatus JournalBatches::remove(const QList<qint64> &itemIds)
+{
+    JournalStatus st = m_journal.begin();
+    if (!st.ok())
+        return st;
+    QSqlQuery q(m_journal.database());
+    const qint64 now = m_journal.now();
+    // In slices of bound ids: every back end takes a few hundred parameters.
+    constexpr qsizetype slice = 500;
+    for (qsizetype from = 0; st.ok() && from < itemIds.size(); from += slice) {
+        const qsizetype to = std::min(itemIds.size(), from + slice);
+        QString marks;
+        QVariantList values{m_journal.session(), now};
+        for (qsizetype i = from; i < to; ++i) {
+            marks += i > from ? QStringLiteral(", ?") : QStringLiteral("?");
+            values << itemIds[i];
+        }
+        if (!Journal::run(q,
+                          QStringLiteral("UPDATE items SET state = 'removed', holder = NULL, holder_desk = "
+                                         "NULL, lease_until = NULL WHERE NOT (state = 'claimed' AND holder "
+                                         "<> ? AND lease_until >= ?) AND id IN (")
+                              + marks + u')',
+                          values))
+            st = m_journal.failure(q);
+    }
+    q.finish();
+    if (!st.ok()) {
+        m_journal.rollback();
+        return st;
+    }
+    return m_journal.commit();
 }
 
 JournalBatches::Duplicates JournalBatches::written(const QStringList &numbers)

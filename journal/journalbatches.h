@@ -1,7 +1,8 @@
 #pragma once
 // The batches of a journal: Generate adds numbers to a batch (a new one, or the desk's current one), the
 // list with each item's state is read back at the next start, batches are listed with their counts, and
-// a list of numbers is checked against everything written before.
+// a list of numbers is checked against everything written before. Items deleted from the list are
+// marked removed (state 'removed'): they leave the batch, their rows stay in the record.
 //
 //   JournalBatches batches(journal);                 // uses the journal's connection (same thread)
 //   auto added = batches.add(currentId, range, numbers);   // currentId 0: a new batch
@@ -80,8 +81,9 @@ public:
         QString desk;       // Taken: who holds it; otherwise the desk of its newest row
         quint32 serial = 0; // of its newest row (Done, Unsure, Error, ...)
         QString kind;
-        qint64 timeUtc = 0; // of its newest row
-        bool mine = false;  // Taken by this session
+        bool locked = false; // its newest row's card was written locked
+        qint64 timeUtc = 0;  // of its newest row
+        bool mine = false;   // Taken by this session
     };
 
     struct Batch
@@ -125,8 +127,12 @@ public:
     JournalStatus setCurrent(qint64 batchId);
     // Every batch, newest first, with its counts.
     QList<Info> list(JournalStatus *status = nullptr);
-    // One batch with its items in list order.
+    // One batch with its items in list order (without the removed ones).
     Batch load(qint64 batchId);
+    // Takes items out of their batch (the operator deleted them from the list): they are no longer
+    // loaded or counted; what was recorded of them stays in the record. An item that another session
+    // holds in a live claim stays.
+    JournalStatus remove(const QList<qint64> &itemIds);
     // Which of these numbers were written (done, in any batch) before.
     Duplicates written(const QStringList &numbers);
 

@@ -1,6 +1,7 @@
 #include "journal/journalexport.h"
 
 #include <QIODevice>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -153,4 +154,30 @@ JournalExport::Result JournalExport::writeFile(const QString &path, qint64 batch
     if (res.status.ok() && !file.commit())
         res.status = JournalStatus::failed(tr("cannot write %1: %2").arg(path, file.errorString()));
     return res;
+}
+
+JournalExport::Result JournalExport::exportJournal(const JournalLocation &location, const QString &path,
+                                                   qint64 batchId)
+{
+    Result res;
+    if (location.kind() == JournalLocation::Sqlite && !QFileInfo::exists(location.path())) {
+        res.status = JournalStatus::failed(tr("there is no journal at %1").arg(location.display()));
+        return res;
+    }
+    Journal j;
+    res.status = j.open(location, {QString(), QString()});
+    if (!res.status.ok())
+        return res;
+    if (batchId) {
+        QSqlQuery q(j.database());
+        if (!Journal::run(q, QStringLiteral("SELECT id FROM batches WHERE id = ?"), {batchId})) {
+            res.status = j.failure(q);
+            return res;
+        }
+        if (!q.next()) {
+            res.status = JournalStatus::failed(tr("batch %1 is not in the journal").arg(batchId));
+            return res;
+        }
+    }
+    return JournalExport(j).writeFile(path, batchId);
 }

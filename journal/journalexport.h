@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 
+#include "journal/journallocation.h"
 #include "journal/journaltypes.h"
 
 class Journal;
@@ -31,6 +32,10 @@ public:
     Result write(QIODevice *out, qint64 batchId = 0);
     // Writes to a file (replaced only when the export is complete).
     Result writeFile(const QString &path, qint64 batchId = 0);
+    // The export as a command of its own: opens the journal at `location` (an SQLite file that is not
+    // there is an error, not a new journal), writes the file (batchId 0: every batch; a batch that is
+    // not in the journal is an error) and closes the journal again.
+    static Result exportJournal(const JournalLocation &location, const QString &path, qint64 batchId);
 
     static QByteArray header();
     // Appends one field, quoted where needed.

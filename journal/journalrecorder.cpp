@@ -20,6 +20,12 @@ void JournalRecorder::setItems(const QHash<quint64, qint64> &itemsByHandle)
     m_items = itemsByHandle;
 }
 
+void JournalRecorder::setAgain(const QSet<quint64> &handles)
+{
+    QMutexLocker lock(&m_mutex);
+    m_again = handles;
+}
+
 void JournalRecorder::setSession(const QString &session)
 {
     QMutexLocker lock(&m_mutex);
@@ -106,7 +112,12 @@ CardRecorder::Claim JournalRecorder::claim(quint64 handle, const QString &number
     Journal *j = target(handle, &id, &out.error);
     if (!j)
         return out;
-    const Journal::ClaimResult r = j->claim(id, number);
+    bool again = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        again = m_again.contains(handle);
+    }
+    const Journal::ClaimResult r = j->claim(id, number, again);
     switch (r.result) {
     case Journal::ClaimResult::Claimed:
         out.status = Claim::Claimed;
@@ -140,6 +151,13 @@ CardRecorder::Begin JournalRecorder::beginWrite(quint64 handle, quint32 serial, 
         out.previous.number = r.previous.number;
         out.previous.format = r.previous.format;
         out.previous.written = journalDateTime(r.previous.timeUtc);
+        QMutexLocker lock(&m_mutex);
+        for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
+            if (it.value() == r.previous.itemId) {
+                out.previous.handle = it.key();
+                break;
+            }
+        }
     }
     return out;
 }

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QThread>
 #include <functional>
 #include <memory>
@@ -23,6 +24,9 @@ public:
 
     // Which journal item (JournalBatches::Item::id) each card list handle stands for. Any thread.
     void setItems(const QHash<quint64, qint64> &itemsByHandle);
+    // The handles whose items may be claimed although they are done: the operator chose to write them
+    // again. Any thread; set before the pass.
+    void setAgain(const QSet<quint64> &handles);
     // The session the claims are made in (share the window's, so that it sees its own claims as its
     // own); default: a session of the recorder's own. Set before the pass.
     void setSession(const QString &session);
@@ -47,6 +51,7 @@ private:
     const Journal::Identity m_identity;
     QMutex m_mutex; // guards the settings below, set from the window's thread
     QHash<quint64, qint64> m_items;
+    QSet<quint64> m_again;
     QString m_session;
     QString m_readerPort;
     QString m_readerVersion;

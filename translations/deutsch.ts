@@ -2,6 +2,60 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE" sourcelanguage="en">
 <context>
+    <name>BatchDialog</name>
+    <message>
+        <source>Open batch</source>
+        <translation>Charge öffnen</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Desk</source>
+        <translation>Arbeitsplatz</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Fertig</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+</context>
+<context>
+    <name>BatchMenu</name>
+    <message>
+        <source>Batch</source>
+        <translation>Charge</translation>
+    </message>
+    <message>
+        <source>New batch</source>
+        <translation>Neue Charge</translation>
+    </message>
+    <message>
+        <source>Open batch...</source>
+        <translation>Charge öffnen...</translation>
+    </message>
+    <message>
+        <source>Export journal...</source>
+        <translation>Journal exportieren...</translation>
+    </message>
+    <message>
+        <source>Export journal</source>
+        <translation>Journal exportieren</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV-Dateien (*.csv)</translation>
+    </message>
+</context>
+<context>
     <name>Journal</name>
     <message>
         <source>the database driver for %1 is missing</source>
@@ -109,6 +163,14 @@
         <source>cannot write %1: %2</source>
         <translation>%1 lässt sich nicht schreiben: %2</translation>
     </message>
+    <message>
+        <source>there is no journal at %1</source>
+        <translation>unter %1 gibt es kein Journal</translation>
+    </message>
+    <message>
+        <source>batch %1 is not in the journal</source>
+        <translation>Charge %1 steht nicht im Journal</translation>
+    </message>
 </context>
 <context>
     <name>JournalLocation</name>
@@ -154,6 +216,129 @@
     <message>
         <source>the card list item %1 is not in the journal</source>
         <translation>der Kartenlisteneintrag %1 steht nicht im Journal</translation>
+    </message>
+</context>
+<context>
+    <name>JournalSession</name>
+    <message>
+        <source>%1 — cards cannot be written</source>
+        <translation>%1 — Karten können nicht beschrieben werden</translation>
+    </message>
+    <message>
+        <source>journal %1</source>
+        <translation>Journal %1</translation>
+    </message>
+    <message>
+        <source>batch of %1 restored: %2 of %3 done</source>
+        <translation>Charge vom %1 wiederhergestellt: %2 von %3 fertig</translation>
+    </message>
+    <message>
+        <source>unsure — check this card %1 (%2)</source>
+        <translation>unsicher — diese Karte prüfen: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>taken by %1</source>
+        <translation>belegt von %1</translation>
+    </message>
+    <message>
+        <source>refused</source>
+        <translation>abgewiesen</translation>
+    </message>
+    <message>
+        <source>unsure — check this card</source>
+        <translation>unsicher — diese Karte prüfen</translation>
+    </message>
+    <message>
+        <source>card %1</source>
+        <translation>Karte %1</translation>
+    </message>
+    <message>
+        <source>overwritten</source>
+        <translation>überschrieben</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 numbers were already written to cards (first: %3, %4). Add them anyway?</source>
+        <translation>%1 der %2 Nummern wurden schon auf Karten geschrieben (erste: %3, %4). Trotzdem hinzufügen?</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 numbers were already written to cards (first: %3, %4), %5 more stand in the list already. Add them anyway?</source>
+        <translation>%1 der %2 Nummern wurden schon auf Karten geschrieben (erste: %3, %4), %5 weitere stehen schon in der Liste. Trotzdem hinzufügen?</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 numbers stand in the list already (first: %3). Add them anyway?</source>
+        <translation>%1 der %2 Nummern stehen schon in der Liste (erste: %3). Trotzdem hinzufügen?</translation>
+    </message>
+    <message>
+        <source>Add all</source>
+        <translation>Alle hinzufügen</translation>
+    </message>
+    <message>
+        <source>Only new ones</source>
+        <translation>Nur neue</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>no new numbers, nothing generated</source>
+        <translation>keine neuen Nummern, nichts erzeugt</translation>
+    </message>
+    <message>
+        <source>%1 — nothing generated</source>
+        <translation>%1 — nichts erzeugt</translation>
+    </message>
+    <message>
+        <source>no journal</source>
+        <translation>kein Journal</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 numbers in the list are already done. Leave them out?</source>
+        <translation>%1 der %2 Nummern der Liste sind schon fertig. Weglassen?</translation>
+    </message>
+    <message>
+        <source>Leave out</source>
+        <translation>Weglassen</translation>
+    </message>
+    <message>
+        <source>Write again</source>
+        <translation>Erneut schreiben</translation>
+    </message>
+    <message>
+        <source>%1 — pass stopped</source>
+        <translation>%1 — Durchgang angehalten</translation>
+    </message>
+    <message>
+        <source>Journal</source>
+        <translation>Journal</translation>
+    </message>
+    <message>
+        <source>done by %1</source>
+        <translation>fertig von %1</translation>
+    </message>
+    <message>
+        <source>card %1 held %2 (written %3)</source>
+        <translation>Karte %1 trug %2 (geschrieben %3)</translation>
+    </message>
+    <message>
+        <source>New batch</source>
+        <translation>Neue Charge</translation>
+    </message>
+    <message>
+        <source>The current batch is not finished: %1 of %2 numbers are done. Start a new batch?</source>
+        <translation>Die aktuelle Charge ist nicht abgeschlossen: %1 von %2 Nummern sind fertig. Neue Charge beginnen?</translation>
+    </message>
+    <message>
+        <source>new batch</source>
+        <translation>neue Charge</translation>
+    </message>
+    <message>
+        <source>batch of %1 opened: %2 of %3 done</source>
+        <translation>Charge vom %1 geöffnet: %2 von %3 fertig</translation>
+    </message>
+    <message>
+        <source>journal exported to %1: %2 rows</source>
+        <translation>Journal nach %1 exportiert: %2 Zeilen</translation>
     </message>
 </context>
 <context>

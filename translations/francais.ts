@@ -2,6 +2,60 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR" sourcelanguage="en">
 <context>
+    <name>BatchDialog</name>
+    <message>
+        <source>Open batch</source>
+        <translation>Ouvrir un lot</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Desk</source>
+        <translation>Poste</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Terminées</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 sur %2</translation>
+    </message>
+</context>
+<context>
+    <name>BatchMenu</name>
+    <message>
+        <source>Batch</source>
+        <translation>Lot</translation>
+    </message>
+    <message>
+        <source>New batch</source>
+        <translation>Nouveau lot</translation>
+    </message>
+    <message>
+        <source>Open batch...</source>
+        <translation>Ouvrir un lot...</translation>
+    </message>
+    <message>
+        <source>Export journal...</source>
+        <translation>Exporter le journal...</translation>
+    </message>
+    <message>
+        <source>Export journal</source>
+        <translation>Exporter le journal</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>Fichiers CSV (*.csv)</translation>
+    </message>
+</context>
+<context>
     <name>Journal</name>
     <message>
         <source>the database driver for %1 is missing</source>
@@ -109,6 +163,14 @@
         <source>cannot write %1: %2</source>
         <translation>impossible d&apos;écrire %1 : %2</translation>
     </message>
+    <message>
+        <source>there is no journal at %1</source>
+        <translation>il n&apos;y a pas de journal à %1</translation>
+    </message>
+    <message>
+        <source>batch %1 is not in the journal</source>
+        <translation>le lot %1 n&apos;est pas dans le journal</translation>
+    </message>
 </context>
 <context>
     <name>JournalLocation</name>
@@ -154,6 +216,129 @@
     <message>
         <source>the card list item %1 is not in the journal</source>
         <translation>l&apos;élément %1 de la liste de cartes n&apos;est pas dans le journal</translation>
+    </message>
+</context>
+<context>
+    <name>JournalSession</name>
+    <message>
+        <source>%1 — cards cannot be written</source>
+        <translation>%1 — impossible d&apos;écrire des cartes</translation>
+    </message>
+    <message>
+        <source>journal %1</source>
+        <translation>journal %1</translation>
+    </message>
+    <message>
+        <source>batch of %1 restored: %2 of %3 done</source>
+        <translation>lot du %1 restauré : %2 sur %3 terminées</translation>
+    </message>
+    <message>
+        <source>unsure — check this card %1 (%2)</source>
+        <translation>incertaine — vérifiez cette carte : %1 (%2)</translation>
+    </message>
+    <message>
+        <source>taken by %1</source>
+        <translation>prise par %1</translation>
+    </message>
+    <message>
+        <source>refused</source>
+        <translation>refusée</translation>
+    </message>
+    <message>
+        <source>unsure — check this card</source>
+        <translation>incertaine — vérifiez cette carte</translation>
+    </message>
+    <message>
+        <source>card %1</source>
+        <translation>carte %1</translation>
+    </message>
+    <message>
+        <source>overwritten</source>
+        <translation>réécrite</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 numbers were already written to cards (first: %3, %4). Add them anyway?</source>
+        <translation>%1 des %2 numéros ont déjà été écrits sur des cartes (premier : %3, %4). Les ajouter quand même&#xa0;?</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 numbers were already written to cards (first: %3, %4), %5 more stand in the list already. Add them anyway?</source>
+        <translation>%1 des %2 numéros ont déjà été écrits sur des cartes (premier : %3, %4), %5 autres figurent déjà dans la liste. Les ajouter quand même&#xa0;?</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 numbers stand in the list already (first: %3). Add them anyway?</source>
+        <translation>%1 des %2 numéros figurent déjà dans la liste (premier : %3). Les ajouter quand même&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Add all</source>
+        <translation>Tout ajouter</translation>
+    </message>
+    <message>
+        <source>Only new ones</source>
+        <translation>Seulement les nouveaux</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>no new numbers, nothing generated</source>
+        <translation>aucun nouveau numéro, rien de généré</translation>
+    </message>
+    <message>
+        <source>%1 — nothing generated</source>
+        <translation>%1 — rien de généré</translation>
+    </message>
+    <message>
+        <source>no journal</source>
+        <translation>pas de journal</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 numbers in the list are already done. Leave them out?</source>
+        <translation>%1 des %2 numéros de la liste sont déjà terminés. Les laisser de côté&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Leave out</source>
+        <translation>Laisser de côté</translation>
+    </message>
+    <message>
+        <source>Write again</source>
+        <translation>Réécrire</translation>
+    </message>
+    <message>
+        <source>%1 — pass stopped</source>
+        <translation>%1 — passage arrêté</translation>
+    </message>
+    <message>
+        <source>Journal</source>
+        <translation>Journal</translation>
+    </message>
+    <message>
+        <source>done by %1</source>
+        <translation>terminée par %1</translation>
+    </message>
+    <message>
+        <source>card %1 held %2 (written %3)</source>
+        <translation>la carte %1 portait %2 (écrit le %3)</translation>
+    </message>
+    <message>
+        <source>New batch</source>
+        <translation>Nouveau lot</translation>
+    </message>
+    <message>
+        <source>The current batch is not finished: %1 of %2 numbers are done. Start a new batch?</source>
+        <translation>Le lot en cours n&apos;est pas terminé : %1 numéros sur %2 sont terminés. Commencer un nouveau lot&#xa0;?</translation>
+    </message>
+    <message>
+        <source>new batch</source>
+        <translation>nouveau lot</translation>
+    </message>
+    <message>
+        <source>batch of %1 opened: %2 of %3 done</source>
+        <translation>lot du %1 ouvert : %2 sur %3 terminées</translation>
+    </message>
+    <message>
+        <source>journal exported to %1: %2 rows</source>
+        <translation>journal exporté vers %1 : %2 lignes</translation>
     </message>
 </context>
 <context>

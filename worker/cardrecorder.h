@@ -57,10 +57,11 @@ public:
     // The number a card held before it was written again, as far as the journal knows it.
     struct Previous
     {
-        bool held = false; // the card's serial holds a done number in the journal
-        QString number;    // its number text
-        QString format;    // the format of that number's batch (to show it as the list does)
-        QDateTime written; // when it was written (UTC)
+        bool held = false;  // the card's serial holds a done number in the journal
+        QString number;     // its number text
+        QString format;     // the format of that number's batch (to show it as the list does)
+        QDateTime written;  // when it was written (UTC)
+        quint64 handle = 0; // the card list item it was written for, when it is in the list; 0: not
     };
 
     struct Begin

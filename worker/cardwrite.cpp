@@ -71,15 +71,21 @@ int Thr::writeCard(const Card &card)
         // Written as anything else, the card would hold a different number than the list shows.
         debugLine(QStringLiteral("Thr::writeCard() ERR card number %1").arg(card.number));
         post(new CardEvent(cardBadNumber, card.handle));
+        recordInvalid(card);
         endItem(card.handle, false);
         return 0;
     }
     const EmCode code(number);
     CardTry t{card.handle, code.pageHex(0), code.pageHex(1)};
+    // Another desk's item, or a record that fails, leaves the card untouched.
+    if (!recordClaim(t, card.number)) {
+        endItem(card.handle, false);
+        return 0;
+    }
     const std::span<const CardKindInfo> kinds = cardKinds();
     bool written = false;
 
-    while (!written && !skip && writing && running) {
+    while (!written && !skip && writing && running && renewClaim(t)) {
         // One attempt; `continue` ends it.
         const CardKindInfo &kind = kinds[t.kind];
         const Probe found = probe(t, kind);
@@ -87,15 +93,26 @@ int Thr::writeCard(const Card &card)
             noCard(t);
             t.kind = (t.kind + 1) % qsizetype(kinds.size());
         }
+        if (found == Probe::Found)
+            t.cardKind = kind.kind;
         if (found != Probe::Found || refuseLastCard(t))
             continue;
         debugLine(QString::asprintf("writeCard() %s card: %08X", kind.name, t.uid));
+        // Nothing goes onto a card that the record does not know of first.
+        if (!recordBegin(t))
+            break;
         const bool locked = lock;
         const int failed = writeCode(t, kind, locked);
         if (failed > 0)
             countedFailure(t, failed);
-        if (failed != 0)
+        if (failed != 0) {
+            if (!recordOutcome(t, CardRecorder::Outcome::Error, false))
+                break;
             continue;
+        }
+        // The card is shown done only once the record says so.
+        if (!recordOutcome(t, CardRecorder::Outcome::Done, locked))
+            break;
         transact("SOUND 4000, 5");
         lastUid = t.uid;
         CardEvent *done = cardEvent(cardDone, card.handle, t.uid);
@@ -104,6 +121,7 @@ int Thr::writeCard(const Card &card)
         post(done);
         written = true;
     }
+    recordLeft(t, written);
     endItem(card.handle, written);
     return 0;
 }
@@ -197,6 +215,8 @@ bool Thr::refuseLastCard(CardTry &t)
         t.chgRep = true;
         debugLine(QStringLiteral("Thr::writeCard() change card"));
         post(cardEvent(cardChange, t.handle, t.uid));
+        if (!recordOutcome(t, CardRecorder::Outcome::Refused, false))
+            return true;
     }
     pause(300);
     return true;

@@ -63,3 +63,9 @@ QString ReasonEvent::text() const
         return QString();
     }
 }
+
+JournalEvent::JournalEvent(Kind kind, quint64 item) : QEvent(eventType(evtJournal)), kind(kind), item(item)
+{
+}
+
+JournalEvent::~JournalEvent() = default;

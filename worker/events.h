@@ -5,6 +5,7 @@
 // 64-bit number every CardItem carries), never by pointer: the window resolves the handle itself and
 // ignores events for items that are gone.
 
+#include <QDateTime>
 #include <QEvent>
 #include <QString>
 
@@ -24,6 +25,7 @@ enum : int {
     evtCard = QEvent::User + 14,        // CardEvent: progress of writing one card
     evtSkip = QEvent::User + 21,        // ValEvent: a card was left unwritten; item holds its handle
     evtReason = QEvent::User + 22,      // ReasonEvent: why the run ends, or why no reader came online
+    evtJournal = QEvent::User + 23,     // JournalEvent: what the production record said during a pass
 };
 
 // Codes of MsgEvent.
@@ -138,4 +140,33 @@ public:
 
     int reason;
     QString port;
+};
+
+// evtJournal: news from the production record (worker/cardrecorder.h) about the item with that handle.
+//  - Stopped: the record failed; the pass stops. text: the whole log text ("journal error: ...").
+//    unsure: the card at hand may hold the number (the failure came after its "writing" row).
+//  - Taken: another desk or program instance holds the item; desk names it. The item is left.
+//  - DoneElsewhere: the item was written by desk meanwhile. The item is left.
+//  - Overwrote: the card written now (serial) held another number, which the record now marks
+//    overwritten: number (in its batch's format) written at `written` (UTC), for the list item
+//    previousItem (0: not in the list).
+// evtSkip follows for an item left after Stopped, Taken or DoneElsewhere.
+class JournalEvent : public QEvent
+{
+public:
+    enum Kind { Stopped, Taken, DoneElsewhere, Overwrote };
+
+    JournalEvent(Kind kind, quint64 item);
+    ~JournalEvent() override;
+
+    Kind kind;
+    quint64 item;
+    QString text;
+    QString desk;
+    bool unsure = false;
+    quint32 serial = 0;
+    QString number;
+    QString format;
+    QDateTime written;
+    quint64 previousItem = 0;
 };

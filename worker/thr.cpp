@@ -66,6 +66,12 @@ bool Thr::antiRepeat() const
     return antiRepeatOn;
 }
 
+void Thr::setRecorder(std::shared_ptr<CardRecorder> r)
+{
+    QMutexLocker locker(&handOver);
+    nextRecorder = std::move(r);
+}
+
 void Thr::post(QEvent *event)
 {
     if (QObject *r = receiver.load())
@@ -288,7 +294,8 @@ void Thr::readerAnswered(int &on)
     while (!version && running)
         version = transact("VER");
     if (version) {
-        post(new ValEvent(evtDevOnline, QString::fromLatin1(version->mid(9))));
+        readerVersion = QString::fromLatin1(version->mid(9));
+        post(new ValEvent(evtDevOnline, readerVersion));
         readerOnline = true;
     }
     transact("LED 3C4C5C6S");
@@ -325,11 +332,14 @@ void Thr::writingPass()
     {
         QMutexLocker locker(&handOver);
         pass = cards;
+        recorder = nextRecorder;
     }
+    beginRecording();
     for (qsizetype i = 0; i < pass.size() && running && writing; ++i) {
         post(new MsgEvent(msgInfo, pass.at(i).number + QStringLiteral("...")));
         writeCard(pass.at(i));
     }
+    endRecording();
     // A pass that ends with the run leaves the lamps to the run's closing "LED 3C4C5C6S": on a reader
     // that no longer answers, each command would add its answer time to the stop.
     if (running)

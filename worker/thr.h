@@ -15,6 +15,12 @@
 //    Switching writing off: thr.writing = false. Skipping the current card: thr.skip = true.
 //  - Anti-Repeat: setAntiRepeat(state != Qt::Unchecked) on every change of the check box (on and partly
 //    on both count as on).
+//  - The production record: setRecorder(recorder) before writing is switched on (null: nothing is
+//    recorded). A pass takes the recorder with the card list and calls it in the worker thread: the
+//    claim of each item before its card is touched, the "writing" row before the first page write,
+//    the outcome before the card is reported done, and endPass() at the end. When the record fails,
+//    nothing more is written: the pass stops with evtJournal (Stopped); an item another desk holds is
+//    left with evtJournal (Taken, DoneElsewhere) and the pass goes on.
 //  - stop() blocks until the run has ended; the worker checks `running` at least once per command
 //    exchange, every sleep returns at once when `running` is cleared, and every exchange ends within its
 //    deadline whatever the device on the line does (reader/proto.h), so a run ends soon after a stop.
@@ -41,12 +47,16 @@
 #include <QThread>
 #include <atomic>
 #include <climits>
+#include <QElapsedTimer>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 
 #include "reader/comport.h"
 #include "reader/proto.h"
+#include "worker/cardkinds.h"
+#include "worker/cardrecorder.h"
 
 class QEvent;
 struct CardKindInfo;
@@ -84,6 +94,8 @@ public:
     void beginWriting(const QList<Card> &cards, bool lockCards);
     void setAntiRepeat(bool on);
     bool antiRepeat() const;
+    // The production record for the next writing passes; null: none.
+    void setRecorder(std::shared_ptr<CardRecorder> recorder);
 
     // Starts a run; a run still going is stopped (and waited for, up to stopLimit) first. Returns 0, or
     // -1 when the old run did not end: then no run is started, and evtEnd says so to the receiver.
@@ -138,6 +150,10 @@ private:
         int refusedInRow = 0;    // writes of pages 4 and 5 refused in a row by the card `uid`
         // Each report is posted once per spell: no card, the card written last, the card gone.
         bool waitRep = false, chgRep = false, outRep = false;
+        CardKind cardKind = CardKind::Unknown; // of the card that answered last
+        // The production record: the item is claimed by this desk; since when the claim was renewed.
+        bool claimed = false;
+        QElapsedTimer renewed = QElapsedTimer();
     };
     // What probing for a card of one kind came to: a card (its serial taken), no card, or a failure
     // that ends the attempt.
@@ -165,12 +181,30 @@ private:
     void countedFailure(CardTry &t, int page);
     void endItem(quint64 handle, bool written);
 
+    // The production record (worker/cardrecord.cpp). Each returns false when the item is to be left:
+    // the record failed (the pass is stopped) or another desk has the item.
+    void beginRecording();
+    void endRecording();
+    bool recordClaim(CardTry &t, const QString &number);
+    bool recordBegin(CardTry &t);
+    bool recordOutcome(CardTry &t, CardRecorder::Outcome outcome, bool locked);
+    bool renewClaim(CardTry &t);
+    void recordInvalid(const Card &card);
+    void recordLeft(CardTry &t, bool written);
+    // The record failed: stops the pass (writing off) and tells the window.
+    void recordFailed(CardTry &t, const QString &error, bool unsure);
+    void recordLost(CardTry &t, const QString &desk);
+
     std::atomic<QObject *> receiver{nullptr};
     std::atomic<bool> antiRepeatOn{false};
 
-    mutable QMutex handOver; // guards name and cards
+    mutable QMutex handOver; // guards name, cards and nextRecorder
     QString name;
     QList<Card> cards;
+    std::shared_ptr<CardRecorder> nextRecorder;
+    // The recorder of the pass under way and the reader's version; worker thread only.
+    std::shared_ptr<CardRecorder> recorder;
+    QString readerVersion;
 
     std::mutex sleepMutex;
     std::condition_variable sleeper;

@@ -104,6 +104,34 @@ CardTexts formatCard(const QString &format, qint64 number, int version)
     return s.make(number, s.versionText(version));
 }
 
+CardTexts splitCard(const QString &format, const QString &number)
+{
+    const Split s(format);
+    const qsizetype versionWidth = s.hasVersion ? 1 : 0;
+    const qsizetype width = number.size() - s.pre.size() - s.mid.size() - s.post.size() - versionWidth;
+    const CardTexts whole{number, QString(), QString(), QString(), QString()};
+    if (s.width == 0 || width < s.width)
+        return whole;
+    // The pieces in the order they stand in the number.
+    const qsizetype firstWidth = s.versionFirst ? versionWidth : width;
+    const qsizetype secondWidth = s.versionFirst ? width : versionWidth;
+    qsizetype at = 0;
+    const auto take = [&](qsizetype n) {
+        const QString piece = number.mid(at, n);
+        at += n;
+        return piece;
+    };
+    CardTexts t;
+    t.pre = take(s.pre.size());
+    t.fld1 = take(firstWidth);
+    t.mid = take(s.mid.size());
+    t.fld2 = take(secondWidth);
+    t.post = take(s.post.size());
+    if (t.pre != s.pre || t.mid != s.mid || t.post != s.post)
+        return whole;
+    return t;
+}
+
 bool formatHasZBlock(const QString &format)
 {
     return layoutOf(format).p >= 0;

@@ -28,6 +28,10 @@ struct CardTexts
 // The five texts for the running number `number` and the version digit `version`.
 CardTexts formatCard(const QString &format, qint64 number, int version);
 
+// The five texts of a card number that `format` made (the inverse of formatCard): the running number
+// takes whatever width the number leaves it. A number the format cannot have made is one piece, pre.
+CardTexts splitCard(const QString &format, const QString &number);
+
 // True when the format holds a Z block (without one, every card would carry the same number).
 bool formatHasZBlock(const QString &format);
 

@@ -46,6 +46,8 @@ public:
     void setWritten(CardKind kind, quint32 serial, bool locked);
     // The item is being written again: what was said of an earlier card no longer holds.
     void clearWritten();
+    // A card holds the item's number (written in this program or, as the record says, elsewhere).
+    bool isWritten() const { return written; }
     // The worker refused the item's number (it cannot be written): the skip that ends the item then
     // leaves its error showing, which says more than "skipped".
     void setRefused(bool on) { refused = on; }

@@ -34,7 +34,11 @@ void Main::btnAdd_clicked()
         const Generated generated = generateCards(format, start, stop, step, spbVers.value());
         if (!generated.log.isEmpty())
             cmbLog->addLine(generated.log);
-        lv.addCards(generated.cards);
+        if (journal)
+            journal->generate(JournalBatches::Range::make(format, start, stop, step, spbVers.value()),
+                              generated.cards);
+        else
+            lv.addCards(generated.cards);
     }
     // Also after a Generate that added nothing.
     updateListButtons();

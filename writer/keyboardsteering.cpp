@@ -10,6 +10,8 @@
 #include <QShortcut>
 #include <QToolTip>
 
+#include <algorithm>
+
 KeyboardSteering::KeyboardSteering(QWidget *window) : QObject(window), window(window)
 {
 }
@@ -59,12 +61,18 @@ void KeyboardSteering::menuKeys(QMenuBar *bar)
     menuShortcuts.clear();
     if (!bar)
         return;
+    // Each menu its own letter: the first of its title that no menu before it took (two menus on one
+    // key would leave the key doing nothing).
+    QString taken;
     const QList<QAction *> titles = bar->actions();
     for (QAction *title : titles) {
-        const QString text = title->text();
-        if (text.isEmpty() || !text.at(0).isLetterOrNumber())
+        const QString text = title->text().toUpper();
+        const auto letter = std::find_if(text.cbegin(), text.cend(),
+                                         [&](QChar c) { return c.isLetterOrNumber() && !taken.contains(c); });
+        if (letter == text.cend())
             continue;
-        auto *shortcut = new QShortcut(QKeySequence(QStringLiteral("Alt+") + text.at(0).toUpper()), window);
+        taken += *letter;
+        auto *shortcut = new QShortcut(QKeySequence(QStringLiteral("Alt+") + *letter), window);
         connect(shortcut, &QShortcut::activated, bar, [bar, title] { bar->setActiveAction(title); });
         menuShortcuts.append(shortcut);
     }

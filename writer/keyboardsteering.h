@@ -5,7 +5,8 @@
 //  - clickOnReturn(): Return or Enter in a field clicks a button (Generate) while it is enabled; a spin
 //    box takes what was typed into it first; the key is shown in that button's tool tip as well;
 //  - menuKeys(): Alt and the first letter of each menu title opens that menu (titles carry no
-//    mnemonic marks); call it again when the titles change language.
+//    mnemonic marks; where an earlier menu took that letter, the title's next free one); call it
+//    again when the titles change language.
 
 #include <QHash>
 #include <QKeySequence>

@@ -52,15 +52,19 @@ void LvW::retranslate()
     headerItem()->setText(1, tr("Status"));
 }
 
-void LvW::addCards(const QList<CardTexts> &list)
+QList<CardItem *> LvW::addCards(const QList<CardTexts> &list)
 {
+    QList<CardItem *> made;
     if (list.isEmpty())
-        return;
+        return made;
     cards->reserve(cards->size() + list.size());
     QList<QTreeWidgetItem *> items;
     items.reserve(list.size());
-    for (const CardTexts &t : list)
-        items.append(new CardItem(cards.data(), t));
+    made.reserve(list.size());
+    for (const CardTexts &t : list) {
+        made.append(new CardItem(cards.data(), t));
+        items.append(made.constLast());
+    }
 
     // Generate mostly appends numbers that already follow the list's order by number. Then the new
     // rows only need appending, and the full sort that comes with switching sorting back on is
@@ -81,6 +85,7 @@ void LvW::addCards(const QList<CardTexts> &list)
     cards->keepOrder = inOrder;
     setSortingEnabled(true); // sorts the list, or with keepOrder leaves it as it is
     cards->keepOrder = false;
+    return made;
 }
 
 void LvW::headerSizeChange(int, int, int)

@@ -27,8 +27,8 @@ public:
     void retranslate();
 
     // Appends one item per entry, in one step (much faster than one CardItem after the other); the
-    // items take their places in the current sort order.
-    void addCards(const QList<CardTexts> &cards);
+    // items take their places in the current sort order. Returns the new items, one per entry in order.
+    QList<CardItem *> addCards(const QList<CardTexts> &cards);
 
     // The live item with this handle, or null when there is none (any more).
     CardItem *card(quint64 handle) const { return cards->find(handle); }

@@ -7,6 +7,9 @@
 #include "app/sqcfg.h"
 #include "images/images.h"
 #include "reader/portnames.h"
+#include "writer/batchmenu.h"
+#include "writer/cardformat.h"
+#include "writer/question.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>
@@ -29,7 +32,15 @@ Main::StatusIcons loadStatusIcons()
 
 } // namespace
 
-Main::Main()
+Main::Main() : Main(nullptr)
+{
+}
+
+Main::Main(const JournalSetup &journal) : Main(&journal)
+{
+}
+
+Main::Main(const JournalSetup *journalSetup)
     : SQMain(22),
       statusIcons(loadStatusIcons()),
       frBtn(this),
@@ -73,6 +84,15 @@ Main::Main()
     buildLayout();
     setUpPortChooser();
     setUpButtons();
+    restoreSeries();
+    if (journalSetup) {
+        journal = std::make_unique<JournalSession>(*this, *journalSetup);
+        journal->start();
+        batchMenu = new BatchMenu(*this, *journal);
+        addMenu(batchMenu);
+        updateListButtons();
+    }
+    keys.menuKeys(mbMnu);
     fitToLayout();
 }
 
@@ -238,7 +258,6 @@ void Main::setUpButtons()
     keys.clickOnReturn(btnAdd, {&ledFormat, &spbStart, &spbStop, &spbStep, &spbVers});
     keys.bind(btnRun, QKeySequence(Qt::Key_F5));
     keys.bind(btnSkip, QKeySequence(Qt::Key_F6));
-    keys.menuKeys(mbMnu);
 }
 
 Main::~Main()
@@ -246,6 +265,8 @@ Main::~Main()
     // The format field outlives the spin boxes its filter touches: no focus-out may reach the
     // filter while the members go.
     ledFormat.removeEventFilter(this);
+    delete batchMenu;
+    batchMenu = nullptr;
     // Members go in reverse order: the worker first (its destructor stops it and waits).
 }
 
@@ -266,6 +287,8 @@ void Main::retranslate()
     setTexts();
     lv.retranslate();
     board.retranslate();
+    if (batchMenu)
+        batchMenu->retranslate();
     SQMain::retranslate();
     keys.menuKeys(mbMnu);
 }
@@ -294,18 +317,49 @@ void Main::closeEvent(QCloseEvent *e)
         return;
     }
     cfg.set("port", cmbPort.currentText().toUtf8().constData());
+    storeSeries();
     SQMain::closeEvent(e);
 }
 
 bool Main::askYesNo(QMessageBox::Icon icon, const QString &name, const QString &caption, const QString &text,
                     bool noDefault)
 {
-    QMessageBox box(icon, caption, text, QMessageBox::NoButton, this);
-    box.setObjectName(name);
-    QPushButton *yes = box.addButton(tr("Yes"), QMessageBox::YesRole);
-    QPushButton *no = box.addButton(tr("No"), QMessageBox::NoRole);
-    box.setDefaultButton(noDefault ? no : yes);
-    box.setEscapeButton(no);
-    box.exec();
-    return box.clickedButton() == yes;
+    return askChoice(this, icon, name, caption, text,
+                     {{tr("Yes"), QMessageBox::YesRole}, {tr("No"), QMessageBox::NoRole}}, noDefault ? 1 : 0,
+                     1)
+           == 0;
+}
+
+void Main::restoreSeries()
+{
+    const auto number = [](const char *key, int fallback) {
+        bool ok = false;
+        const int v = QByteArray(cfg.get(key, "")).toInt(&ok);
+        return ok ? v : fallback;
+    };
+    const QByteArray format = cfg.get("Main.format", "");
+    if (!format.isEmpty()) {
+        ledFormat.setText(QString::fromUtf8(format));
+        // The limits that leaving the field would set.
+        spbStart.setMaximum(formatLimit(ledFormat.text()));
+        spbStop.setMaximum(formatLimit(ledFormat.text()));
+    }
+    spbStart.setValue(number("Main.start", spbStart.value()));
+    spbStop.setValue(number("Main.stop", spbStop.value()));
+    spbStep.setValue(number("Main.step", spbStep.value()));
+    spbVers.setValue(number("Main.version", spbVers.value()));
+    chkLock.setChecked(number("Main.lock", 0) != 0);
+    const int repeat = number("Main.repeat", 0);
+    chkRpt.setCheckState(repeat == 2 ? Qt::Checked : repeat == 1 ? Qt::PartiallyChecked : Qt::Unchecked);
+}
+
+void Main::storeSeries()
+{
+    cfg.set("Main.format", ledFormat.text().toUtf8().constData());
+    cfg.setInt("Main.start", spbStart.value());
+    cfg.setInt("Main.stop", spbStop.value());
+    cfg.setInt("Main.step", spbStep.value());
+    cfg.setInt("Main.version", spbVers.value());
+    cfg.setInt("Main.lock", chkLock.isChecked() ? 1 : 0);
+    cfg.setInt("Main.repeat", int(chkRpt.checkState()));
 }

@@ -18,6 +18,16 @@
 // pbPass). Keys (`keys`): Delete, Return in the format and range fields, F5 Start/Stop, F6 Skip, Alt
 // and a menu title's first letter. Closing while a pass runs asks first ("msgClose", "No" default).
 //
+// Built with a JournalSetup, the window keeps the production record (`journal`, a JournalSession):
+// the list is the desk's current batch, restored at start; Generate records the numbers and asks
+// about numbers written before; Start asks about done items and hands the worker a recorder; a Batch
+// menu (BatchMenu) starts, opens and exports batches. Built without one (tests), it records nothing
+// and asks nothing of that.
+//
+// The series fields (format, Start, Stop, Step, Version, Lock Cards, Anti-Repeat) are kept in the
+// settings ("Main.format", "Main.start", "Main.stop", "Main.step", "Main.version", "Main.lock",
+// "Main.repeat") when the window closes and restored when it is built.
+//
 // What the worker needs is handed over, never read from the widgets by the worker thread:
 //  - the port combo's current text when connecting (before the worker starts);
 //  - a snapshot of the card list (handles and numbers, display order) when writing is switched on;
@@ -42,11 +52,13 @@
 #include "widgets/sqiconset.h"
 #include "worker/thr.h"
 #include "writer/formatvalidator.h"
+#include "writer/journalsession.h"
 #include "writer/keyboardsteering.h"
 #include "writer/lvw.h"
 #include "writer/passboard.h"
 #include "writer/writingpass.h"
 
+class BatchMenu;
 class CardEvent;
 class CardItem;
 class ReadEvent;
@@ -58,6 +70,8 @@ class Main : public SQMain
     Q_OBJECT
 public:
     Main();
+    // With the production record at `journal`.
+    explicit Main(const JournalSetup &journal);
     ~Main() override;
     Main(const Main &) = delete;
     Main &operator=(const Main &) = delete;
@@ -110,6 +124,9 @@ public:
     SQIconSet isSkip;
     QToolButton btnSkip;
     LvW lv;
+    // The production record; null without one.
+    std::unique_ptr<JournalSession> journal;
+    BatchMenu *batchMenu = nullptr;
     // The writing pass; fed by btnRun_toggled and the worker's card events.
     WritingPass pass;
     // The prompt and the progress line, and the window's keys.
@@ -133,6 +150,10 @@ public slots:
     // Leaves the card at hand unwritten and goes on with the next one.
     void btnSkip_clicked();
 
+public:
+    // Enables Delete and Start exactly when the list has items; the progress line follows the list.
+    void updateListButtons();
+
 protected:
     // On the format field's focus-out: Start and Stop get as many nines as the format has Z as
     // their maximum. Never consumes an event.
@@ -143,6 +164,7 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    explicit Main(const JournalSetup *journal);
     // The steps of construction: the widgets' object names, texts, ranges and behaviour; the
     // layouts; the port chooser and the connect button; the tool buttons.
     void setUpWidgets();
@@ -160,8 +182,9 @@ private:
     void skipEvent(quint64 handle);
     // Makes the item the only selected one, the current one, and scrolls it into view.
     void reveal(CardItem *item);
-    // Enables Delete and Start exactly when the list has items; the progress line follows the list.
-    void updateListButtons();
+    // The series fields from the settings, and back.
+    void restoreSeries();
+    void storeSeries();
     // The log lines of the worker's port and reader failures, and of a card read while not writing.
     void portOpenFailed(const ValEvent &e);
     void logImportant(const QString &line);

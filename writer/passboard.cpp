@@ -119,6 +119,12 @@ void PassBoard::listChanged()
 {
     if (!pass.running())
         passShown = false;
+    listWritten = 0;
+    for (int i = 0, n = list.topLevelItemCount(); i < n; ++i) {
+        const QTreeWidgetItem *item = list.topLevelItem(i);
+        if (item->type() == CardItem::Type && static_cast<const CardItem *>(item)->isWritten())
+            ++listWritten;
+    }
     refresh();
 }
 
@@ -198,7 +204,9 @@ void PassBoard::showProgress()
     std::optional<double> rate;
     if (listed == 0) {
         total = 0;
-    } else if (passShown) {
+    } else if (!passShown) {
+        done = listWritten;
+    } else {
         done = pass.done();
         errors = pass.errors();
         skipped = pass.skipped();

@@ -9,8 +9,8 @@
 // runs down). Texts follow a language change with retranslate().
 //
 // The progress line counts the writing pass while it runs and after it, until the list is changed;
-// otherwise it counts the list as the next pass would start it ("0 of N done"); it is empty while the
-// list is.
+// otherwise it counts the list: its numbers that a card holds (written here, or restored from the
+// record) of all ("37 of 120 done"); it is empty while the list is.
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -68,6 +68,7 @@ private:
 
     const WritingPass &pass;
     const LvW &list;
-    bool passShown = false; // the progress line counts the pass
-    qsizetype seenDone = 0; // the pass's done count when last looked at
+    bool passShown = false;    // the progress line counts the pass
+    qsizetype listWritten = 0; // else: the list's numbers that a card holds
+    qsizetype seenDone = 0;    // the pass's done count when last looked at
 };

@@ -55,6 +55,10 @@ void Main::customEvent(QEvent *e)
     case evtReason:
         logImportant(static_cast<ReasonEvent *>(e)->text());
         break;
+    case evtJournal:
+        if (journal)
+            journal->event(*static_cast<JournalEvent *>(e));
+        break;
     default:
         break;
     }

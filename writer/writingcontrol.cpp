@@ -3,6 +3,7 @@
 
 #include "writer/main.h"
 
+#include "writer/batchmenu.h"
 #include "writer/carditem.h"
 
 #include <QCoreApplication>
@@ -42,11 +43,21 @@ void Main::btnRun_toggled(bool on)
             if (!btnRun.isChecked())
                 return;
         }
-        if (!btnPort.isChecked())
-            btnPort.setChecked(true);
         // The list cannot change while writing (Generate, Delete and the list are disabled), so the
         // worker's copy stays true to what is shown.
-        pass.begin(cardSnapshot(), QDateTime::currentDateTime());
+        QList<Thr::Card> cards = cardSnapshot();
+        if (journal) {
+            // Refused (the journal cannot be written), or the operator cancelled.
+            if (!journal->preparePass(cards)) {
+                btnRun.setChecked(false);
+                return;
+            }
+            if (!btnRun.isChecked())
+                return;
+        }
+        if (!btnPort.isChecked())
+            btnPort.setChecked(true);
+        pass.begin(cards, QDateTime::currentDateTime());
         thr.beginWriting(pass.cards(), chkLock.isChecked());
     } else {
         thr.writing = false;
@@ -69,6 +80,8 @@ void Main::btnSkip_clicked()
 void Main::btnDel_clicked()
 {
     const QList<QTreeWidgetItem *> chosen = lv.selectedItems();
+    if (journal)
+        journal->remove(chosen);
     if (!chosen.isEmpty() && chosen.size() == lv.topLevelItemCount())
         lv.clear(); // all of them, in one step
     else
@@ -81,6 +94,8 @@ void Main::setInputsEnabled(bool on)
     for (QWidget *input :
          std::initializer_list<QWidget *>{&ledFormat, &spbStart, &spbStop, &chkLock, &spbStep, &spbVers, &lv})
         input->setEnabled(on);
+    if (batchMenu)
+        batchMenu->setWriting(!on);
 }
 
 void Main::updateListButtons()

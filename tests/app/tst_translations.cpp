@@ -86,8 +86,19 @@ const QStringList languages{QStringLiteral("deutsch"), QStringLiteral("francais"
 // Texts whose right translation is the English word itself, per language.
 const QMap<QString, QList<Key>> sameAsSource{
     {QStringLiteral("deutsch"),
-     {{"Main", "Format", {}}, {"Main", "Start", {}}, {"Main", "Version", {}}, {"LvW", "Status", {}}}},
-    {QStringLiteral("francais"), {{"Main", "Format", {}}, {"Main", "Version", {}}}},
+     {{"Main", "Format", {}},
+      {"Main", "Start", {}},
+      {"Main", "Version", {}},
+      {"LvW", "Status", {}},
+      {"BatchDialog", "Format", {}},
+      {"JournalSession", "Journal", {}}}},
+    {QStringLiteral("francais"),
+     {{"Main", "Format", {}},
+      {"Main", "Version", {}},
+      {"BatchDialog", "Date", {}},
+      {"BatchDialog", "Format", {}},
+      {"JournalSession", "Journal", {}},
+      {"JournalSession", "journal %1", {}}}},
 };
 
 } // namespace

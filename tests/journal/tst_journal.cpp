@@ -262,6 +262,101 @@ private slots:
         QCOMPARE(b.claim(ids[2], list[2]).result, Journal::ClaimResult::Claimed);
     }
 
+    // A done item is claimed again only when asked to (the operator chose "Write again"); left without a
+    // new card, or after a new card failed and its claim ran out, it is still done: its first card holds
+    // the number.
+    void writeAgain()
+    {
+        NEW_JOURNAL(tj);
+        Journal a;
+        OPEN(a, tj, QStringLiteral("desk-a"));
+        qint64 batch = 0;
+        const QStringList list = numbers(1, 2);
+        const QList<qint64> ids = addBatch(a, list, &batch);
+        QVERIFY(writeDone(a, ids[0], list[0], 0x20000001));
+        QVERIFY(writeDone(a, ids[1], list[1], 0x20000002));
+        QCOMPARE(a.claim(ids[0], list[0]).result, Journal::ClaimResult::DoneBy);
+
+        QCOMPARE(a.claim(ids[0], list[0], true).result, Journal::ClaimResult::Claimed);
+        CHECK(a.finish(ids[0], JournalOutcome::Skipped));
+        QCOMPARE(a.claim(ids[1], list[1], true).result, Journal::ClaimResult::Claimed);
+        CHECK(a.beginWrite(ids[1], 0x20000003, QStringLiteral("HITAG 2")).status);
+        CHECK(a.finish(ids[1], JournalOutcome::Error, {0x20000003, QStringLiteral("HITAG 2"), false}));
+        QCOMPARE(states(a, batch), (QList<ItemState>{ItemState::Done, ItemState::Taken}));
+        a.close();
+        now += Journal::defaultLease + 1;
+        Journal after;
+        OPEN(after, tj, QStringLiteral("desk-a"));
+        const JournalBatches::Batch b = JournalBatches(after).load(batch);
+        QCOMPARE(states(after, batch), (QList<ItemState>{ItemState::Done, ItemState::Done}));
+        QCOMPARE(b.items[0].serial, 0x20000001u);
+        QCOMPARE(JournalBatches(after).written(list).found.size(), 2);
+    }
+
+    // Items deleted from the list leave their batch (not loaded, not counted) but not the record; an
+    // item another session is writing stays.
+    void removeItems()
+    {
+        NEW_JOURNAL(tj);
+        Journal a;
+        OPEN(a, tj, QStringLiteral("desk-a"));
+        Journal b;
+        OPEN(b, tj, QStringLiteral("desk-b"));
+        qint64 batch = 0;
+        const QStringList list = numbers(1, 4);
+        const QList<qint64> ids = addBatch(a, list, &batch);
+        QVERIFY(writeDone(a, ids[0], list[0], 0x20000001));
+        QCOMPARE(b.claim(ids[2], list[2]).result, Journal::ClaimResult::Claimed);
+        CHECK(JournalBatches(a).remove({ids[0], ids[1], ids[2]}));
+
+        JournalBatches::Batch left = JournalBatches(a).load(batch);
+        QCOMPARE(left.items.size(), 2);
+        QCOMPARE(left.items[0].id, ids[2]);
+        QCOMPARE(left.items[1].id, ids[3]);
+        QCOMPARE(left.counts.total, 2);
+        const QList<JournalBatches::Info> infos = JournalBatches(a).list();
+        QCOMPARE(infos[0].total, 2);
+        QCOMPARE(infos[0].done, 0);
+        QCOMPARE(JournalBatches(a).written({list[0]}).found.size(), 1); // still on its card
+        QCOMPARE(a.cardHistory(0x20000001).size(), 1);
+        // Generate appends after the removed ones.
+        const JournalBatches::Added more =
+            JournalBatches(a).add(batch, JournalBatches::Range::make(fmt, 9, 9, 1, 2), numbers(9, 1));
+        CHECK(more.status);
+        left = JournalBatches(a).load(batch);
+        QCOMPARE(left.items.size(), 3);
+        QCOMPARE(left.items[2].pos, 4);
+    }
+
+    // A program instance that ended without finishing its card (crashed, killed) keeps its claims until
+    // their lease runs out, unless another instance that knows it has ended releases them: the card it
+    // was writing then reads unsure at once.
+    void releaseEndedSession()
+    {
+        NEW_JOURNAL(tj);
+        Journal a;
+        OPEN(a, tj, QStringLiteral("desk-a"));
+        a.setSession(QStringLiteral("session-a"));
+        qint64 batch = 0;
+        const QStringList list = numbers(1, 3);
+        const QList<qint64> ids = addBatch(a, list, &batch);
+        QCOMPARE(a.claim(ids[0], list[0]).result, Journal::ClaimResult::Claimed);
+        CHECK(a.beginWrite(ids[0], 0x20000001, QStringLiteral("HITAG S")).status);
+        QCOMPARE(a.claim(ids[1], list[1]).result, Journal::ClaimResult::Claimed);
+        a.close();
+
+        Journal b;
+        OPEN(b, tj, QStringLiteral("desk-a"));
+        QCOMPARE(b.liveSessions(batch), QStringList{QStringLiteral("session-a")});
+        QCOMPARE(b.liveSessions(12345), QStringList{QStringLiteral("session-a")}); // by its "writing" row
+        QCOMPARE(states(b, batch), (QList<ItemState>{ItemState::Taken, ItemState::Taken, ItemState::Open}));
+        CHECK(b.releaseSession(QStringLiteral("session-a"), batch));
+        QVERIFY(b.liveSessions(batch).isEmpty());
+        QCOMPARE(states(b, batch), (QList<ItemState>{ItemState::Unsure, ItemState::Open, ItemState::Open}));
+        QCOMPARE(b.unsure().size(), 1);
+        QCOMPARE(b.claim(ids[1], list[1]).result, Journal::ClaimResult::Claimed);
+    }
+
     // A journal of version 1 (the tables and rows as that version left them) is brought forward on open,
     // keeps its batches and rows, and works with what the newer version added.
     void migrationFromVersion1()

@@ -51,6 +51,25 @@ QString EventRecorder::describe(const QEvent *e)
         return QStringLiteral("Skip #%1").arg(static_cast<const ValEvent *>(e)->item);
     case evtReason:
         return QStringLiteral("Reason ") + static_cast<const ReasonEvent *>(e)->text();
+    case evtJournal: {
+        auto j = static_cast<const JournalEvent *>(e);
+        switch (j->kind) {
+        case JournalEvent::Stopped:
+            return QStringLiteral("Journal stopped #%1%2: %3")
+                .arg(j->item)
+                .arg(j->unsure ? QStringLiteral(" unsure") : QString(), j->text);
+        case JournalEvent::Taken:
+            return QStringLiteral("Journal taken #%1 %2").arg(j->item).arg(j->desk);
+        case JournalEvent::DoneElsewhere:
+            return QStringLiteral("Journal done #%1 %2").arg(j->item).arg(j->desk);
+        case JournalEvent::Overwrote:
+            return QStringLiteral("Journal overwrote #%1 %2 %3 #%4")
+                .arg(j->item)
+                .arg(QString::asprintf("%08X", j->serial), j->number)
+                .arg(j->previousItem);
+        }
+        return QString();
+    }
     default:
         return QString();
     }

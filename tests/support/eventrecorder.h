@@ -1,7 +1,9 @@
 #pragma once
 // A receiver for the worker's events: keeps each one as a short line, in the order delivered, e.g.
 // "DevWait", "Msg 0 TIMEOUT", "Read A1B2C3", "DevOnline 2.1", "Card 5 #7", "Card 8 #7 p4", "Skip #7",
-// "ListDone", "Reason no reader answers on ttyS9", "End" (#n: the item's handle; numbers in hex for Read).
+// "ListDone", "Reason no reader answers on ttyS9", "End" (#n: the item's handle; numbers in hex for
+// Read); the production record's news as "Journal stopped #7 unsure: TEXT", "Journal taken #7 DESK",
+// "Journal done #7 DESK", "Journal overwrote #7 SERIAL NUMBER #PREVIOUS".
 
 #include <QObject>
 #include <QStringList>

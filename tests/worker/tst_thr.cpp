@@ -1,15 +1,22 @@
 // The card worker over a scripted reader: each row is a transcript of the reader's side (the script
 // fails the row on any command out of order), the events the window gets, the exact debug lines and the
-// pauses the worker takes.
+// pauses the worker takes; with a production record, also its calls and where in the transcript each
+// came.
 
 #include <QtTest>
 
 #include <functional>
 
+#include "journal/journal.h"
+#include "journal/journalbatches.h"
+#include "journal/journalexport.h"
+#include "journal/journalrecorder.h"
 #include "tests/support/debugcollector.h"
 #include "tests/support/eventrecorder.h"
 #include "tests/support/scriptedport.h"
+#include "tests/support/testjournal.h"
 #include "tests/support/testthr.h"
+#include "worker/cardrecorder.h"
 #include "worker/thr.h"
 
 using SP = ScriptedPort;
@@ -34,6 +41,10 @@ struct Row
     Hook hook = {};
     // When given: every evtCard with what it says of the card (EventRecorder::cards).
     QStringList cardEvents = {};
+    // When given, the pass has a production record (FakeRecorder): the calls it must get, and what it
+    // answers to a call (by the call's text) instead of yes.
+    QStringList journal = {};
+    QHash<QString, QString> answers = {};
 };
 
 Q_DECLARE_METATYPE(Script)
@@ -203,6 +214,90 @@ Pauses times(unsigned ms, int n)
     return Pauses(n, ms);
 }
 
+// A production record that notes each call together with the command the reader got last before it
+// ("claim #11 12345 after LED 3C4S"), and answers as told by the call's text: "fail TEXT" (the record
+// failed with that error), "lost DESK", "taken DESK", "done DESK", "held NUMBER HANDLE" (the card held
+// that number, for that list item); anything else is yes.
+class FakeRecorder : public CardRecorder
+{
+public:
+    FakeRecorder(const SP &port, const QHash<QString, QString> &answers) : port(port), answers(answers) {}
+
+    QStringList calls() const
+    {
+        QMutexLocker lock(&mutex);
+        return log;
+    }
+
+    void setReader(const QString &name, const QString &version) override
+    {
+        note(QStringLiteral("reader %1 %2").arg(name, version));
+    }
+    Claim claim(quint64 handle, const QString &number) override
+    {
+        const QString a = note(QStringLiteral("claim #%1 %2").arg(handle).arg(number));
+        if (a.startsWith(QLatin1String("fail ")))
+            return {Claim::Failed, QString(), a.mid(5)};
+        if (a.startsWith(QLatin1String("taken ")))
+            return {Claim::TakenBy, a.mid(6), QString()};
+        if (a.startsWith(QLatin1String("done ")))
+            return {Claim::DoneBy, a.mid(5), QString()};
+        return {Claim::Claimed, QString(), QString()};
+    }
+    Begin beginWrite(quint64 handle, quint32 serial, const QString &kind) override
+    {
+        const QString a = note(QStringLiteral("begin #%1 %2 %3").arg(handle).arg(hex(serial), kind));
+        Begin b;
+        b.result = result(a);
+        if (a.startsWith(QLatin1String("held "))) {
+            const QStringList parts = a.split(u' ');
+            b.previous.held = true;
+            b.previous.number = parts.value(1);
+            b.previous.handle = parts.value(2).toULongLong();
+        }
+        return b;
+    }
+    Result renewClaim(quint64 handle) override
+    {
+        return result(note(QStringLiteral("renew #%1").arg(handle)));
+    }
+    Result finish(quint64 handle, Outcome outcome, const Card &card) override
+    {
+        static const char *const names[] = {"Done", "Error", "Skipped", "Refused", "Invalid"};
+        return result(note(QStringLiteral("finish #%1 %2 %3 %4%5")
+                               .arg(handle)
+                               .arg(QLatin1String(names[int(outcome)]), hex(card.serial),
+                                    card.kind.isEmpty() ? QStringLiteral("-") : card.kind,
+                                    card.locked ? QStringLiteral(" locked") : QString())));
+    }
+    void endPass() override { note(QStringLiteral("endPass")); }
+
+private:
+    static QString hex(quint32 v) { return QString::asprintf("%08X", v); }
+    static Result result(const QString &a)
+    {
+        if (a.startsWith(QLatin1String("fail ")))
+            return {false, a.mid(5), false, QString()};
+        if (a.startsWith(QLatin1String("lost ")))
+            return {false, QStringLiteral("journal error: lost"), true, a.mid(5)};
+        return {};
+    }
+    QString note(const QString &call)
+    {
+        const QList<QByteArray> writes = port.writes();
+        QMutexLocker lock(&mutex);
+        log.append(writes.isEmpty()
+                       ? call
+                       : call + QStringLiteral(" after ") + QString::fromLatin1(writes.last().trimmed()));
+        return answers.value(call);
+    }
+
+    const SP &port;
+    const QHash<QString, QString> answers;
+    mutable QMutex mutex;
+    QStringList log;
+};
+
 // Keeps the worker alive until the test is done with it.
 struct Rig
 {
@@ -243,6 +338,14 @@ private slots:
     // Refusals while finding the card.
     void finding_data();
     void finding() { checkRun(); }
+    // The production record: claims, the "writing" row before the first page write, the outcome before
+    // the card is reported done, and what the worker does when the record says no.
+    void journal_data();
+    void journal() { checkRun(); }
+    // Every outcome the worker records reaches the journal's export with its card's serial and kind.
+    void recordedOutcomes();
+    // A journal file removed while the worker waits for a card: the card found next is not written.
+    void vanishedJournal();
 
     void stopIsPrompt_data();
     void stopIsPrompt();
@@ -1118,12 +1221,287 @@ void TstThr::finding_data()
                 }});
 }
 
+void TstThr::journal_data()
+{
+    QTest::addColumn<Row>("row");
+    const QStringList s1 = card("12345", 11);
+    const QString reader = QStringLiteral("reader ttyS9 readersim 1.0 after LED 3C4S");
+    const QString fail = QStringLiteral("fail journal error: disk full");
+    addRun({.name = "a written card: claimed, its writing row before page 4, its outcome before the beep",
+            .script =
+                [](SP &p) {
+                    passStart(p);
+                    writeS(p, "1A2B3C4D", true);
+                    passEnd(p);
+                },
+            .events = evStart + s1 + QStringList{"Card 2 #11"} + evEnd,
+            .debug = dbgStart + QStringList{"writeCard() HITAG S card: 1A2B3C4D"} + dbgEnd,
+            .cards = one(),
+            .writing = true,
+            .lock = true,
+            .journal = {
+                reader, "claim #11 12345 after LED 3C4S", "begin #11 1A2B3C4D HITAG S after CSELECT 1A2B3C4D",
+                "finish #11 Done 1A2B3C4D HITAG S locked after CREAD 1", "endPass after SOUND 4000, 5"}});
+    addRun(
+        {.name = "no page is written when the writing row cannot be recorded; the pass stops",
+         .script =
+             [](SP &p) {
+                 passStart(p);
+                 hitagS(p, "1A2B3C4D");
+                 passEnd(p);
+             },
+         .events =
+             evStart + s1 + QStringList{"Journal stopped #11: journal error: disk full", "Skip #11"} + evEnd,
+         .debug = dbgStart
+                  + QStringList{"writeCard() HITAG S card: 1A2B3C4D",
+                                "Thr::writeCard() ERR journal: journal error: disk full"}
+                  + dbgEnd,
+         .cards = {{11, "12345"}, {12, "12346"}},
+         .writing = true,
+         .journal = {reader, "claim #11 12345 after LED 3C4S",
+                     "begin #11 1A2B3C4D HITAG S after CSELECT 1A2B3C4D", "endPass after CSELECT 1A2B3C4D"},
+         .answers = {{"begin #11 1A2B3C4D HITAG S", fail}}});
+    addRun({.name = "a card is not reported done before its outcome is recorded",
+            .script =
+                [](SP &p) {
+                    passStart(p);
+                    hitagS(p, "1A2B3C4D");
+                    page(p, 4, P4);
+                    page(p, 5, P5);
+                    pageOne(p, "12345678", "12240078");
+                    passEnd(p);
+                },
+            .events = evStart + s1
+                      + QStringList{"Journal stopped #11 unsure: journal error: disk full", "Skip #11"}
+                      + evEnd,
+            .debug = dbgStart
+                     + QStringList{"writeCard() HITAG S card: 1A2B3C4D",
+                                   "Thr::writeCard() ERR journal: journal error: disk full"}
+                     + dbgEnd,
+            .cards = one(),
+            .writing = true,
+            .journal = {reader, "claim #11 12345 after LED 3C4S",
+                        "begin #11 1A2B3C4D HITAG S after CSELECT 1A2B3C4D",
+                        "finish #11 Done 1A2B3C4D HITAG S after CREAD 1", "endPass after CREAD 1"},
+            .answers = {{"finish #11 Done 1A2B3C4D HITAG S", fail}}});
+    addRun(
+        {.name = "a claim that fails stops the pass before any card is looked for",
+         .script =
+             [](SP &p) {
+                 passStart(p);
+                 passEnd(p);
+             },
+         .events =
+             evStart + s1 + QStringList{"Journal stopped #11: journal error: disk full", "Skip #11"} + evEnd,
+         .debug = dbgStart + QStringList{"Thr::writeCard() ERR journal: journal error: disk full"} + dbgEnd,
+         .cards = {{11, "12345"}, {12, "12346"}},
+         .writing = true,
+         .journal = {reader, "claim #11 12345 after LED 3C4S", "endPass after LED 3C4S"},
+         .answers = {{"claim #11 12345", fail}}});
+    addRun({.name = "items another desk holds or has written are left, the pass goes on",
+            .script =
+                [](SP &p) {
+                    passStart(p);
+                    writeS(p, "1A2B3C4D");
+                    passEnd(p);
+                },
+            .events = evStart + card("12345", 11) + QStringList{"Journal taken #11 desk-b", "Skip #11"}
+                      + card("12346", 12) + QStringList{"Journal done #12 desk-c", "Skip #12"}
+                      + card("12345", 13) + QStringList{"Card 2 #13"} + evEnd,
+            .debug = dbgStart
+                     + QStringList{"Thr::writeCard() taken by desk-b", "Thr::writeCard() done by desk-c",
+                                   "writeCard() HITAG S card: 1A2B3C4D"}
+                     + dbgEnd,
+            .cards = {{11, "12345"}, {12, "12346"}, {13, "12345"}},
+            .writing = true,
+            .journal = {reader, "claim #11 12345 after LED 3C4S", "claim #12 12346 after LED 3C4S",
+                        "claim #13 12345 after LED 3C4S", "begin #13 1A2B3C4D HITAG S after CSELECT 1A2B3C4D",
+                        "finish #13 Done 1A2B3C4D HITAG S after CREAD 1", "endPass after SOUND 4000, 5"},
+            .answers = {{"claim #11 12345", "taken desk-b"}, {"claim #12 12346", "done desk-c"}}});
+    addRun(
+        {.name = "a claim lost to another desk when the card comes leaves the item",
+         .script =
+             [](SP &p) {
+                 passStart(p);
+                 hitagS(p, "1A2B3C4D");
+                 passEnd(p);
+             },
+         .events = evStart + s1 + QStringList{"Journal taken #11 desk-b", "Skip #11"} + evEnd,
+         .debug = dbgStart
+                  + QStringList{"writeCard() HITAG S card: 1A2B3C4D", "Thr::writeCard() claim lost to desk-b"}
+                  + dbgEnd,
+         .cards = one(),
+         .writing = true,
+         .journal = {reader, "claim #11 12345 after LED 3C4S",
+                     "begin #11 1A2B3C4D HITAG S after CSELECT 1A2B3C4D", "endPass after CSELECT 1A2B3C4D"},
+         .answers = {{"begin #11 1A2B3C4D HITAG S", "lost desk-b"}}});
+    addRun({.name = "the number a card held is reported before the card is done",
+            .script =
+                [](SP &p) {
+                    passStart(p);
+                    writeS(p, "1A2B3C4D");
+                    passEnd(p);
+                },
+            .events = evStart + s1
+                      + QStringList{"Journal overwrote #11 1A2B3C4D 000000000012 #7", "Card 2 #11"} + evEnd,
+            .debug = dbgStart + QStringList{"writeCard() HITAG S card: 1A2B3C4D"} + dbgEnd,
+            .cards = one(),
+            .writing = true,
+            .journal = {reader, "claim #11 12345 after LED 3C4S",
+                        "begin #11 1A2B3C4D HITAG S after CSELECT 1A2B3C4D",
+                        "finish #11 Done 1A2B3C4D HITAG S after CREAD 1", "endPass after SOUND 4000, 5"},
+            .answers = {{"begin #11 1A2B3C4D HITAG S", "held 000000000012 7"}}});
+    addRun(
+        {.name = "a number that cannot be written, a failed page, the card written last, a skip",
+         .script =
+             [](SP &p) {
+                 passStart(p);
+                 hitagS(p, "1A2B3C4D");
+                 cmd(p, "CWRITE 4," + P4, NOCARD);
+                 writeS(p, "1A2B3C4D");
+                 hitagS(p, "1A2B3C4D");
+                 passEnd(p);
+             },
+         .events = evStart + card("12a45", 10) + QStringList{"Card 9 #10", "Skip #10"} + s1
+                   + QStringList{"Msg 3 write page error", "Card 2 #11"} + card("12345", 12)
+                   + QStringList{"Card 6 #12", "Skip #12"} + evEnd,
+         .debug =
+             dbgStart
+             + QStringList{"Thr::writeCard() ERR card number 12a45", "writeCard() HITAG S card: 1A2B3C4D",
+                           "writeCard() HITAG S card: 1A2B3C4D", "Thr::writeCard() change card"}
+             + dbgEnd,
+         .pauses = {300},
+         .cards = {{10, "12a45"}, {11, "12345"}, {12, "12345"}},
+         .writing = true,
+         .hook = [](Thr &t, unsigned, int) { t.skip = true; },
+         .journal = {reader, "claim #10 12a45 after LED 3C4S", "finish #10 Invalid 00000000 - after LED 3C4S",
+                     "claim #11 12345 after LED 3C4S", "begin #11 1A2B3C4D HITAG S after CSELECT 1A2B3C4D",
+                     "finish #11 Error 1A2B3C4D HITAG S after CWRITE 4,FF800000",
+                     "begin #11 1A2B3C4D HITAG S after CSELECT 1A2B3C4D",
+                     "finish #11 Done 1A2B3C4D HITAG S after CREAD 1", "claim #12 12345 after SOUND 4000, 5",
+                     "finish #12 Refused 1A2B3C4D HITAG S after CSELECT 1A2B3C4D",
+                     "finish #12 Skipped 1A2B3C4D HITAG S after CSELECT 1A2B3C4D",
+                     "endPass after CSELECT 1A2B3C4D"}});
+}
+
+void TstThr::recordedOutcomes()
+{
+    TestJournal tj(TestJournal::Sqlite);
+    QString error;
+    QVERIFY2(tj.create(&error), qPrintable(error));
+    const Journal::Identity desk{QStringLiteral("desk-t"), QStringLiteral("1.0-test")};
+    Journal j;
+    QVERIFY(j.open(tj.location(), desk).ok());
+    const QStringList numbers = {"000000000012", "12a45", "12345", "12346", "000000000099"};
+    const JournalBatches::Added added = JournalBatches(j).add(
+        0, JournalBatches::Range::make(QStringLiteral("ZZZZZZZZZZZZ"), 1, 5, 1, 0), numbers);
+    QVERIFY2(added.status.ok(), qPrintable(added.status.message()));
+    const QList<qint64> &ids = added.itemIds;
+    // Before the pass: the card 1A2B3C4D holds the first number (HITAG S), and another instance died
+    // while writing the last one onto card 00000005 (HITAG 2).
+    QCOMPARE(j.claim(ids[0], numbers[0]).result, Journal::ClaimResult::Claimed);
+    QVERIFY(j.beginWrite(ids[0], 0x1A2B3C4D, QStringLiteral("HITAG S")).status.ok());
+    QVERIFY(j.finish(ids[0], JournalOutcome::Done, {0x1A2B3C4D, QStringLiteral("HITAG S"), false}).ok());
+    {
+        Journal crashed;
+        QVERIFY(crashed.open(tj.location(), desk).ok());
+        QCOMPARE(crashed.claim(ids[4], numbers[4]).result, Journal::ClaimResult::Claimed);
+        QVERIFY(crashed.beginWrite(ids[4], 5, QStringLiteral("HITAG 2")).status.ok());
+    }
+
+    Rig rig;
+    passStart(rig.port);
+    hitagS(rig.port, "1A2B3C4D");
+    cmd(rig.port, "CWRITE 4," + P4, NOCARD);
+    writeS(rig.port, "1A2B3C4D");
+    hitagS(rig.port, "1A2B3C4D");
+    passEnd(rig.port);
+    auto recorder = std::make_shared<JournalRecorder>(tj.location(), desk);
+    recorder->setItems({{10, ids[1]}, {11, ids[2]}, {12, ids[3]}});
+    rig.thr.setRecorder(recorder);
+    rig.thr.setPortName(QStringLiteral("ttyS9"));
+    rig.thr.onPause = [&rig](unsigned, int) { rig.thr.skip = true; };
+    rig.thr.beginWriting({{10, "12a45"}, {11, "12345"}, {12, "12346"}}, false);
+    rig.thr.start();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.events.ended(), 20000);
+    QVERIFY(rig.thr.wait(5000));
+    QCOMPARE(rig.port.errors(), QStringList());
+    QCOMPARE(rig.events.starting(QStringLiteral("Journal")),
+             QStringList{"Journal overwrote #11 1A2B3C4D 000000000012 #0"});
+
+    QBuffer csv;
+    QVERIFY(csv.open(QIODevice::ReadWrite));
+    const JournalExport::Result exported = JournalExport(j).write(&csv);
+    QVERIFY2(exported.status.ok(), qPrintable(exported.status.message()));
+    QStringList rows; // number, serial, kind, outcome, reader
+    const QList<QByteArray> lines = csv.data().split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> f = lines[i].trimmed().split(',');
+        if (f.size() == 12)
+            rows << QString::fromUtf8(f[2] + ' ' + f[4] + ' ' + f[5] + ' ' + f[7] + ' ' + f[8] + ' ' + f[9]);
+    }
+    QCOMPARE(rows, (QStringList{
+                       "000000000012 1A2B3C4D HITAG S overwritten  ",
+                       "000000000099 00000005 HITAG 2 writing  ",
+                       "12a45   invalid ttyS9 readersim 1.0",
+                       "12345 1A2B3C4D HITAG S error ttyS9 readersim 1.0",
+                       "12345 1A2B3C4D HITAG S done ttyS9 readersim 1.0",
+                       "12346 1A2B3C4D HITAG S refused ttyS9 readersim 1.0",
+                       "12346 1A2B3C4D HITAG S skipped ttyS9 readersim 1.0",
+                   }));
+}
+
+void TstThr::vanishedJournal()
+{
+    TestJournal tj(TestJournal::Sqlite);
+    QString error;
+    QVERIFY2(tj.create(&error), qPrintable(error));
+    const Journal::Identity desk{QStringLiteral("desk-t"), QStringLiteral("1.0-test")};
+    qint64 item = 0;
+    {
+        Journal j;
+        QVERIFY(j.open(tj.location(), desk).ok());
+        const JournalBatches::Added added = JournalBatches(j).add(
+            0, JournalBatches::Range::make(QStringLiteral("ZZZZZ"), 12345, 12345, 1, 0), {"12345"});
+        QVERIFY2(added.status.ok(), qPrintable(added.status.message()));
+        item = added.itemIds.value(0);
+    }
+
+    Rig rig;
+    passStart(rig.port);
+    noCardS(rig.port);
+    hitag2(rig.port, "1A2B3C4D");
+    passEnd(rig.port);
+    auto recorder = std::make_shared<JournalRecorder>(tj.location(), desk);
+    recorder->setItems({{11, item}});
+    rig.thr.setRecorder(recorder);
+    rig.thr.setPortName(QStringLiteral("ttyS9"));
+    rig.thr.onPause = [&tj](unsigned, int) { QFile::remove(tj.path()); };
+    rig.thr.beginWriting(one(), false);
+    rig.thr.start();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.events.ended(), 20000);
+    QVERIFY(rig.thr.wait(5000));
+    QCOMPARE(rig.port.errors().join(u'\n'), QString());
+    QCOMPARE(rig.port.stepsLeft(), 0);
+    const QStringList journal = rig.events.starting(QStringLiteral("Journal"));
+    QCOMPARE(journal,
+             QStringList{QStringLiteral("Journal stopped #11: journal error: the journal file %1 is gone")
+                             .arg(tj.path())});
+    for (const QByteArray &w : rig.port.writes())
+        QVERIFY2(!w.startsWith("CWRITE"), w.constData());
+}
+
 void TstThr::checkRun()
 {
     QFETCH(Row, row);
 
     Rig rig;
     row.script(rig.port);
+    std::shared_ptr<FakeRecorder> recorder;
+    if (!row.journal.isEmpty()) {
+        recorder = std::make_shared<FakeRecorder>(rig.port, row.answers);
+        rig.thr.setRecorder(recorder);
+    }
     rig.thr.setPortName(QStringLiteral("ttyS9"));
     rig.thr.setAntiRepeat(row.antiRepeat);
     if (row.writing)
@@ -1145,6 +1523,8 @@ void TstThr::checkRun()
     QCOMPARE(rig.thr.pauses(), row.pauses);
     if (!row.cardEvents.isEmpty())
         QCOMPARE(rig.events.cards, row.cardEvents);
+    if (recorder)
+        QCOMPARE(recorder->calls(), row.journal);
     QVERIFY(!rig.thr.skip);
     if (row.writing)
         QVERIFY(!rig.thr.writing);

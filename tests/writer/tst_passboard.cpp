@@ -58,12 +58,14 @@ struct Rig
         pass.finish();
         board.writing(false);
     }
-    // Card n (1 to 4) reports a status.
+    // Card n (1 to 4) reports a status; a card done holds its number, as the window marks it.
     void card(int n, int status, bool refusesWrites = false)
     {
         CardEvent e(status, handles.at(n - 1));
         e.refusesWrites = refusesWrites;
         pass.cardEvent(e);
+        if (status == cardDone)
+            lv.card(e.item)->setWritten(CardKind::Hitag2, 0x100 + n, false);
         board.workerEvent(&e);
     }
     void skip(int n)
@@ -148,12 +150,13 @@ private slots:
              "2 of 4 done \u00B7 1 error \u00B7 1 skipped \u00B7 2.0 cards/min"},
             {"pass over", 60000, [](Rig &r) { r.stopWriting(); }, online, Tone::Idle,
              "2 of 4 done \u00B7 1 error \u00B7 1 skipped \u00B7 2.0 cards/min"},
+            // The list changed: it counts its numbers that cards hold (as for a batch restored).
             {"a number deleted", 60000,
              [](Rig &r) {
                  delete r.lv.topLevelItem(0);
                  r.board.listChanged();
              },
-             online, Tone::Idle, "0 of 3 done"},
+             online, Tone::Idle, "1 of 3 done"},
             {"the next pass", 70000, [](Rig &r) { r.startWriting(); }, online, Tone::Idle, "0 of 3 done"},
             // Rate and time left come from this pass only.
             {"its first done", 80000,
@@ -189,10 +192,18 @@ private slots:
             QVERIFY2(rig.board.lblProgress.text() == step.progress,
                      qPrintable(
                          QStringLiteral("%1: progress \"%2\"").arg(step.what, rig.board.lblProgress.text())));
-            // The bar counts the cards handled.
-            const int handled = int(rig.pass.done() + rig.pass.errors() + rig.pass.skipped());
-            if (!step.progress.isEmpty() && !step.progress.startsWith(u'0'))
-                QVERIFY2(rig.board.pbPass.value() == handled, step.what);
+            // The bar: the cards handled (done, failed, skipped) of all that the line counts.
+            static const QRegularExpression counts(QStringLiteral("^(\\d+) of (\\d+) done"));
+            const QRegularExpressionMatch m = counts.match(step.progress);
+            if (m.hasMatch()) {
+                QVERIFY2(rig.board.pbPass.maximum() == m.captured(2).toInt(), step.what);
+                qsizetype handled = m.captured(1).toInt();
+                if (step.progress.contains(QLatin1String(" error")))
+                    handled += rig.pass.errors();
+                if (step.progress.contains(QLatin1String(" skipped")))
+                    handled += rig.pass.skipped();
+                QVERIFY2(rig.board.pbPass.value() == int(handled), step.what);
+            }
         }
     }
 

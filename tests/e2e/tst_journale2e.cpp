@@ -1,0 +1,259 @@
+// The production journal end to end: the real window with its journal and worker writes a series of
+// ten numbers against readersim and is killed (SIGKILL) in the middle of the pass; the window started
+// again on the same journal restores the list, continues without writing a done number again, asks
+// about an overlapping Generate, and `kestodesk --export-journal` writes a record that matches what
+// the simulator's cards hold.
+//
+// The killed program is this test program in a child mode (KESTO_JOURNAL_E2E_CHILD): it builds the
+// real window (Main with its JournalSession and worker) as the program does, generates and starts,
+// and runs until the parent kills it. The parent watches the journal file to kill it once four cards
+// are done, preferably while a fifth is being written.
+
+#include <QtTest>
+
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include "app/sqcfg.h"
+#include "tests/support/cardcheck.h"
+#include "tests/support/guitest.h"
+#include "tests/support/simprocess.h"
+#include "worker/emcode.h"
+#include "writer/carditem.h"
+#include "writer/main.h"
+
+#ifndef KESTO_PROGRAM
+#error "KESTO_PROGRAM (the kestodesk program) is set by tests/CMakeLists.txt"
+#endif
+
+namespace {
+
+constexpr int passMs = 60000;
+const QString desk = QStringLiteral("desk-e2e");
+
+void generate(Main &w, int start, int stop)
+{
+    w.spbStart.setValue(start);
+    w.spbStop.setValue(stop);
+    w.spbStep.setValue(1);
+    w.spbVers.setValue(2);
+    w.btnAdd.click();
+}
+
+// The child: the program's window on the journal and port given, writing 1..10.
+int runChild(const QString &given)
+{
+    const QStringList parts = given.split(u'|');
+    freshSettings(parts.value(2));
+    cfg.set("port", parts.value(1).toUtf8().constData());
+    Main w(JournalSetup{parts.value(0), desk, QStringLiteral("1.0-test")});
+    w.show();
+    generate(w, 1, 10);
+    w.btnRun.click();
+    return QCoreApplication::exec();
+}
+
+// Counts of the journal's rows by outcome, read on a connection of the test's own.
+struct Rows
+{
+    int done = 0;
+    int writing = 0;
+};
+
+Rows countRows(const QString &path)
+{
+    Rows r;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("watch"));
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=1000"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT outcome, COUNT(*) FROM entries GROUP BY outcome"))) {
+                while (q.next()) {
+                    if (q.value(0).toString() == QLatin1String("done"))
+                        r.done = q.value(1).toInt();
+                    else if (q.value(0).toString() == QLatin1String("writing"))
+                        r.writing = q.value(1).toInt();
+                }
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("watch"));
+    return r;
+}
+
+QStringList statuses(const Main &w)
+{
+    QStringList out;
+    for (int i = 0; i < w.lv.topLevelItemCount(); ++i)
+        out << w.lv.topLevelItem(i)->text(1);
+    return out;
+}
+
+// One CSV line's fields (the export quotes nothing in these rows: no comma, quote or line break).
+QMap<QString, QString> fields(const QByteArray &header, const QByteArray &line)
+{
+    QMap<QString, QString> out;
+    const QList<QByteArray> names = header.trimmed().split(',');
+    const QList<QByteArray> values = line.trimmed().split(',');
+    for (qsizetype i = 0; i < names.size(); ++i)
+        out.insert(QString::fromUtf8(names[i]), QString::fromUtf8(values.value(i)));
+    return out;
+}
+
+} // namespace
+
+class TstJournalE2e : public SettingsTest
+{
+    Q_OBJECT
+
+private slots:
+    void killedAndContinued()
+    {
+        SimProcess sim;
+        QVERIFY(sim.start(
+            {"--cards", "hitag2:7,hitags:7", "--feed", "--pause", "80", "--baud", "19200", "--rf-ms", "5"}));
+        const QString journal = tmp.filePath(QStringLiteral("journal.sqlite"));
+
+        // The first program, killed in the middle of its pass.
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KESTO_JOURNAL_E2E_CHILD"),
+                   journal + u'|' + sim.path() + u'|' + tmp.filePath(QStringLiteral("child.cfg")));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForStarted());
+        QElapsedTimer since;
+        bool killed = false;
+        for (QElapsedTimer t; !t.isValid() || t.elapsed() < passMs;) {
+            if (!t.isValid())
+                t.start();
+            const Rows r = countRows(journal);
+            if (r.done >= 4 && !since.isValid())
+                since.start();
+            // Best in the middle of a card; after a while, at any moment.
+            if (r.done >= 4 && (r.writing > 0 || since.elapsed() > 3000)) {
+                child.kill();
+                killed = true;
+                break;
+            }
+            QVERIFY2(child.state() == QProcess::Running, "the first program ended by itself");
+            QTest::qWait(5);
+        }
+        QVERIFY2(killed, "four cards were not done in time");
+        QVERIFY(child.waitForFinished(10000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        const Rows atKill = countRows(journal);
+        qInfo("killed with %d cards done and %d being written", atKill.done, atKill.writing);
+        QVERIFY(atKill.done >= 4 && atKill.done < 10);
+        QVERIFY(atKill.writing <= 1);
+
+        // The second program: the list as it was, at most one card unsure.
+        cfg.set("port", sim.path().toUtf8().constData());
+        QStringList numbers;
+        {
+            Main w(JournalSetup{journal, desk, QStringLiteral("1.0-test")});
+            w.show();
+            QCOMPARE(w.lv.topLevelItemCount(), 10);
+            for (int i = 0; i < 10; ++i)
+                numbers << w.lv.topLevelItem(i)->text(0);
+            const QStringList shown = statuses(w);
+            QCOMPARE(int(shown.count(QStringLiteral("done"))), atKill.done);
+            QCOMPARE(int(shown.count(QStringLiteral("unsure — check this card"))), atKill.writing);
+            const QString restored = QStringLiteral(" restored: %1 of 10 done").arg(atKill.done);
+            const QStringList log = logLines(w.logBox());
+            QVERIFY2(
+                std::any_of(log.cbegin(), log.cend(), [&](const QString &l) { return l.endsWith(restored); }),
+                qPrintable(log.join(u'\n')));
+
+            // Start leaves the done ones out.
+            QStringList open;
+            for (int i = 0; i < 10; ++i)
+                if (!static_cast<CardItem *>(w.lv.topLevelItem(i))->isWritten())
+                    open << numbers[i];
+            Asked asked;
+            answerNextBox(&asked, QStringLiteral("Leave out"));
+            w.btnRun.click();
+            QCOMPARE(asked.text,
+                     QStringLiteral("%1 of the 10 numbers in the list are already done. Leave them out?")
+                         .arg(atKill.done));
+            QStringList handed;
+            for (const Thr::Card &c : w.pass.cards())
+                handed << c.number;
+            QCOMPARE(handed, open);
+            QTRY_VERIFY_WITH_TIMEOUT(!w.btnRun.isChecked(), passMs);
+            QCOMPARE(statuses(w), QStringList(10, QStringLiteral("done")));
+
+            // An overlapping Generate asks.
+            answerNextBox(&asked, QStringLiteral("Only new ones"));
+            generate(w, 8, 12);
+            QCOMPARE(asked.text,
+                     QStringLiteral(
+                         "3 of the 5 numbers were already written to cards (first: 0000000 0008 2, %1). "
+                         "Add them anyway?")
+                         .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+            QCOMPARE(w.lv.topLevelItemCount(), 12);
+            w.btnPort.setChecked(false);
+        }
+
+        // The record as CSV, from the program's command line, against the cards.
+        QProcess exporter;
+        const QString csv = tmp.filePath(QStringLiteral("journal.csv"));
+        exporter.setProcessChannelMode(QProcess::ForwardedChannels);
+        exporter.start(QStringLiteral(KESTO_PROGRAM),
+                       {QStringLiteral("--export-journal"), csv, QStringLiteral("--journal"), journal});
+        QVERIFY(exporter.waitForFinished(30000));
+        QCOMPARE(exporter.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(exporter.exitCode(), 0);
+        const QList<QByteArray> lines = fileText(csv).split('\n');
+        QCOMPARE(lines.value(0).trimmed(),
+                 QByteArray("time_utc,batch,number,value,card_serial,card_kind,locked,"
+                            "outcome,reader_port,reader_version,desk,program_version"));
+        QMap<quint64, QString> held; // serial -> the number its done row says it holds
+        QStringList doneNumbers;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            if (lines[i].trimmed().isEmpty())
+                continue;
+            const QMap<QString, QString> f = fields(lines[0], lines[i]);
+            QCOMPARE(f.value(QStringLiteral("desk")), desk);
+            if (f.value(QStringLiteral("outcome")) != QLatin1String("done"))
+                continue;
+            QVERIFY2(!doneNumbers.contains(f.value(QStringLiteral("number"))), "a number done twice");
+            doneNumbers << f.value(QStringLiteral("number"));
+            held.insert(f.value(QStringLiteral("card_serial")).toULongLong(nullptr, 16),
+                        f.value(QStringLiteral("number")));
+        }
+        std::sort(doneNumbers.begin(), doneNumbers.end());
+        QCOMPARE(doneNumbers, numbers);
+
+        QList<WrittenCard> expected;
+        for (auto it = held.cbegin(); it != held.cend(); ++it)
+            expected.append({it.key(), it.value().toULongLong()});
+        QCOMPARE(stopAndCheckCards(sim, expected, CardLock::Open), QString());
+        // No card holds a number the record does not say it holds, but the one that was being
+        // written when the program was killed, if it was never written again.
+        int unrecorded = 0;
+        for (const SimProcess::Card &card : sim.dump()) {
+            uint64_t id = 0;
+            if (card.pages.size() >= 6 && EmCode::decodePages(card.pages[4], card.pages[5], &id)
+                && held.value(card.serial) != QString::number(id).rightJustified(12, u'0'))
+                ++unrecorded;
+        }
+        QVERIFY(unrecorded <= atKill.writing);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString child = qEnvironmentVariable("KESTO_JOURNAL_E2E_CHILD");
+    if (!child.isEmpty())
+        return runChild(child);
+    TstJournalE2e test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_journale2e.moc"

@@ -1,0 +1,494 @@
+// The card writer window with its production record: the batch restored at start, the questions of
+// Generate and Start, Delete and the Batch menu, the journal's news during a pass, and a journal that
+// cannot be written. Each test has a journal file of its own (TestJournal); what a pass writes is left
+// to the worker's suite (tst_thr) and the end-to-end suites.
+
+#include <QtTest>
+
+#include <QMenuBar>
+#include <QProcess>
+#include <QTreeWidget>
+
+#include "app/sqcfg.h"
+#include "journal/journal.h"
+#include "journal/journalbatches.h"
+#include "tests/support/guitest.h"
+#include "tests/support/testjournal.h"
+#include "worker/events.h"
+#include "writer/batchdialog.h"
+#include "writer/batchmenu.h"
+#include "writer/carditem.h"
+#include "writer/journalsession.h"
+#include "writer/main.h"
+
+namespace {
+
+const char *const noSuchPort = "/nonexistent/kesto-test-port";
+const QString desk = QStringLiteral("desk-t");
+const Journal::Identity identity{desk, QStringLiteral("1.0-test")};
+const QString fmt = QStringLiteral("0000000ZZZZV");
+
+// The number the default format makes of k with version 2.
+QString numberOf(int k)
+{
+    return QStringLiteral("0000000%1").arg(k, 4, 10, QLatin1Char('0')) + u'2';
+}
+
+QStringList numbers(int first, int last)
+{
+    QStringList out;
+    for (int k = first; k <= last; ++k)
+        out << numberOf(k);
+    return out;
+}
+
+QStringList listNumbers(const Main &w)
+{
+    QStringList out;
+    for (int i = 0; i < w.lv.topLevelItemCount(); ++i)
+        out << w.lv.topLevelItem(i)->text(0);
+    return out;
+}
+
+QStringList statuses(const Main &w)
+{
+    QStringList out;
+    for (int i = 0; i < w.lv.topLevelItemCount(); ++i)
+        out << w.lv.topLevelItem(i)->text(1);
+    return out;
+}
+
+CardItem *row(const Main &w, int i)
+{
+    return static_cast<CardItem *>(w.lv.topLevelItem(i));
+}
+
+void generate(Main &w, int start, int stop)
+{
+    w.spbStart.setValue(start);
+    w.spbStop.setValue(stop);
+    w.spbStep.setValue(1);
+    w.spbVers.setValue(2);
+    w.btnAdd.click();
+}
+
+void deliver(Main &w, QEvent *e)
+{
+    QCoreApplication::postEvent(&w, e);
+    QCoreApplication::processEvents();
+}
+
+// A session token of this machine whose process has ended: the pid of a program that ran and exited.
+QString endedSession()
+{
+    QProcess p;
+    p.start(QStringLiteral("true"), QStringList());
+    p.waitForFinished();
+    QStringList parts = JournalSession::newSession().split(u':');
+    parts[1] = QString::number(p.processId() ? p.processId() : 999999999);
+    return parts.join(u':');
+}
+
+} // namespace
+
+class TstMainJournal : public SettingsTest
+{
+    Q_OBJECT
+
+    TestJournal *tj = nullptr;
+
+    JournalSetup setup() const { return {tj->path(), desk, QStringLiteral("1.0-test")}; }
+
+    // The journal as the library sees it, on a connection of the test's own.
+    bool open(Journal &j)
+    {
+        const JournalStatus st = j.open(tj->location(), identity);
+        if (!st.ok())
+            qWarning() << st.message();
+        return st.ok();
+    }
+
+    // A batch of the desk with the numbers of first..last (default format, version 2); its item ids.
+    QList<qint64> addBatch(Journal &j, int first, int last, qint64 *batch = nullptr)
+    {
+        const JournalBatches::Added a = JournalBatches(j).add(
+            0, JournalBatches::Range::make(fmt, first, last, 1, 2), numbers(first, last));
+        if (batch)
+            *batch = a.batchId;
+        return a.itemIds;
+    }
+
+    static bool writeDone(Journal &j, qint64 id, const QString &number, quint32 serial)
+    {
+        return j.claim(id, number).result == Journal::ClaimResult::Claimed
+               && j.beginWrite(id, serial, QStringLiteral("HITAG 2")).status.ok()
+               && j.finish(id, JournalOutcome::Done, {serial, QStringLiteral("HITAG 2"), true}).ok();
+    }
+
+    void newJournal()
+    {
+        delete tj;
+        tj = new TestJournal(TestJournal::Sqlite);
+        QString error;
+        QVERIFY2(tj->create(&error), qPrintable(error));
+    }
+
+private slots:
+    // (init() is the settings' own: every test starts with empty settings.)
+    void initTestCase() { newJournal(); }
+    void cleanup() { newJournal(); }
+    void cleanupTestCase() { delete tj; }
+
+    // The desk's current batch comes back with every item's state; a card that an ended instance was
+    // writing reads unsure at once, in the list and in the log, with its serial.
+    void restoredAtStart()
+    {
+        {
+            Journal j;
+            QVERIFY(open(j));
+            const QList<qint64> ids = addBatch(j, 1, 5);
+            QVERIFY(writeDone(j, ids[0], numberOf(1), 0x20000001));
+            QCOMPARE(j.claim(ids[1], numberOf(2)).result, Journal::ClaimResult::Claimed);
+            QVERIFY(j.finish(ids[1], JournalOutcome::Skipped).ok());
+            Journal crashed;
+            crashed.setSession(endedSession());
+            QVERIFY(open(crashed));
+            QCOMPARE(crashed.claim(ids[2], numberOf(3)).result, Journal::ClaimResult::Claimed);
+            QVERIFY(crashed.beginWrite(ids[2], 0x20000003, QStringLiteral("HITAG S")).status.ok());
+            // A live instance's claim stands.
+            Journal live;
+            QVERIFY(open(live));
+            QCOMPARE(live.claim(ids[3], numberOf(4)).result, Journal::ClaimResult::Claimed);
+        }
+        Main w(setup());
+        QCOMPARE(listNumbers(w), numbers(1, 5));
+        QCOMPARE(statuses(w),
+                 (QStringList{"done", "skipped", "unsure — check this card", "taken by desk-t", ""}));
+        QVERIFY(showsPicture(row(w, 0)->icon(1), "Ok_16x16.png"));
+        QCOMPARE(row(w, 0)->writtenText(), QStringLiteral("HITAG 2 · serial 20000001 · locked"));
+        QCOMPARE(row(w, 2)->toolTip(1), QStringLiteral("card 20000003"));
+        const QStringList log = logLines(w.logBox());
+        QCOMPARE(log.value(0), QStringLiteral("journal ") + tj->path());
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral("^batch of \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d restored: 1 of 5 done$"))
+                     .match(log.value(1))
+                     .hasMatch(),
+                 qPrintable(log.join(u'\n')));
+        QCOMPARE(log.value(2), QStringLiteral("unsure — check this card 20000003 (0000000 0003 2)"));
+        QVERIFY(w.btnRun.isEnabled() && w.btnDel.isEnabled());
+        auto *bar = w.findChild<QMenuBar *>(QStringLiteral("mbMnu"));
+        QCOMPARE(bar->actions().value(1)->text(), QStringLiteral("Batch"));
+    }
+
+    // Generate asks before it adds numbers that were written before or that stand in the list: Only new
+    // ones (the default), Add all, Cancel. Nothing is asked on an empty journal and an empty list.
+    void generateAsksAboutRepeats()
+    {
+        Main w(setup());
+        Asked none;
+        QPointer<QTimer> watch = answerNextBox(&none, QString());
+        generate(w, 1, 3);
+        QVERIFY(!none.seen);
+        delete watch;
+        QCOMPARE(listNumbers(w), numbers(1, 3));
+
+        Journal j;
+        QVERIFY(open(j));
+        const JournalBatches::Batch b = JournalBatches(j).load(w.journal->batchId());
+        QCOMPARE(b.items.size(), 3);
+        QVERIFY(writeDone(j, b.items[0].id, numberOf(1), 0x20000001));
+        QVERIFY(writeDone(j, b.items[1].id, numberOf(2), 0x20000002));
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+
+        Asked asked;
+        answerNextBox(&asked, QStringLiteral("Only new ones"));
+        generate(w, 3, 6);
+        QCOMPARE(asked.name, QStringLiteral("msgRepeated"));
+        QCOMPARE(asked.text,
+                 QStringLiteral("1 of the 4 numbers stand in the list already (first: 0000000 0003 "
+                                "2). Add them anyway?"));
+        QCOMPARE(asked.defaultButton, QStringLiteral("Only new ones"));
+        QCOMPARE(asked.escapeButton, QStringLiteral("Cancel"));
+        QCOMPARE(listNumbers(w), numbers(1, 6));
+
+        answerNextBox(&asked, QStringLiteral("Cancel"));
+        generate(w, 1, 10);
+        QCOMPARE(asked.text,
+                 QStringLiteral("2 of the 10 numbers were already written to cards (first: 0000000 "
+                                "0001 2, %1), 4 more stand in the list already. Add them anyway?")
+                     .arg(today));
+        QCOMPARE(listNumbers(w), numbers(1, 6));
+
+        // A new batch: the written numbers are asked about across batches.
+        answerNextBox(&asked, QStringLiteral("Yes"));
+        w.journal->newBatch();
+        QCOMPARE(asked.text,
+                 QStringLiteral("The current batch is not finished: 0 of 6 numbers are done. Start a "
+                                "new batch?"));
+        QCOMPARE(w.lv.topLevelItemCount(), 0);
+        answerNextBox(&asked, QStringLiteral("Add all"));
+        generate(w, 2, 4);
+        QCOMPARE(asked.text,
+                 QStringLiteral("1 of the 3 numbers were already written to cards (first: 0000000 "
+                                "0002 2, %1). Add them anyway?")
+                     .arg(today));
+        QCOMPARE(listNumbers(w), numbers(2, 4));
+        QCOMPARE(JournalBatches(j).load(w.journal->batchId()).items.size(), 3);
+        JournalBatches::Batch first = JournalBatches(j).load(b.info.id);
+        QCOMPARE(first.items.size(), 6);
+    }
+
+    // Start with done items in the list asks once: Leave out (the default) hands the worker the others
+    // only, Write again all of them, Cancel starts nothing.
+    void startAsksAboutDoneItems_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("handed");
+        QTest::addColumn<bool>("writing");
+        QTest::newRow("leave out") << "Leave out" << QStringList{numberOf(2), numberOf(4)} << true;
+        QTest::newRow("write again") << "Write again" << numbers(1, 4) << true;
+        QTest::newRow("cancel") << "Cancel" << QStringList() << false;
+    }
+    void startAsksAboutDoneItems()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QStringList, handed);
+        QFETCH(bool, writing);
+        {
+            Journal j;
+            QVERIFY(open(j));
+            const QList<qint64> ids = addBatch(j, 1, 4);
+            QVERIFY(writeDone(j, ids[0], numberOf(1), 0x20000001));
+            QVERIFY(writeDone(j, ids[2], numberOf(3), 0x20000003));
+        }
+        cfg.set("port", noSuchPort);
+        Main w(setup());
+        Asked asked;
+        answerNextBox(&asked, answer);
+        w.btnRun.click();
+        QCOMPARE(asked.name, QStringLiteral("msgDone"));
+        QCOMPARE(asked.text,
+                 QStringLiteral("2 of the 4 numbers in the list are already done. Leave them out?"));
+        QCOMPARE(asked.defaultButton, QStringLiteral("Leave out"));
+        QCOMPARE(asked.escapeButton, QStringLiteral("Cancel"));
+        QCOMPARE(w.btnRun.isChecked(), writing);
+        QStringList got;
+        if (writing)
+            for (const Thr::Card &c : w.pass.cards())
+                got << c.number;
+        QCOMPARE(got, handed);
+        QCOMPARE(w.btnPort.isChecked(), writing);
+        w.btnRun.setChecked(false);
+        w.btnPort.setChecked(false);
+    }
+
+    // A journal that cannot be opened, or only read: the window starts, says why, fills the list on
+    // Generate, and Start writes nothing.
+    void writingRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("cannot be opened") << "blocked"
+                                          << "journal error: cannot create the folder";
+        QTest::newRow("newer than the program") << "newer"
+                                                << "journal is read-only: the journal";
+    }
+    void writingRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, logged);
+        JournalSetup s = setup();
+        if (kind == QLatin1String("blocked")) {
+            // A folder that runs through a regular file cannot be made, not even by root.
+            QFile plain(tmp.filePath(QStringLiteral("plain")));
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+            s.location = plain.fileName() + QStringLiteral("/sub/journal.sqlite");
+        } else {
+            {
+                Journal j;
+                QVERIFY(open(j));
+                addBatch(j, 1, 2);
+            }
+            QString error;
+            QVERIFY2(tj->exec({QStringLiteral("PRAGMA user_version = 99")}, &error), qPrintable(error));
+            tj->closeRaw();
+        }
+        cfg.set("port", noSuchPort);
+        Main w(s);
+        const QString first = logLines(w.logBox()).join(u'\n');
+        QVERIFY2(first.contains(logged) && first.contains(QStringLiteral(" — cards cannot be written")),
+                 qPrintable(first));
+        generate(w, 5, 6);
+        QVERIFY(listNumbers(w).contains(numberOf(6)));
+        const int before = w.logBox()->count();
+        Asked none;
+        QPointer<QTimer> watch = answerNextBox(&none, QString());
+        w.btnRun.click();
+        QVERIFY(!none.seen);
+        delete watch;
+        QVERIFY(!w.btnRun.isChecked());
+        QVERIFY(!w.btnPort.isChecked());
+        QVERIFY(!w.thr.isRunning());
+        const QString refused = logLines(w.logBox()).value(before);
+        QVERIFY2(refused.startsWith(logged.left(10))
+                     && refused.endsWith(QStringLiteral(" — cards cannot be written")),
+                 qPrintable(refused));
+        auto *menu = w.findChild<BatchMenu *>();
+        QVERIFY(menu);
+        QVERIFY(!menu->actNew->isEnabled());
+        QCOMPARE(menu->actExport->isEnabled(), kind == QLatin1String("newer"));
+    }
+
+    // The worker's journal news: a record that failed stops the pass with a log line and a message box
+    // (and marks the card at hand unsure when it may hold the number); a card that held a number says
+    // which, and that number's item is no longer shown done; another desk's items say so.
+    void journalNews()
+    {
+        {
+            Journal j;
+            QVERIFY(open(j));
+            const QList<qint64> ids = addBatch(j, 1, 4);
+            QVERIFY(writeDone(j, ids[0], numberOf(1), 0x20000001));
+        }
+        Main w(setup());
+        const quint64 first = row(w, 0)->handle();
+        const quint64 second = row(w, 1)->handle();
+        const quint64 third = row(w, 2)->handle();
+        deliver(w, new CardEvent(cardStarted, second));
+        auto *over = new JournalEvent(JournalEvent::Overwrote, second);
+        over->serial = 0x20000001;
+        over->number = numberOf(1);
+        over->format = fmt;
+        over->written = QDateTime(QDate(2026, 12, 12), QTime(14, 3)).toUTC();
+        over->previousItem = first;
+        deliver(w, over);
+        QStringList log = logLines(w.logBox());
+        QCOMPARE(log.mid(log.size() - 2),
+                 (QStringList{"card 20000001 held 0000000 0001 2 (written 2026-12-12 14:03)",
+                              "writing card 0000000 0002  2 ... "}));
+        QCOMPARE(row(w, 0)->text(1), QStringLiteral("overwritten"));
+        QVERIFY(!row(w, 0)->isWritten());
+
+        deliver(w, new CardEvent(cardStarted, third));
+        auto *taken = new JournalEvent(JournalEvent::Taken, third);
+        taken->desk = QStringLiteral("desk-b");
+        deliver(w, taken);
+        deliver(w, new ValEvent(evtSkip, third));
+        QCOMPARE(row(w, 2)->text(1), QStringLiteral("taken by desk-b"));
+        log = logLines(w.logBox());
+        QCOMPARE(log.mid(log.size() - 2),
+                 (QStringList{"writing card 0000000 0003  2 ... taken by desk-b", "skipped"}));
+
+        auto *stopped = new JournalEvent(JournalEvent::Stopped, second);
+        stopped->text = QStringLiteral("journal error: disk I/O error");
+        stopped->unsure = true;
+        Asked asked;
+        answerNextBox(&asked, QStringLiteral("OK"));
+        deliver(w, stopped);
+        deliver(w, new ValEvent(evtSkip, second));
+        QTRY_VERIFY(asked.seen);
+        QCOMPARE(asked.name, QStringLiteral("msgJournal"));
+        QCOMPARE(asked.text, QStringLiteral("journal error: disk I/O error — pass stopped"));
+        QVERIFY(logLines(w.logBox()).contains(asked.text));
+        QCOMPARE(row(w, 1)->text(1), QStringLiteral("unsure — check this card"));
+    }
+
+    // Deleted items leave the batch; New batch asks while the batch is unfinished; Open batch... brings
+    // an earlier one back; Export journal... writes the record.
+    void batchMenu()
+    {
+        {
+            Main w(setup());
+            generate(w, 1, 5);
+            w.lv.topLevelItem(1)->setSelected(true);
+            w.lv.topLevelItem(3)->setSelected(true);
+            w.btnDel.click();
+            QCOMPARE(listNumbers(w), (QStringList{numberOf(1), numberOf(3), numberOf(5)}));
+        }
+        Main w(setup());
+        QCOMPARE(listNumbers(w), (QStringList{numberOf(1), numberOf(3), numberOf(5)}));
+        const qint64 old = w.journal->batchId();
+
+        auto *menu = w.findChild<BatchMenu *>(QStringLiteral("popBatch"));
+        QVERIFY(menu);
+        Asked asked;
+        answerNextBox(&asked, QStringLiteral("No"));
+        menu->actNew->trigger();
+        QCOMPARE(asked.name, QStringLiteral("msgNewBatch"));
+        QCOMPARE(asked.text,
+                 QStringLiteral("The current batch is not finished: 0 of 3 numbers are done. Start a "
+                                "new batch?"));
+        QCOMPARE(w.lv.topLevelItemCount(), 3);
+        answerNextBox(&asked, QStringLiteral("Yes"));
+        menu->actNew->trigger();
+        QCOMPARE(w.lv.topLevelItemCount(), 0);
+        QVERIFY(!w.btnRun.isEnabled());
+        generate(w, 7, 7);
+
+        QStringList shown;
+        QTimer::singleShot(0, &w, [&] {
+            auto *dlg = qobject_cast<BatchDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dlg);
+            for (int i = 0; i < dlg->twBatches->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem *r = dlg->twBatches->topLevelItem(i);
+                shown << r->text(1) + u' ' + r->text(2) + u' ' + r->text(3);
+            }
+            dlg->twBatches->setCurrentItem(dlg->twBatches->topLevelItem(1));
+            dlg->accept();
+        });
+        menu->actOpen->trigger();
+        QCOMPARE(shown, (QStringList{"desk-t 0000000ZZZZV 0 of 1", "desk-t 0000000ZZZZV 0 of 3"}));
+        QCOMPARE(w.journal->batchId(), old);
+        QCOMPARE(listNumbers(w), (QStringList{numberOf(1), numberOf(3), numberOf(5)}));
+        QVERIFY(w.btnRun.isEnabled());
+
+        const QString csv = tmp.filePath(QStringLiteral("out.csv"));
+        QVERIFY(w.journal->exportTo(csv).status.ok());
+        QVERIFY(
+            fileText(csv).startsWith("time_utc,batch,number,value,card_serial,card_kind,locked,outcome,"));
+        QVERIFY(logLines(w.logBox()).constLast().startsWith(QStringLiteral("journal exported to ")));
+
+        // While a pass runs, the list stays: no new batch, no other batch.
+        cfg.set("port", noSuchPort);
+        w.btnRun.setChecked(true);
+        QVERIFY(!menu->actNew->isEnabled() && !menu->actOpen->isEnabled() && menu->actExport->isEnabled());
+        w.btnRun.setChecked(false);
+        QVERIFY(menu->actNew->isEnabled() && menu->actOpen->isEnabled());
+        w.btnPort.setChecked(false);
+    }
+
+    // The series fields are kept when the window closes and come back with the next one.
+    void seriesRemembered()
+    {
+        {
+            Main w;
+            w.ledFormat.setText(QStringLiteral("12ZZZZZV"));
+            QFocusEvent left(QEvent::FocusOut);
+            QCoreApplication::sendEvent(&w.ledFormat, &left); // the limits follow the format
+            w.spbStart.setValue(40000);
+            w.spbStop.setValue(40100);
+            w.spbStep.setValue(5);
+            w.spbVers.setValue(7);
+            w.chkLock.setChecked(true);
+            w.chkRpt.setCheckState(Qt::PartiallyChecked);
+            w.show();
+            QVERIFY(w.close());
+        }
+        delete cfg.root;
+        cfg.root = new SQCfgNode("root", nullptr, nullptr);
+        QCOMPARE(cfg.read(cfgPath), 0);
+        Main w;
+        QCOMPARE(w.ledFormat.text(), QStringLiteral("12ZZZZZV"));
+        QCOMPARE(w.spbStart.maximum(), 99999);
+        QCOMPARE(w.spbStart.value(), 40000);
+        QCOMPARE(w.spbStop.value(), 40100);
+        QCOMPARE(w.spbStep.value(), 5);
+        QCOMPARE(w.spbVers.value(), 7);
+        QVERIFY(w.chkLock.isChecked());
+        QCOMPARE(w.chkRpt.checkState(), Qt::PartiallyChecked);
+        QVERIFY(w.thr.antiRepeat());
+    }
+};
+
+QTEST_MAIN(TstMainJournal)
+#include "tst_mainjournal.moc"

@@ -1,0 +1,74 @@
+#include "writer/batchmenu.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QStandardPaths>
+
+#include "writer/batchdialog.h"
+#include "writer/journalsession.h"
+#include "writer/main.h"
+
+BatchMenu::BatchMenu(Main &window, JournalSession &j) : QMenu(&window), w(window), journal(j)
+{
+    setObjectName(QStringLiteral("popBatch"));
+    actNew = addAction(QString());
+    actNew->setObjectName(QStringLiteral("actNewBatch"));
+    actOpen = addAction(QString());
+    actOpen->setObjectName(QStringLiteral("actOpenBatch"));
+    addSeparator();
+    actExport = addAction(QString());
+    actExport->setObjectName(QStringLiteral("actExportJournal"));
+    connect(actNew, &QAction::triggered, this, [this] {
+        journal.newBatch();
+        w.updateListButtons();
+    });
+    connect(actOpen, &QAction::triggered, this, &BatchMenu::chooseBatch);
+    connect(actExport, &QAction::triggered, this, &BatchMenu::chooseExport);
+    // Batches can be made and chosen only in a journal that may be written; one that is only read
+    // can still be looked at and exported.
+    actNew->setEnabled(journal.canWrite());
+    actOpen->setEnabled(journal.isOpen());
+    actExport->setEnabled(journal.isOpen());
+    retranslate();
+}
+
+BatchMenu::~BatchMenu() = default;
+
+void BatchMenu::retranslate()
+{
+    setTitle(tr("Batch"));
+    actNew->setText(tr("New batch"));
+    actOpen->setText(tr("Open batch..."));
+    actExport->setText(tr("Export journal..."));
+}
+
+void BatchMenu::setWriting(bool on)
+{
+    actNew->setEnabled(!on && journal.canWrite());
+    actOpen->setEnabled(!on && journal.isOpen());
+}
+
+void BatchMenu::chooseBatch()
+{
+    JournalStatus st;
+    const QList<JournalBatches::Info> batches = journal.batchList(&st);
+    if (!st.ok()) {
+        w.logBox()->addLine(st.message());
+        return;
+    }
+    BatchDialog dlg(&w, batches, journal.batchId());
+    if (dlg.exec() != QDialog::Accepted || dlg.chosen() == 0)
+        return;
+    journal.openBatch(dlg.chosen());
+    w.updateListButtons();
+}
+
+void BatchMenu::chooseExport()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path = QFileDialog::getSaveFileName(&w, tr("Export journal"),
+                                                      QDir(folder).filePath(QStringLiteral("journal.csv")),
+                                                      tr("CSV files (*.csv)"));
+    if (!path.isEmpty())
+        journal.exportTo(path);
+}

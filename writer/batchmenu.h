@@ -1,0 +1,35 @@
+#pragma once
+// The window's Batch menu (object name "popBatch"): New batch, Open batch... and Export journal..., on
+// the window's JournalSession. New and Open change the list, so they are off while a pass runs.
+
+#include <QAction>
+#include <QMenu>
+
+class JournalSession;
+class Main;
+
+class BatchMenu : public QMenu
+{
+    Q_OBJECT
+public:
+    BatchMenu(Main &window, JournalSession &journal);
+    ~BatchMenu() override;
+
+    // The titles in the current language.
+    void retranslate();
+    // While writing, the list may not change.
+    void setWriting(bool on);
+
+    // Open batch...: the batch dialog; the batch chosen replaces the list.
+    void chooseBatch();
+    // Export journal...: asks for a file, then exports the whole journal to it as CSV.
+    void chooseExport();
+
+    QAction *actNew = nullptr;
+    QAction *actOpen = nullptr;
+    QAction *actExport = nullptr;
+
+private:
+    Main &w;
+    JournalSession &journal;
+};

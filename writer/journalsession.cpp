@@ -1,0 +1,506 @@
+#include "writer/journalsession.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QMessageBox>
+#include <QSet>
+#include <QSysInfo>
+#include <QTimer>
+#include <QUuid>
+
+#include "journal/journalrecorder.h"
+#include "worker/events.h"
+#include "writer/cardformat.h"
+#include "writer/carditem.h"
+#include "writer/main.h"
+#include "writer/question.h"
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#endif
+
+namespace {
+
+// This machine in a session token: its id (the host name where it has none).
+QString machine()
+{
+    const QByteArray id = QSysInfo::machineUniqueId();
+    return id.isEmpty() ? QSysInfo::machineHostName() : QString::fromLatin1(id.toHex());
+}
+
+// Local date and time for the operator, to the minute.
+QString localTime(qint64 msecsUtc, const char *format = "yyyy-MM-dd HH:mm")
+{
+    return QDateTime::fromMSecsSinceEpoch(msecsUtc).toLocalTime().toString(QLatin1String(format));
+}
+
+QString serialText(quint32 serial)
+{
+    return QString::asprintf("%08X", serial);
+}
+
+CardKind kindNamed(const QString &name)
+{
+    for (const CardKindInfo &k : cardKinds())
+        if (name == QLatin1String(k.name))
+            return k.kind;
+    return CardKind::Unknown;
+}
+
+// The texts the window's event handling shows too, in its context.
+QString mainText(const char *text)
+{
+    return QCoreApplication::translate("Main", text);
+}
+
+} // namespace
+
+JournalSession::JournalSession(Main &window, const JournalSetup &s) : w(window), setup(s)
+{
+    if (setup.desk.isEmpty())
+        setup.desk = QSysInfo::machineHostName();
+    db.setSession(newSession());
+}
+
+JournalSession::~JournalSession() = default;
+
+QString JournalSession::newSession()
+{
+    return machine() + u':' + QString::number(QCoreApplication::applicationPid()) + u':'
+           + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+bool JournalSession::sessionEnded(const QString &session)
+{
+    const QStringList parts = session.split(u':');
+    if (parts.size() != 3 || parts[0] != machine())
+        return false;
+    bool ok = false;
+    const qint64 pid = parts[1].toLongLong(&ok);
+    if (!ok || pid <= 0 || pid == QCoreApplication::applicationPid())
+        return false;
+#ifdef Q_OS_UNIX
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+#else
+    return false; // no way to tell here: the claim runs out with its lease
+#endif
+}
+
+void JournalSession::log(const QString &line, bool replace)
+{
+    w.logBox()->addLine(line, nullptr, replace);
+}
+
+QString JournalSession::shown(const QString &number, const QString &format)
+{
+    return CardPieces(splitCard(format, number)).render(CardPieces::Rendering::Cell);
+}
+
+void JournalSession::start()
+{
+    QString error;
+    const JournalLocation where = JournalLocation::parse(setup.location, &error);
+    JournalStatus st =
+        where.isValid() ? db.open(where, {setup.desk, setup.programVersion}) : JournalStatus::failed(error);
+    if (!st.ok()) {
+        why = st.message();
+        log(tr("%1 — cards cannot be written").arg(why));
+        return;
+    }
+    log(tr("journal %1").arg(where.display()));
+    if (db.isReadOnly()) {
+        why = JournalStatus::readOnly(db.readOnlyReason()).message();
+        log(tr("%1 — cards cannot be written").arg(why));
+    }
+    JournalBatches batches(db);
+    const JournalBatches::Info current = batches.current(&st);
+    if (!st.ok()) {
+        log(st.message());
+        return;
+    }
+    if (canWrite())
+        releaseEnded(current.id);
+    if (current.id) {
+        const JournalBatches::Batch b = batches.load(current.id);
+        if (!b.status.ok()) {
+            log(b.status.message());
+        } else {
+            batch = current.id;
+            show(b);
+            log(tr("batch of %1 restored: %2 of %3 done")
+                    .arg(localTime(b.info.createdUtc))
+                    .arg(b.counts.done)
+                    .arg(b.counts.total));
+        }
+    }
+    logUnsure();
+}
+
+void JournalSession::releaseEnded(qint64 batchId)
+{
+    JournalStatus st;
+    const QStringList sessions = db.liveSessions(batchId, &st);
+    for (const QString &s : sessions) {
+        if (!sessionEnded(s))
+            continue;
+        st = db.releaseSession(s, batchId);
+        if (!st.ok())
+            log(st.message());
+    }
+}
+
+void JournalSession::logUnsure()
+{
+    JournalStatus st;
+    const QList<Journal::Record> rows = db.unsure(&st);
+    if (!st.ok())
+        log(st.message());
+    for (const Journal::Record &r : rows)
+        log(tr("unsure — check this card %1 (%2)").arg(serialText(r.serial), shown(r.number, r.format)));
+}
+
+void JournalSession::show(const JournalBatches::Batch &b)
+{
+    w.lv.clear();
+    items.clear();
+    QList<CardTexts> texts;
+    texts.reserve(b.items.size());
+    qsizetype range = 0;
+    for (const JournalBatches::Item &item : b.items) {
+        // The ranges follow each other by position; each item takes the format of its own.
+        while (range + 1 < b.ranges.size() && b.ranges[range + 1].firstPos <= item.pos)
+            ++range;
+        const QString format = range < b.ranges.size() ? b.ranges[range].format : b.info.format;
+        texts.append(splitCard(format, item.number));
+    }
+    const QList<CardItem *> made = w.lv.addCards(texts);
+    items.reserve(made.size());
+    for (qsizetype i = 0; i < made.size(); ++i) {
+        items.insert(made[i]->handle(), b.items[i].id);
+        showState(made[i], b.items[i]);
+    }
+}
+
+void JournalSession::showState(CardItem *item, const JournalBatches::Item &s)
+{
+    const Main::StatusIcons &icons = w.statusIcons;
+    const auto mark = [&](const QIcon &icon, const QString &text) {
+        item->setIcon(1, icon);
+        item->setText(1, text);
+    };
+    switch (s.state) {
+    case ItemState::Open:
+        break;
+    case ItemState::Taken:
+        mark(icons.hourglass, tr("taken by %1").arg(s.desk));
+        break;
+    case ItemState::Done:
+        mark(icons.ok, mainText("done"));
+        item->setWritten(kindNamed(s.kind), s.serial, s.locked);
+        break;
+    case ItemState::Error:
+        mark(icons.esc, mainText("error"));
+        break;
+    case ItemState::Skipped:
+        mark(icons.skipped, mainText("skipped"));
+        break;
+    case ItemState::Refused:
+        mark(icons.change, tr("refused"));
+        break;
+    case ItemState::Invalid:
+        mark(icons.esc, mainText("invalid number"));
+        break;
+    case ItemState::Unsure:
+        mark(icons.esc, tr("unsure — check this card"));
+        if (s.serial)
+            item->setToolTip(1, tr("card %1").arg(serialText(s.serial)));
+        break;
+    case ItemState::Overwritten:
+        mark(QIcon(), tr("overwritten"));
+        break;
+    }
+}
+
+void JournalSession::generate(const JournalBatches::Range &range, const QList<CardTexts> &cards)
+{
+    if (cards.isEmpty())
+        return;
+    QStringList numbers;
+    numbers.reserve(cards.size());
+    for (const CardTexts &t : cards)
+        numbers.append(t.number());
+
+    // Numbers written to cards before, in any batch, and numbers the list holds already.
+    JournalBatches::Duplicates written;
+    if (db.isOpen()) {
+        written = JournalBatches(db).written(numbers);
+        if (!written.status.ok())
+            log(written.status.message());
+    }
+    QSet<int> repeated;
+    for (const JournalBatches::Duplicate &d : std::as_const(written.found))
+        repeated.insert(d.index);
+    int listed = 0; // in the list, and not written before
+    int firstListed = -1;
+    if (w.lv.topLevelItemCount() > 0) {
+        QSet<QString> inList;
+        inList.reserve(w.lv.topLevelItemCount());
+        for (int i = 0; i < w.lv.topLevelItemCount(); ++i)
+            inList.insert(w.lv.topLevelItem(i)->text(0));
+        for (int i = 0; i < numbers.size(); ++i) {
+            if (!repeated.contains(i) && inList.contains(numbers[i])) {
+                repeated.insert(i);
+                if (firstListed < 0)
+                    firstListed = i;
+                ++listed;
+            }
+        }
+    }
+
+    QList<CardTexts> kept = cards;
+    if (!repeated.isEmpty()) {
+        const int total = int(numbers.size());
+        QString text;
+        if (!written.found.isEmpty()) {
+            const JournalBatches::Duplicate &first = written.found.constFirst();
+            const QString firstText = CardPieces(cards[first.index]).render(CardPieces::Rendering::Cell);
+            const QString firstDate = localTime(first.firstUtc, "yyyy-MM-dd");
+            text = listed == 0
+                       ? tr("%1 of the %2 numbers were already written to cards (first: %3, %4). Add them "
+                            "anyway?")
+                             .arg(written.found.size())
+                             .arg(total)
+                             .arg(firstText, firstDate)
+                       : tr("%1 of the %2 numbers were already written to cards (first: %3, %4), %5 more "
+                            "stand in the list already. Add them anyway?")
+                             .arg(written.found.size())
+                             .arg(total)
+                             .arg(firstText, firstDate)
+                             .arg(listed);
+        } else {
+            text = tr("%1 of the %2 numbers stand in the list already (first: %3). Add them anyway?")
+                       .arg(listed)
+                       .arg(total)
+                       .arg(CardPieces(cards[firstListed]).render(CardPieces::Rendering::Cell));
+        }
+        const int answer =
+            askChoice(&w, QMessageBox::Question, QStringLiteral("msgRepeated"), mainText("Generate"), text,
+                      {{tr("Add all"), QMessageBox::AcceptRole},
+                       {tr("Only new ones"), QMessageBox::AcceptRole},
+                       {tr("Cancel"), QMessageBox::RejectRole}},
+                      1, 2);
+        if (answer == 2)
+            return;
+        if (answer == 1) {
+            kept.clear();
+            for (int i = 0; i < cards.size(); ++i)
+                if (!repeated.contains(i))
+                    kept.append(cards[i]);
+            if (kept.isEmpty()) {
+                log(tr("no new numbers, nothing generated"));
+                return;
+            }
+            numbers.clear();
+            for (const CardTexts &t : std::as_const(kept))
+                numbers.append(t.number());
+        }
+    }
+
+    if (!canWrite()) {
+        // Listed, not recorded: Start refuses to write them (refusal()).
+        w.lv.addCards(kept);
+        return;
+    }
+    const JournalBatches::Added added = JournalBatches(db).add(batch, range, numbers);
+    if (!added.status.ok()) {
+        log(tr("%1 — nothing generated").arg(added.status.message()));
+        return;
+    }
+    batch = added.batchId;
+    const QList<CardItem *> made = w.lv.addCards(kept);
+    items.reserve(items.size() + made.size());
+    for (qsizetype i = 0; i < made.size(); ++i)
+        items.insert(made[i]->handle(), added.itemIds[i]);
+}
+
+bool JournalSession::preparePass(QList<Thr::Card> &cards)
+{
+    if (!canWrite()) {
+        log(tr("%1 — cards cannot be written").arg(why.isEmpty() ? tr("no journal") : why));
+        return false;
+    }
+    QSet<quint64> done;
+    for (const Thr::Card &c : std::as_const(cards)) {
+        const CardItem *item = w.lv.card(c.handle);
+        if (item && item->isWritten())
+            done.insert(c.handle);
+    }
+    QSet<quint64> again;
+    if (!done.isEmpty()) {
+        const int answer = askChoice(&w, QMessageBox::Question, QStringLiteral("msgDone"), mainText("Start"),
+                                     tr("%1 of the %2 numbers in the list are already done. Leave them out?")
+                                         .arg(done.size())
+                                         .arg(cards.size()),
+                                     {{tr("Leave out"), QMessageBox::AcceptRole},
+                                      {tr("Write again"), QMessageBox::AcceptRole},
+                                      {tr("Cancel"), QMessageBox::RejectRole}},
+                                     0, 2);
+        if (answer == 2)
+            return false;
+        if (answer == 0)
+            cards.removeIf([&](const Thr::Card &c) { return done.contains(c.handle); });
+        else
+            again = done;
+    }
+    // A recorder of the pass's own: its connection lives in the worker thread for the pass.
+    auto recorder = std::make_shared<JournalRecorder>(db.location(), db.identity());
+    recorder->setSession(db.session());
+    recorder->setItems(items);
+    recorder->setAgain(again);
+    w.thr.setRecorder(recorder);
+    return true;
+}
+
+void JournalSession::remove(const QList<QTreeWidgetItem *> &chosen)
+{
+    QList<qint64> ids;
+    for (QTreeWidgetItem *i : chosen) {
+        if (i->type() != CardItem::Type)
+            continue;
+        const quint64 handle = static_cast<CardItem *>(i)->handle();
+        if (const qint64 id = items.take(handle))
+            ids.append(id);
+    }
+    if (ids.isEmpty() || !canWrite())
+        return;
+    const JournalStatus st = JournalBatches(db).remove(ids);
+    if (!st.ok())
+        log(st.message());
+}
+
+void JournalSession::event(const JournalEvent &e)
+{
+    CardItem *item = w.lv.card(e.item);
+    // The card's log line, as the card events write it.
+    const QString cardLine = item ? QStringLiteral("writing card ")
+                                        + item->pieces().render(CardPieces::Rendering::Log)
+                                        + QStringLiteral("... ")
+                                  : QString();
+    switch (e.kind) {
+    case JournalEvent::Stopped: {
+        const QString line = tr("%1 — pass stopped").arg(e.text);
+        log(line);
+        if (item && e.unsure) {
+            item->setIcon(1, w.statusIcons.esc);
+            item->setText(1, tr("unsure — check this card"));
+            // The skip that ends the item leaves this showing.
+            item->setRefused(true);
+        }
+        // Asked once the event is handled, so that the worker's last events are not held up.
+        QTimer::singleShot(0, &w, [this, line] {
+            QMessageBox box(QMessageBox::Critical, tr("Journal"), line, QMessageBox::Ok, &w);
+            box.setObjectName(QStringLiteral("msgJournal"));
+            box.exec();
+        });
+        break;
+    }
+    case JournalEvent::Taken:
+        if (item) {
+            log(cardLine + QStringLiteral("taken by ") + e.desk, true);
+            item->setIcon(1, w.statusIcons.hourglass);
+            item->setText(1, tr("taken by %1").arg(e.desk));
+            item->setRefused(true);
+        }
+        break;
+    case JournalEvent::DoneElsewhere:
+        if (item) {
+            log(cardLine + QStringLiteral("done by ") + e.desk, true);
+            item->setIcon(1, w.statusIcons.ok);
+            item->setText(1, tr("done by %1").arg(e.desk));
+            item->setWritten(CardKind::Unknown, 0, false);
+            item->setRefused(true);
+        }
+        break;
+    case JournalEvent::Overwrote:
+        log(tr("card %1 held %2 (written %3)")
+                .arg(serialText(e.serial), shown(e.number, e.format),
+                     e.written.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
+        // Card events replace the newest log line: the card's own line follows again.
+        if (item)
+            log(cardLine);
+        if (CardItem *old = w.lv.card(e.previousItem); old && old != item) {
+            old->setIcon(1, QIcon());
+            old->setText(1, tr("overwritten"));
+            old->clearWritten();
+        }
+        break;
+    }
+}
+
+void JournalSession::newBatch()
+{
+    int done = 0;
+    const int total = w.lv.topLevelItemCount();
+    for (int i = 0; i < total; ++i) {
+        const QTreeWidgetItem *t = w.lv.topLevelItem(i);
+        if (t->type() == CardItem::Type && static_cast<const CardItem *>(t)->isWritten())
+            ++done;
+    }
+    if (done < total
+        && askChoice(&w, QMessageBox::Question, QStringLiteral("msgNewBatch"), tr("New batch"),
+                     tr("The current batch is not finished: %1 of %2 numbers are done. Start a new batch?")
+                         .arg(done)
+                         .arg(total),
+                     {{mainText("Yes"), QMessageBox::YesRole}, {mainText("No"), QMessageBox::NoRole}}, 0, 1)
+               != 0)
+        return;
+    const JournalBatches::Added added = JournalBatches(db).create();
+    if (!added.status.ok()) {
+        log(added.status.message());
+        return;
+    }
+    batch = added.batchId;
+    w.lv.clear();
+    items.clear();
+    log(tr("new batch"));
+}
+
+QList<JournalBatches::Info> JournalSession::batchList(JournalStatus *status)
+{
+    return JournalBatches(db).list(status);
+}
+
+void JournalSession::openBatch(qint64 batchId)
+{
+    JournalBatches batches(db);
+    if (canWrite()) {
+        const JournalStatus st = batches.setCurrent(batchId);
+        if (!st.ok()) {
+            log(st.message());
+            return;
+        }
+        releaseEnded(batchId);
+    }
+    const JournalBatches::Batch b = batches.load(batchId);
+    if (!b.status.ok()) {
+        log(b.status.message());
+        return;
+    }
+    batch = batchId;
+    show(b);
+    log(tr("batch of %1 opened: %2 of %3 done")
+            .arg(localTime(b.info.createdUtc))
+            .arg(b.counts.done)
+            .arg(b.counts.total));
+}
+
+JournalExport::Result JournalSession::exportTo(const QString &path)
+{
+    const JournalExport::Result r = JournalExport(db).writeFile(path);
+    if (r.status.ok())
+        log(tr("journal exported to %1: %2 rows").arg(path).arg(r.rows));
+    else
+        log(r.status.message());
+    return r;
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The production record (journal/) as the card writer window uses it: the window's own connection,
+// the desk's current batch shown in the card list, and what Generate, Start, Delete, the worker's
+// journal events and the Batch menu do with it.
+//
+// The window (Main) makes one when it is given a JournalSetup, and calls it at these points:
+//   start()           once built: opens the journal, restores the desk's current batch into the list
+//                     ("batch of 2026-12-12 14:00 restored: 37 of 120 done"), logs unsure cards
+//   generate()        Generate: asks about numbers written before or already in the list, records
+//                     the numbers in the current batch (a new one when there is none), then lists them
+//   preparePass()     Start: refuses when the journal cannot be written, asks whether done items are
+//                     left out, hands the worker a recorder for the pass
+//   remove()          Delete: the deleted items leave the batch
+//   event()           the worker's evtJournal
+// and the Batch menu (BatchMenu) calls newBatch(), batchList(), openBatch() and exportTo().
+//
+// When the journal cannot be opened (a bad location, an unreachable server, a file that cannot be
+// created) or can only be read (newer than this program, not writable), the window still starts and
+// reads cards, and Generate fills the list; but no card is written: Start refuses with the reason in
+// the log, since nothing may go onto a card that could not be recorded first.
+//
+// Claims are made in one session per program instance: the machine's id, the process id and a random
+// part. At start, claims of sessions of this machine whose process has ended (a crash, a kill) are
+// released at once instead of after their lease, so a card that was being written reads "unsure"
+// right away; claims of live instances, or of other machines, stand.
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <memory>
+
+#include "journal/journal.h"
+#include "journal/journalbatches.h"
+#include "journal/journalexport.h"
+#include "worker/thr.h"
+
+class CardItem;
+class JournalEvent;
+class JournalRecorder;
+class Main;
+class QTreeWidgetItem;
+struct CardTexts;
+
+// Where the journal is and who writes it.
+struct JournalSetup
+{
+    QString location;       // a JournalLocation text; empty: the default file
+    QString desk;           // the desk's name; empty: the host name
+    QString programVersion; // recorded with every row
+};
+
+class JournalSession
+{
+    Q_DECLARE_TR_FUNCTIONS(JournalSession)
+
+public:
+    JournalSession(Main &window, const JournalSetup &setup);
+    ~JournalSession();
+    JournalSession(const JournalSession &) = delete;
+    JournalSession &operator=(const JournalSession &) = delete;
+
+    void start();
+
+    // The journal is open (perhaps for reading only).
+    bool isOpen() const { return db.isOpen(); }
+    // Cards may be written: the journal is open for writing.
+    bool canWrite() const { return db.isOpen() && !db.isReadOnly(); }
+    // Why cards cannot be written ("journal error: ..."); empty when they can.
+    QString refusal() const { return why; }
+    Journal &journal() { return db; }
+    qint64 batchId() const { return batch; }
+    // The journal item a card list item stands for; 0: none.
+    qint64 itemOf(quint64 handle) const { return items.value(handle); }
+
+    void generate(const JournalBatches::Range &range, const QList<CardTexts> &cards);
+    // cards: the list handed to the worker, from which done items may be left out. False: no pass.
+    bool preparePass(QList<Thr::Card> &cards);
+    void remove(const QList<QTreeWidgetItem *> &items);
+    void event(const JournalEvent &e);
+
+    // The Batch menu. newBatch asks first when the current batch is not finished.
+    void newBatch();
+    QList<JournalBatches::Info> batchList(JournalStatus *status);
+    void openBatch(qint64 batchId);
+    JournalExport::Result exportTo(const QString &path);
+
+    // A session token for this program instance, and whether the instance of a token has ended (it ran
+    // on this machine and its process is gone).
+    static QString newSession();
+    static bool sessionEnded(const QString &session);
+
+private:
+    void log(const QString &line, bool replace = false);
+    // Replaces the list by the batch's items with their states.
+    void show(const JournalBatches::Batch &b);
+    void showState(CardItem *item, const JournalBatches::Item &state);
+    void releaseEnded(qint64 batchId);
+    void logUnsure();
+    // A number as the list shows it, in the format of its batch.
+    static QString shown(const QString &number, const QString &format);
+
+    Main &w;
+    JournalSetup setup;
+    Journal db;
+    QString why;
+    qint64 batch = 0;
+    QHash<quint64, qint64> items; // card list handle -> journal item
+};

@@ -1,0 +1,18 @@
+#include "writer/question.h"
+
+#include <QPushButton>
+
+int askChoice(QWidget *parent, QMessageBox::Icon icon, const QString &name, const QString &caption,
+              const QString &text, const QList<Answer> &answers, int preferred, int escape)
+{
+    QMessageBox box(icon, caption, text, QMessageBox::NoButton, parent);
+    box.setObjectName(name);
+    QList<QPushButton *> buttons;
+    for (const Answer &a : answers)
+        buttons.append(box.addButton(a.first, a.second));
+    box.setDefaultButton(buttons.value(preferred));
+    box.setEscapeButton(buttons.value(escape));
+    box.exec();
+    const int chosen = int(buttons.indexOf(qobject_cast<QPushButton *>(box.clickedButton())));
+    return chosen >= 0 ? chosen : escape;
+}
