@@ -124,8 +124,13 @@ Thr::Probe Thr::probe(CardTry &t, const CardKindInfo &kind)
     const auto found = transact(kind.find);
     if (!running)
         return Probe::Failed;
-    if (found && !found->startsWith("99,06,41"))
+    if (found && !found->startsWith("99,06,41")) {
+        // The card that answered before has left only when the probe of its own kind says so plainly.
+        // A card's answer garbled on the line, or the probe of the other kind (which that card never
+        // answers), would otherwise let the card written last be written again with the next number.
+        t.left = t.kind == t.uidKind && statusOnly(*found);
         return Probe::NoCard;
+    }
     t.outRep = false;
     quint64 serial = 0;
     if (!found || !hexAfter(*found, "99,06,41,", 8, false, &serial)) {
@@ -148,6 +153,7 @@ Thr::Probe Thr::probe(CardTry &t, const CardKindInfo &kind)
         }
     }
     t.uid = quint32(serial);
+    t.uidKind = t.kind;
     if (kind.selectBySerial) {
         const auto selected = transact(QString::asprintf("CSELECT %08X", t.uid).toLatin1());
         if (!running)
@@ -166,7 +172,7 @@ Thr::Probe Thr::probe(CardTry &t, const CardKindInfo &kind)
 // left the field (unless Anti-Repeat is on), beeps and waits a little.
 void Thr::noCard(CardTry &t)
 {
-    if (t.uid != 0) {
+    if (t.uid != 0 && t.left) {
         if (!t.outRep) {
             t.outRep = true;
             debugLine(QStringLiteral("Thr::writeCard() card out of the field"));
