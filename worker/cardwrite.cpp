@@ -141,12 +141,13 @@ Thr::Probe Thr::probe(CardTry &t, const CardKindInfo &kind)
         // The serial decides whether this is the card written last, and it is reported with the card
         // done: a read garbled into other digits would let the card just written be written again
         // with the next number. Without a selection by serial to confirm it, the card is asked again,
-        // and the serial is taken once both answers agree.
+        // and the serial is taken once both answers are the same text: two answers garbled in
+        // different places can still give the same number (a last digit garbled into a letter cuts
+        // the serial short the same way twice).
         const auto again = transact(kind.find);
         if (!running)
             return Probe::Failed;
-        quint64 confirmed = 0;
-        if (!again || !hexAfter(*again, "99,06,41,", 8, false, &confirmed) || confirmed != serial) {
+        if (again != found) {
             debugLine(QString::asprintf("cardWrite() ERR serial %08X, then ", unsigned(serial))
                       + shown(again));
             return Probe::Failed;

@@ -1109,8 +1109,10 @@ void TstThr::finding_data()
             .cards = one(),
             .writing = true});
     // The card just written is still on the reader when the next item starts, and its serial comes
-    // garbled once (a digit for a digit, then cut short by a stray character): the card is not taken
-    // for another one and written again with the next number; it is refused once read twice alike.
+    // garbled once (a digit for a digit, then cut short by a stray character), then twice in a row,
+    // its last digit each time into another letter (both cut short to the same number): the card is
+    // not taken for another one and written again with the next number; it is refused once read twice
+    // alike.
     addRun({.name = "HITAG 2 serial garbled once",
             .script =
                 [](SP &p) {
@@ -1124,6 +1126,9 @@ void TstThr::finding_data()
                     cmd(p, "CLINK 0x0102", OK);
                     cmd(p, "CSELECT 5E21A7C3", "99,06,41,20000084");
                     cmd(p, "CSELECT 5E21A7C3", "99,06,41,2000!084");
+                    cmd(p, "CLINK 0x0102", OK);
+                    cmd(p, "CSELECT 5E21A7C3", "99,06,41,2000008O");
+                    cmd(p, "CSELECT 5E21A7C3", "99,06,41,2000008G");
                     hitag2(p, "20000084");
                     passEnd(p);
                 },
@@ -1134,6 +1139,7 @@ void TstThr::finding_data()
                                    "Thr::writeCard() card wait",
                                    "cardWrite() ERR serial 20000085, then 99,06,41,20000084",
                                    "cardWrite() ERR serial 20000084, then 99,06,41,2000!084",
+                                   "cardWrite() ERR serial 02000008, then 99,06,41,2000008G",
                                    "Thr::writeCard() change card"}
                      + dbgEnd,
             .pauses = {300, 300, 300},
