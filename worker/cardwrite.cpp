@@ -159,8 +159,13 @@ Thr::Probe Thr::probe(CardTry &t, const CardKindInfo &kind)
         const auto selected = transact(QString::asprintf("CSELECT %08X", t.uid).toLatin1());
         if (!running)
             return Probe::Failed;
-        if (selected && !selected->startsWith("99,06,41")) {
+        if (!selected || !selected->startsWith("99,06,41")) {
             debugLine(QString::asprintf("writeCard() ERR CSELECT %08X -> ", t.uid) + shown(selected));
+            // The selection confirms the serial read: without its answer (already reported as a
+            // time-out) the serial may be a garbled one, and the card selected before still the one
+            // written, reported and refused next time under the wrong serial.
+            if (!selected)
+                return Probe::Failed;
             post(new CardEvent(cardSelectErr, t.handle));
             transact("SOUND 120, 200");
             return Probe::Failed;

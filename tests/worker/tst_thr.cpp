@@ -1088,6 +1088,26 @@ void TstThr::finding_data()
                   + dbgEnd,
          .cards = one(),
          .writing = true});
+    // The serial comes garbled, and the selection by it gets no answer: nothing confirmed the serial,
+    // so the card is not written (and reported) under it.
+    addRun({.name = "HITAG S serial garbled, its selection unanswered",
+            .script =
+                [](SP &p) {
+                    passStart(p);
+                    cmd(p, "CLINK 0x0101", OK);
+                    cmd(p, "CATR", "99,06,41,5000000s");
+                    quiet(p, "CSELECT 05000000");
+                    writeS(p, "50000001");
+                    passEnd(p);
+                },
+            .events = evStart + s1 + QStringList{"Msg 0 TIMEOUT", "Card 2 #11"} + evEnd,
+            .debug = dbgStart
+                     + QStringList{"writeCard() ERR CSELECT 05000000 -> (null)",
+                                   "writeCard() HITAG S card: 50000001"}
+                     + dbgEnd,
+            .cards = one(),
+            .writing = true,
+            .cardEvents = {"Card 1 #11", "Card 2 #11 50000001 HITAG S"}});
     addRun({.name = "HITAG 2 link refused, serial too long",
             .script =
                 [](SP &p) {
