@@ -125,10 +125,12 @@ Thr::Probe Thr::probe(CardTry &t, const CardKindInfo &kind)
     if (!running)
         return Probe::Failed;
     if (found && !found->startsWith("99,06,41")) {
-        // The card that answered before has left only when the probe of its own kind says so plainly.
-        // A card's answer garbled on the line, or the probe of the other kind (which that card never
-        // answers), would otherwise let the card written last be written again with the next number.
-        t.left = t.kind == t.uidKind && statusOnly(*found);
+        // The card that answered before has left only when the probe of its own kind says so plainly,
+        // in the link mode of that kind. A card's answer garbled on the line, the probe of the other
+        // kind (which that card never answers), or a probe after a link command whose answer was lost
+        // (the reader may still be in the other kind's mode) would otherwise let the card written last
+        // be written again with the next number.
+        t.left = link && t.kind == t.uidKind && statusOnly(*found);
         return Probe::NoCard;
     }
     t.outRep = false;

@@ -816,9 +816,10 @@ void TstThr::antiRepeat_data()
             .writing = true,
             .cardEvents = {"Card 1 #11", "Card 2 #11 1A2B3C4D HITAG S", "Card 1 #12", "Card 6 #12 1A2B3C4D",
                            "Card 7 #12", "Card 5 #12", "Card 2 #12 1A2B3C4D HITAG 2"}});
-    // Only a plain "no card" from the probe of the card's own kind shows it gone: not its answer garbled
-    // on the line, nor the other kind's probe, which that card never answers.
-    addRun({.name = "same card, a garbled answer and the other kind's no card: still refused",
+    // Only a plain "no card" from the probe of the card's own kind, in its link mode, shows it gone:
+    // not its answer garbled on the line, nor the other kind's probe, which that card never answers,
+    // nor a probe after a link command that got no answer (the reader may still be in the other mode).
+    addRun({.name = "same card, no card shown by a garbled answer, the other kind, an unanswered link",
             .script =
                 [](SP &p) {
                     passStart(p);
@@ -828,20 +829,25 @@ void TstThr::antiRepeat_data()
                     cmd(p, "CATR", "99,06,4X,1A2B3C4D");
                     cmd(p, "SOUND 1000, 1", OK);
                     noCard2(p);
+                    quiet(p, "CLINK 0x0101");
+                    cmd(p, "CATR", NOCARD);
+                    cmd(p, "SOUND 1000, 1", OK);
+                    noCard2(p);
                     hitagS(p, "1A2B3C4D"); // refused again, not written with the next number
                     passEnd(p);
                 },
-            .events = evStart + firstDone + QStringList{"Card 6 #12", "Card 5 #12", "Skip #12"} + evEnd,
+            .events = evStart + firstDone
+                      + QStringList{"Card 6 #12", "Card 5 #12", "Msg 0 TIMEOUT", "Skip #12"} + evEnd,
             .debug = dbgStart
                      + QStringList{"writeCard() HITAG S card: 1A2B3C4D", "Thr::writeCard() change card",
                                    "Thr::writeCard() card wait"}
                      + dbgEnd,
-            .pauses = {300, 300, 300, 300},
+            .pauses = {300, 300, 300, 300, 300, 300},
             .cards = two,
             .writing = true,
             .hook =
                 [](Thr &t, unsigned, int i) {
-                    if (i == 3)
+                    if (i == 5)
                         t.skip = true;
                 }});
     addRun({.name = "same card, Anti-Repeat on: refused again after leaving",
