@@ -23,7 +23,7 @@ namespace {
 bool carriesPassword(const QString &text)
 {
     const QUrl url(text);
-    if (!url.password(QUrl::FullyDecoded).isEmpty() || url.userInfo(QUrl::FullyDecoded).contains(u':'))
+    if (!url.password(QUrl::FullyDecoded).isEmpty() || url.userInfo().contains(u':'))
         return true;
     if (url.scheme().toLower() == QLatin1String("file"))
         return false;
@@ -45,6 +45,9 @@ bool isUrl(const QString &text)
 
 void checkSamePlace(const JournalLocation &a, const JournalLocation &b)
 {
+    if (a.path() != b.path() || a.host() != b.host())
+        std::fprintf(stderr, "path %s, then %s\nhost %s, then %s\n", qPrintable(a.path()),
+                     qPrintable(b.path()), qPrintable(a.host()), qPrintable(b.host()));
     FUZZ_CHECK(a.kind() == b.kind());
     FUZZ_CHECK(a.path() == b.path());
     FUZZ_CHECK(a.host() == b.host());

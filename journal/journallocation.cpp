@@ -60,6 +60,11 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
     err.clear();
     const QString text = input.trimmed();
 
+    // No file name and no part of a URL holds one; QFileInfo would not even make such a path absolute.
+    if (text.contains(QChar(0))) {
+        err = tr("the journal location holds a NUL character");
+        return JournalLocation();
+    }
     if (text.isEmpty()) {
         loc.m_kind = Sqlite;
         loc.m_path = QDir::cleanPath(defaultPath());

@@ -72,6 +72,9 @@ private slots:
         QTest::newRow("password in a file URL") << "file://desk:secret@host/j.sqlite" << none << "" << 0 << ""
                                                 << ""
                                                 << "password";
+        QTest::newRow("NUL in a path") << QStringLiteral("j%1.sqlite").arg(QChar(0)) << none << "" << 0 << ""
+                                       << ""
+                                       << "NUL";
         QTest::newRow("no database") << "postgresql://desk@db" << none << "" << 0 << ""
                                      << ""
                                      << "no database";
