@@ -11,6 +11,15 @@
 #include "tests/support/eventrecorder.h"
 #include "worker/events.h"
 
+// A worker run allocates a lot in two threads, and the memory that ASan's quarantine of freed blocks
+// (256 MB by default) keeps in its size classes adds up over a long fuzzing run; a smaller one keeps
+// the process well within libFuzzer's memory limit and still catches a use after free. ASAN_OPTIONS
+// in the environment comes on top of this.
+extern "C" const char *__asan_default_options()
+{
+    return "quarantine_size_mb=64";
+}
+
 bool tracing()
 {
     static const bool on = qEnvironmentVariableIsSet("KESTO_FUZZ_TRACE");
