@@ -6,9 +6,9 @@
 // is accepted reads back from its display form as the same place (an SQLite file: the same path, when
 // it has no blanks at its ends, which the reading trims off any text; a PostgreSQL database: the same
 // host, port, user, database and client options), and that reading displays the same again (the
-// display form is canonical); a URL that carries a password (in its user
-// part, as QUrl reads it, or as a password query item of a PostgreSQL URL) is never accepted, and no display form carries
-// one.
+// display form is canonical); a URL that carries a password (in its user part, as QUrl reads it, or
+// as a password query item of a PostgreSQL URL) is never accepted, and no display form carries one; a
+// text with a NUL character is refused.
 
 #include "fuzz/fuzzcheck.h"
 #include "journal/journallocation.h"

@@ -26,8 +26,8 @@
 //  - a card is reported done (evtCard status 2) at most once per item, only after pages 4, 5 and the
 //    configuration page were written with those values and read back in the same attempt, with the
 //    serial that the card gave (HITAG 2: twice alike; HITAG S: the one selected), with serial 0 only
-//    once another card was done in the pass (0 stands for none), and, within one pass, not for the card reported done just before unless the reader said no card
-//    in between and Anti-Repeat is off;
+//    once another card was done in the pass (0 stands for none), and, within one pass, not for the
+//    card reported done just before unless the reader said no card in between and Anti-Repeat is off;
 //  - the items are taken up in list order, each ends (done or evtSkip) before the next, evtCardRead
 //    follows two card reads in a row that gave the same number, evtEnd comes last;
 //  - once stopped, the worker writes no more than the closing lamp commands, and the run ends within
