@@ -69,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     FUZZ_CHECK(error.isEmpty());
+    FUZZ_CHECK(!text.contains(QChar(0)));
     if (isUrl(text))
         FUZZ_CHECK(!carriesPassword(text.trimmed()));
 
