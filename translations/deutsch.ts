@@ -210,6 +210,10 @@
         <source>bad port in %1</source>
         <translation>ungültiger Port in %1</translation>
     </message>
+    <message>
+        <source>the journal location holds a NUL character</source>
+        <translation>der Journalort enthält ein NUL-Zeichen</translation>
+    </message>
 </context>
 <context>
     <name>JournalRecorder</name>

@@ -210,6 +210,10 @@
         <source>bad port in %1</source>
         <translation>port invalide dans %1</translation>
     </message>
+    <message>
+        <source>the journal location holds a NUL character</source>
+        <translation>l&apos;emplacement du journal contient un caractère NUL</translation>
+    </message>
 </context>
 <context>
     <name>JournalRecorder</name>

@@ -146,6 +146,8 @@ private:
         QByteArray page4, page5; // the card number's code
         qsizetype kind = 0;      // index in cardKinds() of the kind probed next
         quint32 uid = 0;         // serial of the card that answered last in this call; 0: none yet
+        qsizetype uidKind = -1;  // index in cardKinds() of that card's kind
+        bool left = false;       // the last probe showed that card gone (see probe())
         int failures = 0;        // counted page failures
         int refusedInRow = 0;    // writes of pages 4 and 5 refused in a row by the card `uid`
         // Each report is posted once per spell: no card, the card written last, the card gone.
