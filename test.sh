@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once in a normal build, once more in an
 # ASan+UBSan build, then the fuzz targets: their seed corpora are replayed and, with clang, each
-# target fuzzes for 20 s (build-fuzz/). Exits non-zero on any failure.
+# target fuzzes for 20 s, some for 10 s (build-fuzz/). Exits non-zero on any failure.
 #   ./test.sh                     everything (what CI runs)
 #   ./test.sh --quick [ctest args] the normal build only, the arguments passed to ctest (-R tst_thr ...)
 set -euo pipefail

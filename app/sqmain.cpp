@@ -223,13 +223,29 @@ void SQMain::popLang_activated(int id)
     retranslate();
 }
 
+void SQMain::fitToLayout()
+{
+    ensurePolished();
+    vblMain->setSizeConstraint(QLayout::SetMinimumSize);
+    vblMain->activate();
+    const QSize least = minimumSize();
+    bool wide = false, high = false;
+    const int w = QByteArray(cfg.get("SQMain.width", "600")).trimmed().toInt(&wide);
+    const int h = QByteArray(cfg.get("SQMain.height", "400")).trimmed().toInt(&high);
+    if (wide && high && w >= least.width() && h >= least.height())
+        return;
+    chosenSize = QSize(600, 400).expandedTo(least);
+    resize(chosenSize);
+}
+
 void SQMain::closeEvent(QCloseEvent *e)
 {
-    // A maximized window says nothing about the size the user wants: nothing is saved then.
+    // A maximized window says nothing about the size the user wants: nothing is saved then. Nor does
+    // a size the program chose because the stored one did not fit, while the window keeps it.
     if (!isMaximized()) {
         const int w = std::atoi(cfg.get("SQMain.width", "600"));
         const int h = std::atoi(cfg.get("SQMain.height", "400"));
-        if (w != width() || h != height()) {
+        if ((w != width() || h != height()) && size() != chosenSize) {
             cfg.setInt("SQMain.width", width());
             cfg.setInt("SQMain.height", height());
         }

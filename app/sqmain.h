@@ -65,10 +65,17 @@ public slots:
 
 protected:
     // Saves the client size (only when it changed) and writes the settings file, unless maximized.
+    // A size that fitToLayout() chose is not saved while the window still has it.
     void closeEvent(QCloseEvent *e) override;
     // A menu of the subclass in the menu bar, after File (the subclass keeps it and sets its title;
     // retranslate() refits the bar to the titles).
     void addMenu(QMenu *menu);
+
+    // For a subclass, once its content is in the layout: the window cannot be made smaller than the
+    // layout needs (no label or button cut; this follows the layout, also after a language change),
+    // and a stored size below that, or one that is not a plain number, gives way to the default
+    // 600 x 400 (or the minimum, where that is larger).
+    void fitToLayout();
 
     const int menuHeight;
     QVBoxLayout *vblMain = nullptr; // top level: hblHdr, [subclass content], stretch, hblFtr
@@ -92,5 +99,6 @@ protected:
 private:
     void setMenuTitles();
 
+    QSize chosenSize;        // the size fitToLayout() chose in place of the stored one; none: the stored one
     QList<QMenu *> ownMenus; // the subclass's menus, not owned
 };

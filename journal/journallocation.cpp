@@ -9,6 +9,31 @@
 
 namespace {
 
+// A host that the display form can name in the URL's authority as it stands: a name or an IPv4
+// address, or an IPv6 address (written in brackets). Any other host goes into the query.
+bool plainHost(const QString &host)
+{
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9._-]+$"));
+    static const QRegularExpression ipv6(QStringLiteral("^[0-9A-Fa-f.]*:[0-9A-Fa-f:.]*$"));
+    return name.match(host).hasMatch() || ipv6.match(host).hasMatch();
+}
+
+// A value in the display form's query: what would end or split it ('&', '#'), a '%' and blanks at its
+// ends (the location text is trimmed when read) percent-encoded, the rest as it stands.
+QString queryValue(const QString &value)
+{
+    QString out;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        const bool atEnd = i == 0 || i == value.size() - 1;
+        if (c == u'&' || c == u'#' || c == u'%' || (atEnd && c.isSpace()))
+            out += QString::fromLatin1(QUrl::toPercentEncoding(QString(c)));
+        else
+            out += c;
+    }
+    return out;
+}
+
 QString loginName()
 {
     QString name = qEnvironmentVariable("PGUSER");
@@ -35,6 +60,11 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
     err.clear();
     const QString text = input.trimmed();
 
+    // No file name and no part of a URL holds one; QFileInfo would not even make such a path absolute.
+    if (text.contains(QChar(0))) {
+        err = tr("the journal location holds a NUL character");
+        return JournalLocation();
+    }
     if (text.isEmpty()) {
         loc.m_kind = Sqlite;
         loc.m_path = QDir::cleanPath(defaultPath());
@@ -45,6 +75,11 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
         const QUrl url(text);
         if (!url.isValid() || !url.isLocalFile() || url.toLocalFile().isEmpty()) {
             err = tr("not a file URL: %1").arg(text);
+            return JournalLocation();
+        }
+        // The URL's password would be dropped here, and kept in the settings with the text.
+        if (!url.password().isEmpty() || url.userInfo().contains(u':')) {
+            err = tr("a password does not belong in the journal location; use PGPASSWORD or ~/.pgpass");
             return JournalLocation();
         }
         loc.m_kind = Sqlite;
@@ -170,18 +205,20 @@ QString JournalLocation::display() const
         break;
     }
     QString out = QStringLiteral("postgresql://") + QString::fromUtf8(QUrl::toPercentEncoding(m_user)) + u'@';
-    const bool socket = m_host.startsWith(u'/');
-    if (!socket && !m_host.isEmpty())
+    // A socket folder, or a host that the authority cannot hold as it stands, goes into the query (with
+    // the port, unless it is the default); so does the port when no host is named.
+    const bool inAuthority = plainHost(m_host);
+    if (inAuthority)
         out += (m_host.contains(u':') ? u'[' + m_host + u']' : m_host) + u':' + QString::number(m_port);
     out += u'/' + QString::fromUtf8(QUrl::toPercentEncoding(m_database));
     QStringList query;
-    if (socket)
-        query << QStringLiteral("host=") + m_host;
-    if (socket && m_port != 5432)
+    if (!inAuthority && !m_host.isEmpty())
+        query << QStringLiteral("host=") + queryValue(m_host);
+    if (!inAuthority && m_port != 5432)
         query << QStringLiteral("port=") + QString::number(m_port);
     for (const auto &opt : m_options) {
         if (!(opt.first == QStringLiteral("connect_timeout") && opt.second == QStringLiteral("10")))
-            query << opt.first + u'=' + opt.second;
+            query << opt.first + u'=' + queryValue(opt.second);
     }
     if (!query.isEmpty())
         out += u'?' + query.join(u'&');

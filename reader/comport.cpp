@@ -1,10 +1,13 @@
 #include "reader/comport.h"
 #include "reader/portnames.h"
 
+#include <QFile>
 #include <QSerialPort>
 #include <QThread>
 
+#include <cerrno>
 #include <climits>
+#include <unistd.h>
 
 namespace {
 int msecs(unsigned timeoutMs)
@@ -19,6 +22,27 @@ bool failed(QSerialPort *port)
     const QSerialPort::SerialPortError e = port->error();
     return e != QSerialPort::NoError && e != QSerialPort::TimeoutError;
 }
+
+// What QSerialPort's failure to open `path` means to the operator. It reports a device the user may
+// not open and a device locked by another program alike (PermissionError); the file's own access
+// rights tell them apart.
+PortOpenError openFailure(QSerialPort::SerialPortError e, const QString &path)
+{
+    switch (e) {
+    case QSerialPort::DeviceNotFoundError:
+        return PortOpenError::NoDevice;
+    case QSerialPort::PermissionError:
+        if (::access(QFile::encodeName(path).constData(), R_OK | W_OK) != 0 && errno == EACCES)
+            return PortOpenError::NoAccess;
+        return PortOpenError::InUse;
+    case QSerialPort::OpenError:
+        return PortOpenError::InUse;
+    case QSerialPort::UnsupportedOperationError:
+        return PortOpenError::NotSerial;
+    default:
+        return PortOpenError::Unknown;
+    }
+}
 } // namespace
 
 ComPort::~ComPort()
@@ -28,16 +52,22 @@ ComPort::~ComPort()
 
 int ComPort::open(const QString &name)
 {
-    if (handle && close() < 0)
+    lastOpenError = PortOpenError::None;
+    if (handle && close() < 0) {
+        lastOpenError = PortOpenError::Unknown;
         return -1;
+    }
     const QString path = PortNames::devicePath(name);
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        lastOpenError = PortOpenError::NoDevice;
         return -2;
+    }
     // QSerialPort takes an exclusive lock (lock file and TIOCEXCL) and puts the line in raw mode:
     // no echo, no line editing, no translation of CR or LF, no signal characters.
     auto *port = new QSerialPort;
     port->setPortName(path);
     if (!port->open(QIODevice::ReadWrite)) {
+        lastOpenError = openFailure(port->error(), path);
         delete port;
         return -2;
     }

@@ -22,9 +22,12 @@ public:
     int read(char *buffer, int capacity, unsigned timeoutMs) override;
     int sendBreak(unsigned durationMs) override;
     int purge() override;
+    PortOpenError openError() const override { return lastOpenError; }
 
     QSerialPort *handle = nullptr;
     // The last time-outs used per direction; they survive close and reopen.
     unsigned writeTimeout = 0;
     unsigned readTimeout = 0;
+    // Why the last open failed (None after a successful one).
+    PortOpenError lastOpenError = PortOpenError::None;
 };

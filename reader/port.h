@@ -1,12 +1,25 @@
 #pragma once
 #include <QString>
 
+// Why opening a port failed, in terms the operator can act on.
+enum class PortOpenError : int {
+    None = 0,     // the last open succeeded, or none was tried
+    Unknown = 1,  // nothing more is known
+    NoDevice = 2, // no such device (or no name)
+    NoAccess = 3, // permission denied: the user may not open the device
+    InUse = 4,    // another program holds the device
+    NotSerial = 5 // the path is no serial port (not a terminal device)
+};
+
 // An abstract byte channel to the reader. Every operation returns a plain integer: a count or a value
 // when zero or positive, a negative code on failure (purge: 0 or 1).
 class Port
 {
 public:
     virtual ~Port() = default;
+
+    // Why the last open() failed; a channel that cannot tell says Unknown.
+    virtual PortOpenError openError() const { return PortOpenError::Unknown; }
 
     // 0 opened; -1 an open handle could not be closed; -2 opening the device failed.
     virtual int open(const QString &name) = 0;

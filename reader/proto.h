@@ -32,7 +32,9 @@ public:
     const std::atomic<bool> *keepGoing = nullptr;
     // The last exchange ended because the device kept sending past exchangeLimit.
     bool flooded = false;
-    char work[4096] = {};
+    // Last, and aligned so that no padding follows it: reading past it is reading past the object,
+    // which AddressSanitizer catches (fuzz/fuzz_answers.cpp relies on that).
+    alignas(8) char work[4096] = {};
 
 private:
     bool stopping() const { return keepGoing && !keepGoing->load(); }

@@ -182,6 +182,11 @@ bool SimReader::chance(double p)
     return unit < p;
 }
 
+bool SimReader::fault(Fault f, double p)
+{
+    return faultChoice ? faultChoice(f) : chance(p);
+}
+
 int SimReader::below(int n)
 {
     return n <= 1 ? 0 : int(rng() % uint64_t(n));
@@ -203,7 +208,7 @@ void SimReader::notice(const QByteArray &line)
 // With --noise P, an answer is followed by 1 to 8 stray printable bytes with probability P.
 void SimReader::addNoise(Output *out)
 {
-    if (!chance(options.noise))
+    if (!fault(Fault::Noise, options.noise))
         return;
     const int n = 1 + below(8);
     for (int i = 0; i < n; ++i)
@@ -217,7 +222,7 @@ SimReader::Output SimReader::answer(const QByteArray &text, int delayMs)
     Output out;
     out.delayMs = delayMs;
     QByteArray sent = text;
-    if (chance(options.garble) && !sent.isEmpty()) {
+    if (fault(Fault::Garble, options.garble) && !sent.isEmpty()) {
         // Replace one character by another printable one, so that the answer stays one line.
         const int at = below(int(sent.size()));
         const char old = sent[at];
@@ -231,7 +236,7 @@ SimReader::Output SimReader::answer(const QByteArray &text, int delayMs)
     out.bytes = sent + "\r\n" + Sub;
     const int framed = int(out.bytes.size());
     addNoise(&out);
-    if (options.split) {
+    if (faultChoice ? faultChoice(Fault::Split) : options.split) {
         const int pieces = 2 + below(2);
         QByteArray where;
         int last = 0;
@@ -258,13 +263,13 @@ QList<SimReader::Output> SimReader::receive(const QByteArray &bytes, qint64 nowM
             pending.clear();
             overflow = false;
             log("> <ESC>");
-            if (chance(options.drop)) {
+            if (fault(Fault::Drop, options.drop)) {
                 log("! drop");
                 continue;
             }
             Output out;
             out.bytes = QByteArray(1, Sub);
-            if (chance(options.garble)) {
+            if (fault(Fault::Garble, options.garble)) {
                 out.bytes[0] = char(0x21 + below(0x5E));
                 log("! garble");
             }
@@ -295,7 +300,7 @@ QList<SimReader::Output> SimReader::receive(const QByteArray &bytes, qint64 nowM
             log("! ignored");
             continue;
         }
-        if (chance(options.drop)) {
+        if (fault(Fault::Drop, options.drop)) {
             log("! drop");
             continue;
         }
@@ -407,7 +412,7 @@ QByteArray SimReader::pageWrite(const QByteArray &args, qint64 nowMs)
     case SimCard::Written:
         break;
     }
-    if (chance(options.tear)) {
+    if (fault(Fault::Tear, options.tear)) {
         // The card left the field while the page was being programmed: either value may remain.
         const bool keepOld = below(2) == 0;
         if (keepOld)

@@ -81,6 +81,13 @@ public:
     std::function<void(const QByteArray &)> onTranscript;
     std::function<void(const QByteArray &)> onNotice;
 
+    // The faults that the options make happen by chance (--split: always).
+    enum class Fault { Drop, Garble, Tear, Noise, Split };
+    // When set, decides each time whether a fault happens, in place of the options (for a caller that
+    // plays faults of its own choosing); where a garbled character lands, how many stray bytes come and
+    // where an answer is split still follow the seed.
+    std::function<bool(Fault)> faultChoice;
+
     SimOptions options;
     std::vector<SimCard> cards;
     QList<int> pile;   // indexes into cards; the first is laid next
@@ -97,6 +104,8 @@ private:
     Output answer(const QByteArray &text, int delayMs);
     void addNoise(Output *out);
     bool chance(double p);
+    // Whether the fault happens: faultChoice's word, or else chance(p).
+    bool fault(Fault f, double p);
     int below(int n);
     void log(const QByteArray &line);
     void notice(const QByteArray &line);

@@ -210,6 +210,10 @@
         <source>bad port in %1</source>
         <translation>ungültiger Port in %1</translation>
     </message>
+    <message>
+        <source>the journal location holds a NUL character</source>
+        <translation>der Journalort enthält ein NUL-Zeichen</translation>
+    </message>
 </context>
 <context>
     <name>JournalRecorder</name>
@@ -514,6 +518,111 @@
         <source>Stop is below Start, nothing generated</source>
         <translation>Stopp liegt unter Start, nichts erzeugt</translation>
     </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>A pass is running (%1 of %2 done). Stop it and quit?</source>
+        <translation>Ein Schreibdurchgang läuft (%1 von %2 fertig). Abbrechen und beenden?</translation>
+    </message>
+</context>
+<context>
+    <name>NextStepPrompt</name>
+    <message>
+        <source>card is locked (write-protected)</source>
+        <translation>Karte ist gesperrt (schreibgeschützt)</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>Nicht verbunden</translation>
+    </message>
+    <message>
+        <source>Reader not answering</source>
+        <translation>Lesegerät antwortet nicht</translation>
+    </message>
+    <message>
+        <source>Lay the next card</source>
+        <translation>Nächste Karte auflegen</translation>
+    </message>
+    <message>
+        <source>Take the card away</source>
+        <translation>Karte abnehmen</translation>
+    </message>
+    <message>
+        <source>Card refused — change card</source>
+        <translation>Karte abgelehnt — Karte wechseln</translation>
+    </message>
+    <message>
+        <source>Waiting for the reader on %1</source>
+        <translation>Warte auf das Lesegerät an %1</translation>
+    </message>
+    <message>
+        <source>Writing %1 ...</source>
+        <translation>Schreibe %1 ...</translation>
+    </message>
+    <message>
+        <source>Reader online</source>
+        <translation>Lesegerät bereit</translation>
+    </message>
+    <message>
+        <source>Reader online: %1</source>
+        <translation>Lesegerät bereit: %1</translation>
+    </message>
+</context>
+<context>
+    <name>PassProgress</name>
+    <message>
+        <source>%1 of %2 done</source>
+        <translation>%1 von %2 fertig</translation>
+    </message>
+    <message>
+        <source>1 error</source>
+        <translation>1 Fehler</translation>
+    </message>
+    <message>
+        <source>%1 errors</source>
+        <translation>%1 Fehler</translation>
+    </message>
+    <message>
+        <source>%1 skipped</source>
+        <translation>%1 übersprungen</translation>
+    </message>
+    <message>
+        <source>%1 cards/min</source>
+        <translation>%1 Karten/min</translation>
+    </message>
+    <message>
+        <source>less than a minute left</source>
+        <translation>noch weniger als eine Minute</translation>
+    </message>
+    <message>
+        <source>about %1 min left</source>
+        <translation>noch etwa %1 min</translation>
+    </message>
+    <message>
+        <source>about %1 h %2 min left</source>
+        <translation>noch etwa %1 h %2 min</translation>
+    </message>
+</context>
+<context>
+    <name>PortReason</name>
+    <message>
+        <source>no such device</source>
+        <translation>Gerät nicht vorhanden</translation>
+    </message>
+    <message>
+        <source>permission denied — the user needs the group dialout</source>
+        <translation>Zugriff verweigert — der Benutzer braucht die Gruppe dialout</translation>
+    </message>
+    <message>
+        <source>in use by another program</source>
+        <translation>von einem anderen Programm belegt</translation>
+    </message>
+    <message>
+        <source>not a serial port</source>
+        <translation>keine serielle Schnittstelle</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -584,6 +693,10 @@
     <message>
         <source>card read failed: the reader&apos;s answer was not understood</source>
         <translation>Kartenlesen fehlgeschlagen: die Antwort des Lesegeräts war unverständlich</translation>
+    </message>
+    <message>
+        <source>no reader answers on %1 — check the port and the reader&apos;s power</source>
+        <translation>kein Lesegerät antwortet an %1 — Schnittstelle und Stromversorgung des Lesegeräts prüfen</translation>
     </message>
 </context>
 </TS>

@@ -210,6 +210,10 @@
         <source>bad port in %1</source>
         <translation>port invalide dans %1</translation>
     </message>
+    <message>
+        <source>the journal location holds a NUL character</source>
+        <translation>l&apos;emplacement du journal contient un caractère NUL</translation>
+    </message>
 </context>
 <context>
     <name>JournalRecorder</name>
@@ -514,6 +518,111 @@
         <source>Stop is below Start, nothing generated</source>
         <translation>Arrêt inférieur à Départ, aucun numéro généré</translation>
     </message>
+    <message>
+        <source>Quit</source>
+        <translation>Quitter</translation>
+    </message>
+    <message>
+        <source>A pass is running (%1 of %2 done). Stop it and quit?</source>
+        <translation>Un passage d&apos;écriture est en cours (%1 sur %2 terminées). L&apos;arrêter et quitter&#xa0;?</translation>
+    </message>
+</context>
+<context>
+    <name>NextStepPrompt</name>
+    <message>
+        <source>card is locked (write-protected)</source>
+        <translation>carte verrouillée (protégée en écriture)</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>Non connecté</translation>
+    </message>
+    <message>
+        <source>Reader not answering</source>
+        <translation>Le lecteur ne répond pas</translation>
+    </message>
+    <message>
+        <source>Lay the next card</source>
+        <translation>Poser la carte suivante</translation>
+    </message>
+    <message>
+        <source>Take the card away</source>
+        <translation>Retirer la carte</translation>
+    </message>
+    <message>
+        <source>Card refused — change card</source>
+        <translation>Carte refusée — changer de carte</translation>
+    </message>
+    <message>
+        <source>Waiting for the reader on %1</source>
+        <translation>Attente du lecteur sur %1</translation>
+    </message>
+    <message>
+        <source>Writing %1 ...</source>
+        <translation>Écriture de %1 ...</translation>
+    </message>
+    <message>
+        <source>Reader online</source>
+        <translation>Lecteur prêt</translation>
+    </message>
+    <message>
+        <source>Reader online: %1</source>
+        <translation>Lecteur prêt&#xa0;: %1</translation>
+    </message>
+</context>
+<context>
+    <name>PassProgress</name>
+    <message>
+        <source>%1 of %2 done</source>
+        <translation>%1 sur %2 terminées</translation>
+    </message>
+    <message>
+        <source>1 error</source>
+        <translation>1 erreur</translation>
+    </message>
+    <message>
+        <source>%1 errors</source>
+        <translation>%1 erreurs</translation>
+    </message>
+    <message>
+        <source>%1 skipped</source>
+        <translation>%1 ignorées</translation>
+    </message>
+    <message>
+        <source>%1 cards/min</source>
+        <translation>%1 cartes/min</translation>
+    </message>
+    <message>
+        <source>less than a minute left</source>
+        <translation>moins d&apos;une minute restante</translation>
+    </message>
+    <message>
+        <source>about %1 min left</source>
+        <translation>environ %1 min restantes</translation>
+    </message>
+    <message>
+        <source>about %1 h %2 min left</source>
+        <translation>environ %1 h %2 min restantes</translation>
+    </message>
+</context>
+<context>
+    <name>PortReason</name>
+    <message>
+        <source>no such device</source>
+        <translation>périphérique introuvable</translation>
+    </message>
+    <message>
+        <source>permission denied — the user needs the group dialout</source>
+        <translation>permission refusée — l&apos;utilisateur doit appartenir au groupe dialout</translation>
+    </message>
+    <message>
+        <source>in use by another program</source>
+        <translation>utilisé par un autre programme</translation>
+    </message>
+    <message>
+        <source>not a serial port</source>
+        <translation>pas un port série</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -584,6 +693,10 @@
     <message>
         <source>card read failed: the reader&apos;s answer was not understood</source>
         <translation>échec de la lecture de carte&#xa0;: réponse du lecteur incompréhensible</translation>
+    </message>
+    <message>
+        <source>no reader answers on %1 — check the port and the reader&apos;s power</source>
+        <translation>aucun lecteur ne répond sur %1 — vérifier le port et l&apos;alimentation du lecteur</translation>
     </message>
 </context>
 </TS>

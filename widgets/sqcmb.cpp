@@ -1,11 +1,14 @@
 #include "widgets/sqcmb.h"
 #include "images/images.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolTip>
 
 SQCmb::SQCmb(QWidget *parent, QString texts, QString icons, QString tip, bool rw)
@@ -23,6 +26,8 @@ SQCmb::SQCmb(QWidget *parent, QString texts, QString icons, QString tip, bool rw
     // The edit field keeps the key releases it gets; Return and Enter are taken from it here.
     if (lineEdit())
         lineEdit()->installEventFilter(this);
+    // A new text may need more room.
+    connect(this, &QComboBox::currentTextChanged, this, [this] { updateGeometry(); });
 
     QAction *a = pop.addAction(QIcon(findPixmap(QStringLiteral("Minus_12x12.png"))), tr("Delete current"));
     a->setData(1);
@@ -52,6 +57,36 @@ void SQCmb::setItems(QString texts, QString icons, QString tip)
     setToolTip(tip);
 }
 
+QSize SQCmb::sizeHint() const
+{
+    QSize hint = QComboBox::sizeHint();
+    if (isEditable())
+        hint.setWidth(qMax(hint.width(), widthFor(currentText().left(maxFitChars))));
+    return hint;
+}
+
+int SQCmb::widthFor(const QString &text) const
+{
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    int width = fontMetrics().horizontalAdvance(text);
+    if (!opt.currentIcon.isNull())
+        width += iconSize().width() + 4;
+    return style()
+        ->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(width, fontMetrics().height()), this)
+        .width();
+}
+
+void SQCmb::showPopup()
+{
+    QAbstractItemView *list = view();
+    int width = list->sizeHintForColumn(modelColumn()) + 2 * list->frameWidth();
+    if (count() > maxVisibleItems())
+        width += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    list->setMinimumWidth(width);
+    QComboBox::showPopup();
+}
+
 void SQCmb::delCurrent()
 {
     if (count() > 0 && currentIndex() >= 0)
@@ -73,6 +108,15 @@ bool SQCmb::event(QEvent *e)
 
 bool SQCmb::eventFilter(QObject *watched, QEvent *e)
 {
+    // A text cut off in the field shows whole as the field's tool tip (elsewhere the corner's applies).
+    if (watched == lineEdit() && e->type() == QEvent::ToolTip) {
+        const QLineEdit *edit = lineEdit();
+        // The field keeps a small margin on either side of its text.
+        if (edit->fontMetrics().horizontalAdvance(edit->text()) > edit->contentsRect().width() - 4) {
+            QToolTip::showText(static_cast<QHelpEvent *>(e)->globalPos(), edit->text(), lineEdit());
+            return true;
+        }
+    }
     if (watched == lineEdit() && e->type() == QEvent::KeyRelease) {
         auto *ke = static_cast<QKeyEvent *>(e);
         if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {

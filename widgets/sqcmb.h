@@ -9,6 +9,11 @@ class QAction;
 // ";"-separated lists), grows by every value the user confirms with Return or Enter, and offers a
 // right-click menu that deletes the current entry (id 1) or all entries (id 2). The tool tip shows only
 // while the pointer rests on the 20 x 20 pixels at the top-left corner.
+//
+// An editable box asks for room for its current text too (up to maxFitChars characters; a longer
+// text scrolls in the field), and a text cut off in the field shows whole as a tool tip over the
+// field; the smallest width it takes is its minimum width. The opened list is at least as wide as its
+// widest entry.
 class SQCmb : public QComboBox
 {
     Q_OBJECT
@@ -24,6 +29,13 @@ public:
 
     // The area of the widget that shows the tool tip.
     static QRect tipRect() { return QRect(0, 0, 20, 20); }
+
+    // The most characters of the current text that the size hint makes room for.
+    static constexpr int maxFitChars = 64;
+    QSize sizeHint() const override;
+    // The width the box needs to show `text` whole, with its picture and its arrow.
+    int widthFor(const QString &text) const;
+    void showPopup() override;
 
     // The right-click menu, object name "SQCmb::pop"; each entry's id is its action's data().
     QMenu pop;

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QStyleOptionComboBox>
 
 SQCmbLog::SQCmbLog(QWidget *parent, QString tip, int maxLines)
     : QComboBox(parent), maxLines(maxLines), pop(this)
@@ -47,6 +48,8 @@ void SQCmbLog::addLine(QString text, const char *icon, bool replace)
     if (replace) {
         if (count() == 0)
             return;
+        if (held.isValid() && held.row() == count() - 1)
+            release();
         setItemText(count() - 1, line);
         if (!pm.isNull())
             setItemIcon(count() - 1, QIcon(pm));
@@ -56,6 +59,43 @@ void SQCmbLog::addLine(QString text, const char *icon, bool replace)
         addItem(QIcon(pm), line);
     }
     setCurrentIndex(count() - 1);
+}
+
+void SQCmbLog::holdNewest()
+{
+    if (count() == 0)
+        return;
+    held = QPersistentModelIndex(model()->index(count() - 1, modelColumn(), rootModelIndex()));
+    update();
+}
+
+void SQCmbLog::release()
+{
+    if (!held.isValid())
+        return;
+    held = QPersistentModelIndex();
+    update();
+}
+
+int SQCmbLog::shownIndex() const
+{
+    return held.isValid() ? held.row() : currentIndex();
+}
+
+void SQCmbLog::initStyleOption(QStyleOptionComboBox *option) const
+{
+    QComboBox::initStyleOption(option);
+    if (!held.isValid())
+        return;
+    option->currentText = itemText(held.row());
+    option->currentIcon = itemIcon(held.row());
+}
+
+void SQCmbLog::showPopup()
+{
+    // The operator looks at the whole log now: the closed box goes back to the newest line.
+    release();
+    QComboBox::showPopup();
 }
 
 void SQCmbLog::contextMenuEvent(QContextMenuEvent *e)

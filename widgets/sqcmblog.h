@@ -1,12 +1,15 @@
 #pragma once
 #include <QComboBox>
 #include <QMenu>
+#include <QPersistentModelIndex>
 #include <QString>
 #include <QTime>
 
 // A read-only combo box used as a compact, time-stamped log. Every message becomes one entry
 // "hh:mm.ss <message>"; the newest entry is at the end and is always the current one, so the closed
-// box shows it. A right-click menu offers "Clear" (id 1). The box never takes the keyboard focus.
+// box shows it, unless a line is held (holdNewest): an important line stays in view while newer,
+// lesser ones are added below it. A right-click menu offers "Clear" (id 1). The box never takes the
+// keyboard focus.
 class SQCmbLog : public QComboBox
 {
     Q_OBJECT
@@ -21,6 +24,16 @@ public:
     // (nothing happens on an empty log); the trim never removes the entry that is to be rewritten.
     void addLine(QString text, const char *icon = nullptr, bool replace = false);
 
+    // Holds the newest entry: the closed box shows it, rather than the newest, until release(), until
+    // the list is opened, or until the entry leaves the log (trimmed, cleared, or rewritten by a
+    // replacing add). The entries and the current one stay as they are.
+    void holdNewest();
+    void release();
+    // The entry the closed box shows: the held one, else the current (newest) one; -1 when empty.
+    int shownIndex() const;
+    // Opens the list; the closed box then goes back to the newest entry.
+    void showPopup() override;
+
     // The time-stamp prefix of an entry: "hh:mm.ss " (full stop between minutes and seconds).
     static QString timeStamp(const QTime &t);
 
@@ -32,4 +45,8 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *e) override;
+    void initStyleOption(QStyleOptionComboBox *option) const override;
+
+private:
+    QPersistentModelIndex held;
 };

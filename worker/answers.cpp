@@ -27,6 +27,18 @@ bool accepted(const std::optional<QByteArray> &answer)
     return answer && answer->startsWith("00,00,01");
 }
 
+bool statusOnly(const QByteArray &answer)
+{
+    if (answer.size() != 8)
+        return false;
+    for (qsizetype i = 0; i < answer.size(); ++i) {
+        const char c = answer.at(i);
+        if (i % 3 == 2 ? c != ',' : (c < '0' || c > '9'))
+            return false;
+    }
+    return true;
+}
+
 bool hexAfter(const QByteArray &answer, const char *prefix, int digits, bool exactDigits, quint64 *value)
 {
     if (!answer.startsWith(prefix))

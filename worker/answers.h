@@ -14,6 +14,10 @@ QString shown(const std::optional<QByteArray> &answer);
 // The reader accepted the command: an answer beginning with "00,00,01".
 bool accepted(const std::optional<QByteArray> &answer);
 
+// One of the reader's status answers and nothing else: two digits, a comma, two digits, a comma, two
+// digits ("00,00,02"). A card's answer garbled on the line is never one: it is longer.
+bool statusOnly(const QByteArray &answer);
+
 // Takes the hexadecimal number that follows `prefix` in an answer: the run of hex digits right after the
 // prefix. With exactDigits the run must be exactly `digits` long; otherwise it must hold at least one
 // digit and at most `digits` significant ones (leading zeros aside). Whatever follows the run is

@@ -11,7 +11,9 @@ int Thr::zeloRead(quint64 *number)
     // The number the last read gave in the first form: the log gets a number once two reads in a row
     // agree, so that an answer garbled into other hex digits never shows as a card.
     const std::optional<quint64> before = lastRead;
+    const bool seen = lastReadShown;
     lastRead.reset();
+    lastReadShown = false;
     if (needLink) {
         const auto link = transact("CLINK 0x100");
         if (!running)
@@ -45,8 +47,12 @@ int Thr::zeloRead(quint64 *number)
         return first ? -3 : -4;
     }
     if (first) {
-        if (before == n)
-            post(new ReadEvent(n));
+        // A card that stays on the reader is read again in every cycle; the window hears that it is
+        // the same card still (again), not a card laid anew.
+        if (before == n) {
+            post(new ReadEvent(n, seen));
+            lastReadShown = true;
+        }
         lastRead = n;
     }
     transact("LED 3C");

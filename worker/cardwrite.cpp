@@ -142,8 +142,15 @@ Thr::Probe Thr::probe(CardTry &t, const CardKindInfo &kind)
     const auto found = transact(kind.find);
     if (!running)
         return Probe::Failed;
-    if (found && !found->startsWith("99,06,41"))
+    if (found && !found->startsWith("99,06,41")) {
+        // The card that answered before has left only when the probe of its own kind says so plainly,
+        // in the link mode of that kind. A card's answer garbled on the line, the probe of the other
+        // kind (which that card never answers), or a probe after a link command whose answer was lost
+        // (the reader may still be in the other kind's mode) would otherwise let the card written last
+        // be written again with the next number.
+        t.left = link && t.kind == t.uidKind && statusOnly(*found);
         return Probe::NoCard;
+    }
     t.outRep = false;
     quint64 serial = 0;
     if (!found || !hexAfter(*found, "99,06,41,", 8, false, &serial)) {
@@ -154,24 +161,33 @@ Thr::Probe Thr::probe(CardTry &t, const CardKindInfo &kind)
         // The serial decides whether this is the card written last, and it is reported with the card
         // done: a read garbled into other digits would let the card just written be written again
         // with the next number. Without a selection by serial to confirm it, the card is asked again,
-        // and the serial is taken once both answers agree.
+        // and the serial is taken once both answers are the same text: two answers garbled in
+        // different places can still give the same number (a last digit garbled into a letter cuts
+        // the serial short the same way twice).
         const auto again = transact(kind.find);
         if (!running)
             return Probe::Failed;
-        quint64 confirmed = 0;
-        if (!again || !hexAfter(*again, "99,06,41,", 8, false, &confirmed) || confirmed != serial) {
+        if (again != found) {
             debugLine(QString::asprintf("cardWrite() ERR serial %08X, then ", unsigned(serial))
                       + shown(again));
             return Probe::Failed;
         }
     }
+    if (t.uid != quint32(serial))
+        t.refusedInRow = 0;
     t.uid = quint32(serial);
+    t.uidKind = t.kind;
     if (kind.selectBySerial) {
         const auto selected = transact(QString::asprintf("CSELECT %08X", t.uid).toLatin1());
         if (!running)
             return Probe::Failed;
-        if (selected && !selected->startsWith("99,06,41")) {
+        if (!selected || !selected->startsWith("99,06,41")) {
             debugLine(QString::asprintf("writeCard() ERR CSELECT %08X -> ", t.uid) + shown(selected));
+            // The selection confirms the serial read: without its answer (already reported as a
+            // time-out) the serial may be a garbled one, and the card selected before still the one
+            // written, reported and refused next time under the wrong serial.
+            if (!selected)
+                return Probe::Failed;
             post(new CardEvent(cardSelectErr, t.handle));
             transact("SOUND 120, 200");
             return Probe::Failed;
@@ -184,7 +200,7 @@ Thr::Probe Thr::probe(CardTry &t, const CardKindInfo &kind)
 // left the field (unless Anti-Repeat is on), beeps and waits a little.
 void Thr::noCard(CardTry &t)
 {
-    if (t.uid != 0) {
+    if (t.uid != 0 && t.left) {
         if (!t.outRep) {
             t.outRep = true;
             debugLine(QStringLiteral("Thr::writeCard() card out of the field"));
@@ -222,18 +238,24 @@ bool Thr::refuseLastCard(CardTry &t)
 
 // Writes the code into pages 4 and 5, then the kind's configuration. Returns 0, the page of a counted
 // failure, or configFailed (a stop of the run included: it is no failure of the card).
-int Thr::writeCode(const CardTry &t, const CardKindInfo &kind, bool locked)
+// A write of page 4 or 5 that the card refuses counts towards taking it for write-protected; any other
+// failure of the card says it is not.
+int Thr::writeCode(CardTry &t, const CardKindInfo &kind, bool locked)
 {
     const int pages[] = {4, 5};
     for (int page : pages) {
-        const bool ok = ht2Write(page, page == 4 ? t.page4 : t.page5) == 0;
+        const int result = ht2Write(page, page == 4 ? t.page4 : t.page5);
         if (!running)
             return configFailed;
-        if (!ok)
+        if (result != 0) {
+            t.refusedInRow = result == -1 ? t.refusedInRow + 1 : 0;
             return page;
+        }
     }
     // A card checked complete stays done even when the stop came during its last exchange.
     const int configured = kind.configure(*this, locked);
+    if (configured != 0)
+        t.refusedInRow = 0;
     return configured == 0 || running ? configured : configFailed;
 }
 
@@ -242,7 +264,9 @@ void Thr::countedFailure(CardTry &t, int page)
 {
     ++t.failures;
     if (t.failures % 3 == 0) {
-        post(cardEvent(cardPageErr, t.handle, t.uid, page));
+        CardEvent *failed = cardEvent(cardPageErr, t.handle, t.uid, page);
+        failed->refusesWrites = t.refusedInRow >= 3;
+        post(failed);
         transact("SOUND 120, 200");
     }
 }

@@ -8,7 +8,8 @@ MsgEvent::MsgEvent(int code, const QString &text) : QEvent(eventType(evtMsg)), c
 
 MsgEvent::~MsgEvent() = default;
 
-ReadEvent::ReadEvent(quint64 number) : QEvent(eventType(evtCardRead)), number(number)
+ReadEvent::ReadEvent(quint64 number, bool again)
+    : QEvent(eventType(evtCardRead)), number(number), again(again)
 {
 }
 
@@ -47,6 +48,10 @@ QString ReasonEvent::text() const
     switch (reason) {
     case reasonNoReader:
         return QCoreApplication::translate("Thr", "no reader answers on %1").arg(port);
+    case reasonNoReaderYet:
+        return QCoreApplication::translate("Thr",
+                                           "no reader answers on %1 — check the port and the reader's power")
+            .arg(port);
     case reasonFlooded:
         return QCoreApplication::translate("Thr", "the device on %1 sends without pause: not a reader?")
             .arg(port);

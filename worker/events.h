@@ -65,18 +65,21 @@ public:
     QString text;
 };
 
-// evtCardRead: the number of the card on the reader.
+// evtCardRead: the number of the card on the reader. again: the same card has stayed on the reader
+// since the evtCardRead before (every read in between gave this number); false for a card just laid.
 class ReadEvent : public QEvent
 {
 public:
-    explicit ReadEvent(quint64 number);
+    explicit ReadEvent(quint64 number, bool again = false);
     ~ReadEvent() override;
 
     quint64 number;
+    bool again;
 };
 
-// evtPortErr, evtPortOpenErr, evtPortSpeedErr, evtDevWait (no payload), evtDevOnline (text: the
-// reader's version) and evtSkip (item: the handle of the card left unwritten). value is always 0.
+// evtPortErr, evtPortSpeedErr, evtDevWait (no payload), evtDevOnline (text: the reader's version),
+// evtSkip (item: the handle of the card left unwritten) and evtPortOpenErr (text: the port's name,
+// value: why it did not open, a PortOpenError of reader/port.h). value is 0 for all but evtPortOpenErr.
 class ValEvent : public QEvent
 {
 public:
@@ -94,7 +97,8 @@ public:
 // page whose failure was counted (cardPageErr), otherwise 0.
 // What the worker learned of the card travels with it: serial (0: not known) with cardDone, cardChange
 // and cardPageErr (cardStarted has none: no card has been read for the item yet); kind and locked (the
-// configuration was written locked) with cardDone.
+// configuration was written locked) with cardDone; refusesWrites with cardPageErr: the card refused
+// every write of its pages 4 and 5 since it was found, three times at least (a write-protected card).
 class CardEvent : public QEvent
 {
 public:
@@ -107,6 +111,7 @@ public:
     quint32 serial = 0;
     CardKind kind = CardKind::Unknown;
     bool locked = false;
+    bool refusesWrites = false;
 };
 
 // Reasons of ReasonEvent.
@@ -116,10 +121,14 @@ enum : int {
     reasonReadNoAnswer = 3,      // the card read got no answer, three times in a row: the run ends
     reasonReadNotUnderstood = 4, // the reader refused the read link mode, or sent a card answer that
                                  // does not parse, three times in a row: the run ends
+    reasonNoReaderYet = 5,       // no reader has answered for a while since the port was opened; the
+                                 // run goes on
 };
 
 // evtReason: posted right before evtEnd when the run ends without a reader online, or because card
-// reading failed; the window logs text().
+// reading failed; once during a run when no reader has answered for Thr::noReaderHintMs after the
+// port was opened (reasonNoReaderYet, or reasonFlooded for a device that sends without pause; the end
+// of that run then repeats no reason already given). The window logs text().
 class ReasonEvent : public QEvent
 {
 public:

@@ -181,7 +181,10 @@ void Thr::run()
     portFailed = false;
     readerOnline = false;
     lineFlooded = false;
+    readerHeard = false;
+    noReaderHint = 0;
     lastRead.reset();
+    lastReadShown = false;
     if (running && openPort())
         deviceLoop();
     sendDirect("LED 3C4C5C6S");
@@ -197,7 +200,10 @@ bool Thr::openPort()
     runPort = portName();
     if (port.open(runPort) != 0) {
         debugLine(QStringLiteral("Thr::run() ERR port open"));
-        post(new ValEvent(evtPortOpenErr));
+        // The port's name, and why it did not open (a PortOpenError), for the operator.
+        auto *failed = new ValEvent(evtPortOpenErr, runPort);
+        failed->value = int(port.openError());
+        post(failed);
         return false;
     }
     if (running && port.setSpeed(19200) < 0) {
@@ -207,6 +213,7 @@ bool Thr::openPort()
     }
     needLink = true;
     post(new ValEvent(evtDevWait));
+    waitingSince.start();
     return true;
 }
 
@@ -229,6 +236,9 @@ void Thr::deviceLoop()
         if (e == 0 && proto.flooded && !lineFlooded)
             debugLine(QStringLiteral("Thr::run() ERR the device sends without pause"));
         lineFlooded = e == 0 && (lineFlooded || proto.flooded);
+        readerHeard = readerHeard || e != 0;
+        if (e == 0)
+            hintNoReader();
         if (e == 0)
             readerMissed(on);
         else if (on < 3)
@@ -238,8 +248,19 @@ void Thr::deviceLoop()
     }
     // Stopped. Without a reader online the operator learns why nothing came of it (a failed port has
     // said so already).
-    if (!readerOnline && !portFailed)
-        post(new ReasonEvent(lineFlooded ? reasonFlooded : reasonNoReader, runPort));
+    const int reason = lineFlooded ? reasonFlooded : reasonNoReader;
+    if (!readerOnline && !portFailed && reason != noReaderHint)
+        post(new ReasonEvent(reason, runPort));
+}
+
+// No reader has answered since the port was opened: after noReaderHintMs the operator hears of it
+// once, while the run goes on.
+void Thr::hintNoReader()
+{
+    if (readerHeard || noReaderHint != 0 || !waitingSince.hasExpired(qint64(noReaderHintMs)))
+        return;
+    noReaderHint = lineFlooded ? reasonFlooded : reasonNoReaderYet;
+    post(new ReasonEvent(noReaderHint, runPort));
 }
 
 // An unanswered ESC: lowers the presence (all lamps out when it reaches 0), then waits up to a second.
@@ -328,5 +349,6 @@ void Thr::writingPass()
     writing = false;
     needLink = true;
     lastRead.reset();
+    lastReadShown = false;
     post(new QEvent(eventType(evtListDone)));
 }

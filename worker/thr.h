@@ -40,6 +40,7 @@
 // stop() in its own destructor, before the worker thread could call into a half-destroyed object).
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
 #include <QString>
@@ -128,6 +129,10 @@ public:
     // Serial of the card written last in the current pass; 0: none. Worker thread only.
     quint32 lastUid = 0;
 
+    // How long the run waits, from evtDevWait on, for any answer of a reader before it says that none
+    // answers (evtReason reasonNoReaderYet, once per run). Set before start().
+    unsigned noReaderHintMs = 5000;
+
 protected:
     void run() override;
     // Sleeps ms milliseconds, or less when `running` is cleared meanwhile.
@@ -141,7 +146,10 @@ private:
         QByteArray page4, page5; // the card number's code
         qsizetype kind = 0;      // index in cardKinds() of the kind probed next
         quint32 uid = 0;         // serial of the card that answered last in this call; 0: none yet
+        qsizetype uidKind = -1;  // index in cardKinds() of that card's kind
+        bool left = false;       // the last probe showed that card gone (see probe())
         int failures = 0;        // counted page failures
+        int refusedInRow = 0;    // writes of pages 4 and 5 refused in a row by the card `uid`
         // Each report is posted once per spell: no card, the card written last, the card gone.
         bool waitRep = false, chgRep = false, outRep = false;
         CardKind cardKind = CardKind::Unknown; // of the card that answered last
@@ -163,6 +171,7 @@ private:
     void deviceLoop();
     void readerMissed(int &on);
     void readerAnswered(int &on);
+    void hintNoReader();
     bool onlineCycle();
     void writingPass();
 
@@ -170,7 +179,7 @@ private:
     Probe probe(CardTry &t, const CardKindInfo &kind);
     void noCard(CardTry &t);
     bool refuseLastCard(CardTry &t);
-    int writeCode(const CardTry &t, const CardKindInfo &kind, bool locked);
+    int writeCode(CardTry &t, const CardKindInfo &kind, bool locked);
     void countedFailure(CardTry &t, int page);
     void endItem(quint64 handle, bool written);
 
@@ -210,6 +219,11 @@ private:
     bool portFailed = false;
     bool readerOnline = false;
     bool lineFlooded = false;
+    // Since evtDevWait: a reader has answered an ESC; the reason already given that none answers (0:
+    // none yet).
+    QElapsedTimer waitingSince;
+    bool readerHeard = false;
+    int noReaderHint = 0;
     // The port this run opened.
     QString runPort;
     // The last failed card read got no answer (rather than one that was refused or did not parse).
@@ -217,4 +231,6 @@ private:
     // The card number of the first form that the last card read gave; none after any other answer,
     // at the start of a run and after a writing pass. Worker thread only.
     std::optional<quint64> lastRead;
+    // An evtCardRead was posted for the card of lastRead. Worker thread only.
+    bool lastReadShown = false;
 };

@@ -17,15 +17,22 @@ void CardCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 {
     if (!painter)
         return;
-    const QPalette::ColorGroup cg = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
-                                    : (option.state & QStyle::State_Active) ? QPalette::Active
-                                                                            : QPalette::Inactive;
+    const bool enabled = option.state & QStyle::State_Enabled;
+    const QPalette::ColorGroup live =
+        (option.state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
+    const QPalette::ColorGroup cg = enabled ? live : QPalette::Disabled;
     const bool selected = option.state & QStyle::State_Selected;
     const QRect r = option.rect;
+    const QVariant pieces = index.data(CardPieces::Role);
+    const bool card = pieces.metaType() == QMetaType::fromType<CardPieces>();
+    // The list is disabled while a pass runs: the card at hand keeps its live highlight and the statuses
+    // their colours, so both read as before; only the card numbers grey.
+    const QPalette::ColorGroup textGroup = card ? cg : live;
 
     painter->save();
     painter->setClipRect(r);
-    painter->fillRect(r, option.palette.color(cg, selected ? QPalette::Highlight : QPalette::Base));
+    painter->fillRect(
+        r, option.palette.color(selected ? live : cg, selected ? QPalette::Highlight : QPalette::Base));
 
     // The icon, unscaled, at the cell's top left.
     int iconWidth = 0;
@@ -40,8 +47,6 @@ void CardCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     }
 
     QList<QTextLayout::FormatRange> formats;
-    const QVariant pieces = index.data(CardPieces::Role);
-    const bool card = pieces.metaType() == QMetaType::fromType<CardPieces>();
     const QString text = card
                              ? qvariant_cast<CardPieces>(pieces).render(CardPieces::Rendering::Cell, &formats)
                              : index.data(Qt::DisplayRole).toString();
@@ -64,7 +69,7 @@ void CardCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
             y += line.height();
         }
         layout.endLayout();
-        painter->setPen(option.palette.color(cg, QPalette::Text));
+        painter->setPen(option.palette.color(textGroup, QPalette::Text));
         layout.draw(painter, QPointF(r.x() + iconWidth, r.y()));
     }
     painter->restore();

@@ -75,6 +75,8 @@ Main::Main(const JournalSetup *journalSetup)
       isSkip("Skip_16x16.png\nSkip_16x16d.png"),
       btnSkip(this),
       lv(this, "lv"),
+      board(this, pass, lv),
+      keys(this),
       thr(this)
 {
     setWindowTitle(QStringLiteral("Kesto Desk Control"));
@@ -90,6 +92,8 @@ Main::Main(const JournalSetup *journalSetup)
         addMenu(batchMenu);
         updateListButtons();
     }
+    keys.menuKeys(mbMnu);
+    fitToLayout();
 }
 
 void Main::setUpWidgets()
@@ -183,6 +187,8 @@ void Main::buildLayout()
     gl.setColumnStretch(4, 1);
     gl.setRowMinimumHeight(0, 5);
     gl.setRowStretch(5, 1);
+    // Below the list: what to do now, and how far the pass has come.
+    board.place(gl, 6);
 
     hblChk.addWidget(&chkLock, 0, Qt::AlignCenter);
     hblChk.addWidget(&chkRpt, 0, Qt::AlignCenter);
@@ -217,6 +223,11 @@ void Main::setUpPortChooser()
     else
         cmbPort.setEditText(port);
 
+    // Room for long names (/dev/serial/by-id/...) where the window allows, a usual device path whole
+    // even at the window's smallest; the edit field's tool tip holds the whole name.
+    cmbPort.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    cmbPort.setMinimumWidth(qMax(cmbPort.minimumWidth(), cmbPort.widthFor(QStringLiteral("/dev/ttyUSB0"))));
+
     btnPort.setCheckable(true);
     btnPort.setMaximumWidth(26);
     connect(&btnPort, &QPushButton::toggled, this, &Main::btnPort_toggled);
@@ -242,6 +253,11 @@ void Main::setUpButtons()
     connect(&btnRun, &QToolButton::toggled, this, &Main::btnRun_toggled);
     tool(btnSkip, tr("Skip / Next"), isSkip, false, tr("skip current / go to the next one"));
     connect(&btnSkip, &QToolButton::clicked, this, &Main::btnSkip_clicked);
+
+    keys.bind(btnDel, QKeySequence(QKeySequence::Delete));
+    keys.clickOnReturn(btnAdd, {&ledFormat, &spbStart, &spbStop, &spbStep, &spbVers});
+    keys.bind(btnRun, QKeySequence(Qt::Key_F5));
+    keys.bind(btnSkip, QKeySequence(Qt::Key_F6));
 }
 
 Main::~Main()
@@ -270,9 +286,11 @@ void Main::retranslate()
 {
     setTexts();
     lv.retranslate();
+    board.retranslate();
     if (batchMenu)
         batchMenu->retranslate();
     SQMain::retranslate();
+    keys.menuKeys(mbMnu);
 }
 
 void Main::about()
@@ -289,15 +307,26 @@ void Main::about()
 
 void Main::closeEvent(QCloseEvent *e)
 {
+    // A pass cut short leaves the card at hand half done: the operator decides.
+    if (pass.running()
+        && !askYesNo(
+            QMessageBox::Question, QStringLiteral("msgClose"), tr("Quit"),
+            tr("A pass is running (%1 of %2 done). Stop it and quit?").arg(pass.done()).arg(pass.total()),
+            true)) {
+        e->ignore();
+        return;
+    }
     cfg.set("port", cmbPort.currentText().toUtf8().constData());
     storeSeries();
     SQMain::closeEvent(e);
 }
 
-bool Main::askYesNo(QMessageBox::Icon icon, const QString &name, const QString &caption, const QString &text)
+bool Main::askYesNo(QMessageBox::Icon icon, const QString &name, const QString &caption, const QString &text,
+                    bool noDefault)
 {
     return askChoice(this, icon, name, caption, text,
-                     {{tr("Yes"), QMessageBox::YesRole}, {tr("No"), QMessageBox::NoRole}}, 0, 1)
+                     {{tr("Yes"), QMessageBox::YesRole}, {tr("No"), QMessageBox::NoRole}}, noDefault ? 1 : 0,
+                     1)
            == 0;
 }
 

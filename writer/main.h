@@ -13,7 +13,10 @@
 // generateConfirmCount numbers, same buttons); QApplication::activeModalWidget() finds them.
 //
 // The writing pass under way (or the last one) is `pass`: the list handed to the worker, the start
-// time, the card at hand and the counts of done, failed, skipped and remaining cards.
+// time, the card at hand and the counts of done, failed, skipped and remaining cards. Below the list,
+// `board` shows what the operator must do now (lblPrompt) and how far the pass has come (lblProgress,
+// pbPass). Keys (`keys`): Delete, Return in the format and range fields, F5 Start/Stop, F6 Skip, Alt
+// and a menu title's first letter. Closing while a pass runs asks first ("msgClose", "No" default).
 //
 // Built with a JournalSetup, the window keeps the production record (`journal`, a JournalSession):
 // the list is the desk's current batch, restored at start; Generate records the numbers and asks
@@ -50,12 +53,16 @@
 #include "worker/thr.h"
 #include "writer/formatvalidator.h"
 #include "writer/journalsession.h"
+#include "writer/keyboardsteering.h"
 #include "writer/lvw.h"
+#include "writer/passboard.h"
 #include "writer/writingpass.h"
 
 class BatchMenu;
 class CardEvent;
 class CardItem;
+class ReadEvent;
+class ValEvent;
 class QCloseEvent;
 
 class Main : public SQMain
@@ -122,6 +129,9 @@ public:
     BatchMenu *batchMenu = nullptr;
     // The writing pass; fed by btnRun_toggled and the worker's card events.
     WritingPass pass;
+    // The prompt and the progress line, and the window's keys.
+    PassBoard board;
+    KeyboardSteering keys;
     // The worker; posts its events to this window. Last member: destroyed (and stopped) first.
     Thr thr;
 
@@ -141,7 +151,7 @@ public slots:
     void btnSkip_clicked();
 
 public:
-    // Enables Delete and Start exactly when the list has items.
+    // Enables Delete and Start exactly when the list has items; the progress line follows the list.
     void updateListButtons();
 
 protected:
@@ -162,9 +172,10 @@ private:
     void setUpPortChooser();
     void setUpButtons();
     void setTexts();
-    // Asks a modal question (object name `name`) with "Yes" (default) and "No" (also Escape); true
-    // for Yes.
-    bool askYesNo(QMessageBox::Icon icon, const QString &name, const QString &caption, const QString &text);
+    // Asks a modal question (object name `name`) with "Yes" (the default unless noDefault) and "No"
+    // (also Escape; the default with noDefault); true for Yes.
+    bool askYesNo(QMessageBox::Icon icon, const QString &name, const QString &caption, const QString &text,
+                  bool noDefault = false);
     // The fields that are locked while writing: format, Start, Stop, Step, Version, Lock Cards, list.
     void setInputsEnabled(bool on);
     void cardEvent(const CardEvent &e);
@@ -174,4 +185,8 @@ private:
     // The series fields from the settings, and back.
     void restoreSeries();
     void storeSeries();
+    // The log lines of the worker's port and reader failures, and of a card read while not writing.
+    void portOpenFailed(const ValEvent &e);
+    void logImportant(const QString &line);
+    void cardRead(const ReadEvent &e);
 };

@@ -5,6 +5,7 @@
 
 #include "worker/events.h"
 #include "writer/carditem.h"
+#include "writer/portreason.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -20,22 +21,22 @@ void Main::customEvent(QEvent *e)
         QCoreApplication::processEvents();
         break;
     case evtMsg:
+        // The board hears of it before the events that processing lets through.
+        board.workerEvent(e);
         if (static_cast<MsgEvent *>(e)->code == msgInfo)
             QCoreApplication::processEvents();
+        return;
+    case evtCardRead:
+        cardRead(*static_cast<ReadEvent *>(e));
         break;
-    case evtCardRead: {
-        const auto n = static_cast<unsigned long long>(static_cast<ReadEvent *>(e)->number);
-        cmbLog->addLine(QString::asprintf("card dec:%012llu / hex:%08llX", n, n));
-        break;
-    }
     case evtPortErr:
-        cmbLog->addLine(tr("port error"));
+        logImportant(tr("port error"));
         break;
     case evtPortOpenErr:
-        cmbLog->addLine(tr("port open error"));
+        portOpenFailed(*static_cast<ValEvent *>(e));
         break;
     case evtPortSpeedErr:
-        cmbLog->addLine(tr("port speed error"));
+        logImportant(tr("port speed error"));
         break;
     case evtDevWait:
         cmbLog->addLine(tr("waiting for device..."));
@@ -52,7 +53,7 @@ void Main::customEvent(QEvent *e)
         skipEvent(static_cast<ValEvent *>(e)->item);
         break;
     case evtReason:
-        cmbLog->addLine(static_cast<ReasonEvent *>(e)->text());
+        logImportant(static_cast<ReasonEvent *>(e)->text());
         break;
     case evtJournal:
         if (journal)
@@ -61,6 +62,38 @@ void Main::customEvent(QEvent *e)
     default:
         break;
     }
+    board.workerEvent(e);
+}
+
+void Main::logImportant(const QString &line)
+{
+    // The closed log box keeps it in view until the operator opens the log or connects again: the
+    // lines that follow (a card "skipped" at the end of the run) must not hide why the run ended.
+    cmbLog->addLine(line);
+    cmbLog->holdNewest();
+}
+
+void Main::portOpenFailed(const ValEvent &e)
+{
+    logImportant(tr("port open error"));
+    const QString reason = portOpenReason(e.text, e.value);
+    if (!reason.isEmpty())
+        logImportant(reason);
+}
+
+void Main::cardRead(const ReadEvent &e)
+{
+    const auto n = static_cast<unsigned long long>(e.number);
+    const QString line = QString::asprintf("card dec:%012llu / hex:%08llX", n, n);
+    // A card that stays on the reader is logged once: its reads rewrite that line (the time says it
+    // is still there) while it is the newest, and add nothing once other lines followed it.
+    if (!e.again) {
+        cmbLog->addLine(line);
+        return;
+    }
+    const int last = cmbLog->count() - 1;
+    if (last >= 0 && QStringView(cmbLog->itemText(last)).mid(SQCmbLog::timeStamp(QTime(0, 0)).size()) == line)
+        cmbLog->addLine(line, nullptr, true);
 }
 
 void Main::cardEvent(const CardEvent &e)
@@ -83,6 +116,7 @@ void Main::cardEvent(const CardEvent &e)
     case cardStarted:
         cmbLog->addLine(t);
         item->clearWritten();
+        item->setToolTip(1, QString());
         item->setRefused(false);
         reveal(item);
         // The pass takes its next item: what the other desks did meanwhile shows too.
@@ -110,6 +144,15 @@ void Main::cardEvent(const CardEvent &e)
         break;
     case cardPageErr:
         mark("error", statusIcons.esc, tr("error"));
+        if (e.refusesWrites) {
+            // Why the card is refused: it takes no writes at all.
+            const QString serial =
+                e.serial
+                    ? QCoreApplication::translate("LvW", "serial %1").arg(QString::asprintf("%08X", e.serial))
+                          + QStringLiteral(" \u00B7 ")
+                    : QString();
+            item->setToolTip(1, serial + NextStepPrompt::lockedText());
+        }
         break;
     case cardBadNumber:
         mark("ERR NUMBER", statusIcons.esc, tr("invalid number"));

@@ -14,6 +14,9 @@ void Main::btnPort_toggled(bool on)
     if (on) {
         cmbPort.setEnabled(false);
         btnPort.setToolTip(tr("disconnect"));
+        // A new connection: the failure that the log kept in view is old now.
+        cmbLog->release();
+        board.connecting(cmbPort.currentText());
         thr.setPortName(cmbPort.currentText());
         thr.start();
         return;
@@ -23,6 +26,7 @@ void Main::btnPort_toggled(bool on)
     btnPort.setToolTip(QCoreApplication::translate("QObject", "connect"));
     QCoreApplication::processEvents();
     cmbPort.setEnabled(true);
+    board.disconnected();
 }
 
 void Main::btnRun_toggled(bool on)
@@ -65,6 +69,7 @@ void Main::btnRun_toggled(bool on)
     btnRun.setText(on ? tr("Stop") : tr("Start"));
     btnRun.setToolTip(on ? tr("stop writing") : tr("start writing"));
     btnSkip.setEnabled(on);
+    board.writing(on);
 }
 
 void Main::btnSkip_clicked()
@@ -98,6 +103,7 @@ void Main::updateListButtons()
     const bool any = lv.topLevelItemCount() > 0;
     btnDel.setEnabled(any);
     btnRun.setEnabled(any);
+    board.listChanged();
 }
 
 QList<Thr::Card> Main::cardSnapshot() const

@@ -3,8 +3,8 @@
 // cards. What counts is what a person sees in the window and what reached the cards (the simulator's
 // dump when it exits).
 //
-// With KESTO_E2E_SHOT=<file.png> the first pass also saves a picture of the window after five cards
-// (run it on a real display, e.g. QT_QPA_PLATFORM=xcb under Xvfb, for the README's screenshot).
+// With KESTO_E2E_SHOT=<file.png> operatorView also saves a picture of the window in the middle of its
+// pass (run it on a real display, e.g. QT_QPA_PLATFORM=xcb under Xvfb, for the README's screenshot).
 
 #include <QtTest>
 
@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
@@ -200,6 +201,26 @@ bool writingShown(const Ui &ui)
            && !ui.del->isEnabled() && ui.skip->isEnabled() && ui.repeat->isEnabled();
 }
 
+// Every text the prompt showed, as each worker event found it (the prompt changes only when the window
+// handles an event or the operator acts).
+class PromptTrail : public QObject
+{
+public:
+    PromptTrail(QWidget &window, const QLabel *prompt) : prompt(prompt) { window.installEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() >= QEvent::User && (texts.isEmpty() || texts.last() != prompt->text()))
+            texts.append(prompt->text());
+        return false;
+    }
+
+private:
+    const QLabel *prompt;
+};
+
 // Chooses a language from the window's Language menu, as a person would open it and pick an entry.
 bool chooseLanguage(QWidget &w, const QString &name)
 {
@@ -272,10 +293,6 @@ private slots:
         QCOMPARE(logLines(ui.log, &stamped), want);
         QVERIFY(stamped);
 
-        const QString shot = qEnvironmentVariable("KESTO_E2E_SHOT");
-        if (!shot.isEmpty())
-            QVERIFY(w.grab().save(shot));
-
         // The first card laid again while connected and not writing: its number in the log.
         QVERIFY(sim.console("place hitag2 00000A01"));
         QTRY_COMPARE_WITH_TIMEOUT(lastLog(ui), QStringLiteral("card dec:000000000012 / hex:0000000C"),
@@ -285,6 +302,92 @@ private slots:
         QVERIFY(!ui.connect->isChecked() && ui.port->isEnabled());
         QCOMPARE(ui.connect->toolTip(), QStringLiteral("connect"));
         QCOMPARE(stopAndCheckCards(sim, series(0xA00, 1, 5), CardLock::Open, 5), QString());
+    }
+
+    // What the operator sees during a pass of five numbers while the pile holds three cards: the prompt
+    // goes through writing, taking away and laying, the progress line counts up to "5 of 5 done" with
+    // a rate. While the fourth card is awaited the window is photographed (KESTO_E2E_SHOT). After the
+    // pass, a card left on the reader is logged once, and once more when it is laid anew.
+    void operatorView()
+    {
+        SimProcess sim;
+        QVERIFY(sim.start(
+            {"--cards", "hitag2=00000A01,hitags=00000A02,hitag2=00000A03", "--feed", "--pause", "300"}));
+        cfg.set("port", sim.path().toUtf8().constData());
+        Main w;
+        w.resize(640, 480);
+        QVERIFY(shownWithControls(w));
+        Ui ui(w);
+        auto *prompt = w.findChild<QLabel *>(QStringLiteral("lblPrompt"));
+        auto *progress = w.findChild<QLabel *>(QStringLiteral("lblProgress"));
+        auto *bar = w.findChild<QProgressBar *>(QStringLiteral("pbPass"));
+        QVERIFY(prompt && progress && bar);
+        QCOMPARE(prompt->text(), QStringLiteral("Not connected"));
+        QCOMPARE(progress->text(), QString());
+        PromptTrail trail(w, prompt);
+
+        generate(ui, 1, 5);
+        QCOMPARE(progress->text(), QStringLiteral("0 of 5 done"));
+        click(ui.run);
+        QTRY_COMPARE_WITH_TIMEOUT(statusText(ui, 3), QStringLiteral("waiting for card..."), passMs);
+        QCOMPARE(prompt->text(), QStringLiteral("Lay the next card"));
+        const QRegularExpression midway(QStringLiteral(
+            "^3 of 5 done \u00B7 \\d+\\.\\d cards/min \u00B7 (about \\d+ min|less than a minute) left$"));
+        QVERIFY2(midway.match(progress->text()).hasMatch(), qPrintable(progress->text()));
+        QCOMPARE(bar->value(), 3);
+        QCOMPARE(bar->maximum(), 5);
+        const QString shot = qEnvironmentVariable("KESTO_E2E_SHOT");
+        if (!shot.isEmpty())
+            QVERIFY(w.grab().save(shot));
+
+        QVERIFY(sim.console("place hitag2 00000A04"));
+        QTRY_COMPARE_WITH_TIMEOUT(statusText(ui, 4), QStringLiteral("waiting for card..."), stepMs);
+        QVERIFY(sim.console("place hitags 00000A05"));
+        QTRY_VERIFY_WITH_TIMEOUT(!ui.run->isChecked(), stepMs);
+        QVERIFY2(progress->text().startsWith(QStringLiteral("5 of 5 done \u00B7 ")),
+                 qPrintable(progress->text()));
+        QVERIFY2(progress->text().endsWith(QStringLiteral(" cards/min")), qPrintable(progress->text()));
+        QCOMPARE(bar->value(), 5);
+        QCOMPARE(prompt->text(), QStringLiteral("Reader online: readersim 1.0"));
+        for (const char *step : {"Writing 0000000 0001 2 ...", "Take the card away", "Lay the next card"})
+            QVERIFY2(trail.texts.contains(QLatin1String(step)),
+                     qPrintable(trail.texts.join(QStringLiteral(" | "))));
+
+        // A card left on the reader: one line for as long as it lies there, though it is read again
+        // and again; taken away and laid anew, one line more.
+        const QString read12 = QStringLiteral("card dec:000000000012 / hex:0000000C");
+        const int before = ui.log->count();
+        auto reads = [&] { return sim.commands().count("CREAD h"); };
+        QVERIFY(sim.console("place hitag2 00000A01"));
+        QTRY_COMPARE_WITH_TIMEOUT(lastLog(ui), read12, stepMs);
+        const int readsThen = int(reads());
+        QTRY_VERIFY_WITH_TIMEOUT(reads() >= readsThen + 5, stepMs);
+        QCoreApplication::processEvents();
+        QCOMPARE(logLines(ui.log).mid(before), QStringList{read12});
+        // The reader must have read while the card was away.
+        auto readWhileAway = [&](qsizetype removals) {
+            const QList<SimProcess::Line> lines = sim.transcript();
+            bool away = false;
+            for (const SimProcess::Line &line : lines) {
+                if (line.kind == '#' && line.text.startsWith("taken away"))
+                    away = --removals < 0;
+                else if (line.kind == '#')
+                    away = false;
+                else if (away && line.kind == '>' && line.text == "CREAD h")
+                    return true;
+            }
+            return false;
+        };
+        qsizetype removals = 0;
+        for (const SimProcess::Line &line : sim.transcript())
+            removals += line.kind == '#' && line.text.startsWith("taken away") ? 1 : 0;
+        QVERIFY(sim.console("remove"));
+        QTRY_VERIFY_WITH_TIMEOUT(readWhileAway(removals), stepMs);
+        QVERIFY(sim.console("place hitag2 00000A01"));
+        QTRY_COMPARE_WITH_TIMEOUT(logLines(ui.log).mid(before), (QStringList{read12, read12}), stepMs);
+
+        click(ui.connect);
+        QCOMPARE(stopAndCheckCards(sim, series(0xA00, 1, 5)), QString());
     }
 
     // "Lock Cards" asks first: No starts nothing, Yes writes and locks. A second pass over the same
@@ -342,6 +445,11 @@ private slots:
         QVERIFY(statusIcon(ui, 0, "Esc_16x16.png"));
         QCOMPARE(lastLog(ui), cardLine(3, "error"));
         QVERIFY(ui.run->isChecked());
+        // The card takes no writes at all: the status's tool tip and the prompt say it is locked.
+        const QString locked = QStringLiteral("card is locked (write-protected)");
+        QCOMPARE(ui.list->topLevelItem(0)->toolTip(1), QStringLiteral("serial 00000B01 \u00B7 ") + locked);
+        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("lblPrompt"))->text(),
+                 QStringLiteral("Card refused \u2014 change card: ") + locked);
 
         click(ui.run);
         QTRY_COMPARE_WITH_TIMEOUT(statusText(ui, 0), QStringLiteral("skipped"), stepMs);
@@ -417,7 +525,9 @@ private slots:
         Ui ui(w);
         startPass(ui, QStringLiteral("/nonexistent/kesto-e2e-port"), 1, 2);
         QTRY_VERIFY_WITH_TIMEOUT(!ui.connect->isChecked(), stepMs);
-        QCOMPARE(lastLog(ui), QStringLiteral("port open error"));
+        // The line after it says why.
+        QCOMPARE(logLines(ui.log).mid(ui.log->count() - 2),
+                 (QStringList{"port open error", "/nonexistent/kesto-e2e-port: no such device"}));
         QVERIFY(ui.port->isEnabled());
         QVERIFY(writingShown(ui));
 

@@ -47,12 +47,34 @@ private slots:
         QTest::newRow("encoded user and database")
             << "postgresql://desk%20two@db/j%C3%BCrnal" << pg << "db" << 5432 << "desk two"
             << QStringLiteral("j\u00fcrnal") << "postgresql://desk%20two@db:5432/j%C3%BCrnal";
+        // Hosts and values that the URL cannot hold as they stand are percent-encoded in the query, so
+        // that the canonical form reads back as the same place.
+        QTest::newRow("host with a slash") << "postgresql://desk@a%2Fb/kesto" << pg << "a/b" << 5432 << "desk"
+                                           << "kesto"
+                                           << "postgresql://desk@/kesto?host=a/b";
+        QTest::newRow("socket folder with '&', port")
+            << "postgresql://desk@/kesto?host=/run/a%26b&port=6000" << pg << "/run/a&b" << 6000 << "desk"
+            << "kesto"
+            << "postgresql://desk@/kesto?host=/run/a%26b&port=6000";
+        QTest::newRow("no host, a port") << "postgresql://desk@:6000/kesto" << pg << "" << 6000 << "desk"
+                                         << "kesto"
+                                         << "postgresql://desk@/kesto?port=6000";
+        QTest::newRow("option value with '&' and '#'")
+            << "postgresql://desk@db/kesto?application_name=a%26b%23c" << pg << "db" << 5432 << "desk"
+            << "kesto"
+            << "postgresql://desk@db:5432/kesto?application_name=a%26b%23c";
         QTest::newRow("password") << "postgresql://desk:secret@db/kesto" << none << "" << 0 << ""
                                   << ""
                                   << "password";
         QTest::newRow("password option") << "postgresql://desk@db/kesto?password=x" << none << "" << 0 << ""
                                          << ""
                                          << "password";
+        QTest::newRow("password in a file URL") << "file://desk:secret@host/j.sqlite" << none << "" << 0 << ""
+                                                << ""
+                                                << "password";
+        QTest::newRow("NUL in a path") << QStringLiteral("j%1.sqlite").arg(QChar(0)) << none << "" << 0 << ""
+                                       << ""
+                                       << "NUL";
         QTest::newRow("no database") << "postgresql://desk@db" << none << "" << 0 << ""
                                      << ""
                                      << "no database";

@@ -503,6 +503,43 @@ private slots:
         QVERIFY(locked.reader->fieldCard());
     }
 
+    // faultChoice decides each fault in place of the options: only the fault it chooses happens, also
+    // when the options would make every fault happen every time.
+    void faultsChosen_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("fault"); // -1: none
+        const QStringList all = {"--drop", "1", "--garble", "1", "--tear", "1", "--noise", "1", "--split"};
+        QTest::newRow("none, though the options say all") << all << -1;
+        QTest::newRow("drop") << QStringList() << int(SimReader::Fault::Drop);
+        QTest::newRow("garble") << QStringList() << int(SimReader::Fault::Garble);
+        QTest::newRow("tear") << QStringList() << int(SimReader::Fault::Tear);
+        QTest::newRow("noise") << QStringList() << int(SimReader::Fault::Noise);
+        QTest::newRow("split") << QStringList() << int(SimReader::Fault::Split);
+    }
+    void faultsChosen()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, fault);
+        Rig rig(options + QStringList{"--cards", "hitag2:1"});
+        QVERIFY(rig.ok);
+        rig.reader->faultChoice = [](SimReader::Fault) { return false; };
+        QCOMPARE(rig.cmd("CLINK 0x0102"), QByteArray("00,00,01"));
+        QCOMPARE(rig.cmd("CSELECT 5E21A7C3"), QByteArray("99,06,41,20000001"));
+        const auto chosen = [fault](SimReader::Fault f) { return int(f) == fault; };
+        rig.reader->faultChoice = chosen;
+        const QList<SimReader::Output> out = rig.reader->receive("CWRITE 4,12345678\r\n", rig.now);
+        QCOMPARE(out.size(), chosen(SimReader::Fault::Drop) ? 0 : 1);
+        if (out.isEmpty())
+            return;
+        const QByteArray framed = out[0].bytes.chopped(out[0].stray);
+        const QByteArray expected = chosen(SimReader::Fault::Tear) ? "00,00,02\r\n\x1a" : "00,00,01\r\n\x1a";
+        QCOMPARE(framed == expected, !chosen(SimReader::Fault::Garble));
+        QCOMPARE(out[0].stray > 0, chosen(SimReader::Fault::Noise));
+        QCOMPARE(!out[0].cuts.isEmpty(), chosen(SimReader::Fault::Split));
+        QCOMPARE(rig.reader->fieldCard() == nullptr, chosen(SimReader::Fault::Tear));
+    }
+
     // The faults follow the seed: the same seed gives the same bytes, pieces and transcript.
     void faultsFollowSeed()
     {

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QLineEdit>
 #include <QToolTip>
@@ -228,6 +229,31 @@ private slots:
         if (shown)
             QCOMPARE(QToolTip::text(), QStringLiteral("the tip"));
         QToolTip::hideText();
+    }
+
+    // A long name: the box asks for room for it, shows it whole as a tip over the field when cut
+    // off, and opens a list as wide as its widest entry.
+    void longNames()
+    {
+        const QString name = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+        SQCmb c(nullptr, kPorts, "", "the tip", true);
+        const int before = c.sizeHint().width();
+        c.setEditText(name);
+        QVERIFY(c.sizeHint().width() >= c.fontMetrics().horizontalAdvance(name));
+        QVERIFY(c.sizeHint().width() > before);
+        c.addItem(name);
+        c.setFixedSize(120, 26);
+        c.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&c));
+        const QPoint at(80, 10);
+        QHelpEvent e(QEvent::ToolTip, c.lineEdit()->mapFrom(&c, at), c.mapToGlobal(at));
+        QApplication::sendEvent(c.lineEdit(), &e);
+        QCOMPARE(QToolTip::text(), name);
+        QToolTip::hideText();
+        c.showPopup();
+        QTRY_VERIFY(c.view()->isVisible());
+        QVERIFY(c.view()->width() >= c.view()->sizeHintForColumn(0));
+        c.hidePopup();
     }
 };
 

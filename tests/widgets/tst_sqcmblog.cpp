@@ -2,6 +2,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QLineEdit>
+#include <QStyleOptionComboBox>
 
 #include "widgets/sqcmblog.h"
 
@@ -107,6 +108,56 @@ private slots:
         QCOMPARE(log.count(), 1000);
         QVERIFY(log.itemText(0).endsWith(" m3"));
         QVERIFY(log.itemText(999).endsWith(" m1003"));
+    }
+
+    // A held line stays what the closed box shows while newer ones come, until the list is opened, or
+    // until the line itself leaves the log (trimmed away, rewritten); the newest stays current.
+    void heldLine()
+    {
+        struct Log : SQCmbLog
+        {
+            using SQCmbLog::SQCmbLog;
+            QString closedText() const
+            {
+                QStyleOptionComboBox opt;
+                initStyleOption(&opt);
+                return opt.currentText;
+            }
+        };
+        QWidget w;
+        Log log(&w, "", 3);
+        log.clock = &tickClock;
+        log.holdNewest(); // nothing to hold yet
+        QCOMPARE(log.shownIndex(), -1);
+        log.addLine("m0");
+        log.addLine("m1");
+        log.holdNewest();
+        log.addLine("m2");
+        log.addLine("m3");
+        QCOMPARE(log.currentIndex(), 3);
+        QCOMPARE(log.shownIndex(), 1);
+        QCOMPARE(log.closedText(), entry(1, 1));
+        log.showPopup();
+        QCOMPARE(log.shownIndex(), 3);
+        QCOMPARE(log.closedText(), entry(3, 3));
+        log.hidePopup();
+
+        log.holdNewest();
+        log.addLine("m4"); // m0 goes; the held line moves up
+        QCOMPARE(log.shownIndex(), 2);
+        QCOMPARE(log.closedText(), entry(3, 3));
+        log.addLine("m5");
+        log.addLine("m6");
+        log.addLine("m7"); // m3 goes too: nothing is held any more
+        QCOMPARE(log.shownIndex(), log.count() - 1);
+
+        log.holdNewest();
+        log.addLine("m8", nullptr, true); // the held line is rewritten by a later state
+        QCOMPARE(log.shownIndex(), log.count() - 1);
+        QCOMPARE(log.closedText(), entry(8, 8));
+        log.holdNewest();
+        log.clear();
+        QCOMPARE(log.shownIndex(), -1);
     }
 
     void repeatedTextsKept()

@@ -919,6 +919,40 @@ void TstThr::antiRepeat_data()
             .writing = true,
             .cardEvents = {"Card 1 #11", "Card 2 #11 1A2B3C4D HITAG S", "Card 1 #12", "Card 6 #12 1A2B3C4D",
                            "Card 7 #12", "Card 5 #12", "Card 2 #12 1A2B3C4D HITAG 2"}});
+    // Only a plain "no card" from the probe of the card's own kind, in its link mode, shows it gone:
+    // not its answer garbled on the line, nor the other kind's probe, which that card never answers,
+    // nor a probe after a link command that got no answer (the reader may still be in the other mode).
+    addRun({.name = "same card, no card shown by a garbled answer, the other kind, an unanswered link",
+            .script =
+                [](SP &p) {
+                    passStart(p);
+                    writeS(p, "1A2B3C4D");
+                    hitagS(p, "1A2B3C4D"); // still there: change card
+                    cmd(p, "CLINK 0x0101", OK);
+                    cmd(p, "CATR", "99,06,4X,1A2B3C4D");
+                    cmd(p, "SOUND 1000, 1", OK);
+                    noCard2(p);
+                    quiet(p, "CLINK 0x0101");
+                    cmd(p, "CATR", NOCARD);
+                    cmd(p, "SOUND 1000, 1", OK);
+                    noCard2(p);
+                    hitagS(p, "1A2B3C4D"); // refused again, not written with the next number
+                    passEnd(p);
+                },
+            .events = evStart + firstDone
+                      + QStringList{"Card 6 #12", "Card 5 #12", "Msg 0 TIMEOUT", "Skip #12"} + evEnd,
+            .debug = dbgStart
+                     + QStringList{"writeCard() HITAG S card: 1A2B3C4D", "Thr::writeCard() change card",
+                                   "Thr::writeCard() card wait"}
+                     + dbgEnd,
+            .pauses = {300, 300, 300, 300, 300, 300},
+            .cards = two,
+            .writing = true,
+            .hook =
+                [](Thr &t, unsigned, int i) {
+                    if (i == 5)
+                        t.skip = true;
+                }});
     addRun({.name = "same card, Anti-Repeat on: refused again after leaving",
             .script =
                 [](SP &p) {
@@ -1163,6 +1197,26 @@ void TstThr::finding_data()
                   + dbgEnd,
          .cards = one(),
          .writing = true});
+    // The serial comes garbled, and the selection by it gets no answer: nothing confirmed the serial,
+    // so the card is not written (and reported) under it.
+    addRun({.name = "HITAG S serial garbled, its selection unanswered",
+            .script =
+                [](SP &p) {
+                    passStart(p);
+                    cmd(p, "CLINK 0x0101", OK);
+                    cmd(p, "CATR", "99,06,41,5000000s");
+                    quiet(p, "CSELECT 05000000");
+                    writeS(p, "50000001");
+                    passEnd(p);
+                },
+            .events = evStart + s1 + QStringList{"Msg 0 TIMEOUT", "Card 2 #11"} + evEnd,
+            .debug = dbgStart
+                     + QStringList{"writeCard() ERR CSELECT 05000000 -> (null)",
+                                   "writeCard() HITAG S card: 50000001"}
+                     + dbgEnd,
+            .cards = one(),
+            .writing = true,
+            .cardEvents = {"Card 1 #11", "Card 2 #11 50000001 HITAG S"}});
     addRun({.name = "HITAG 2 link refused, serial too long",
             .script =
                 [](SP &p) {
@@ -1184,8 +1238,10 @@ void TstThr::finding_data()
             .cards = one(),
             .writing = true});
     // The card just written is still on the reader when the next item starts, and its serial comes
-    // garbled once (a digit for a digit, then cut short by a stray character): the card is not taken
-    // for another one and written again with the next number; it is refused once read twice alike.
+    // garbled once (a digit for a digit, then cut short by a stray character), then twice in a row,
+    // its last digit each time into another letter (both cut short to the same number): the card is
+    // not taken for another one and written again with the next number; it is refused once read twice
+    // alike.
     addRun({.name = "HITAG 2 serial garbled once",
             .script =
                 [](SP &p) {
@@ -1199,6 +1255,9 @@ void TstThr::finding_data()
                     cmd(p, "CLINK 0x0102", OK);
                     cmd(p, "CSELECT 5E21A7C3", "99,06,41,20000084");
                     cmd(p, "CSELECT 5E21A7C3", "99,06,41,2000!084");
+                    cmd(p, "CLINK 0x0102", OK);
+                    cmd(p, "CSELECT 5E21A7C3", "99,06,41,2000008O");
+                    cmd(p, "CSELECT 5E21A7C3", "99,06,41,2000008G");
                     hitag2(p, "20000084");
                     passEnd(p);
                 },
@@ -1209,6 +1268,7 @@ void TstThr::finding_data()
                                    "Thr::writeCard() card wait",
                                    "cardWrite() ERR serial 20000085, then 99,06,41,20000084",
                                    "cardWrite() ERR serial 20000084, then 99,06,41,2000!084",
+                                   "cardWrite() ERR serial 02000008, then 99,06,41,2000008G",
                                    "Thr::writeCard() change card"}
                      + dbgEnd,
             .pauses = {300, 300, 300},

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -10,6 +11,7 @@
 #include <QToolButton>
 #include <QTranslator>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -17,11 +19,13 @@
 #include "app/sqabout.h"
 #include "app/sqcfg.h"
 #include "images/images.h"
+#include "reader/comport.h"
 #include "worker/events.h"
 #include "writer/carditem.h"
 #include "writer/lvw.h"
 #include "writer/main.h"
 #include "tests/support/guitest.h"
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 
@@ -492,6 +496,209 @@ private slots:
             QCOMPARE(w.thr.portName(), slave);
         }
         ::close(master);
+    }
+
+    // A port that does not open: after "port open error" the log says why, in words; the closed log
+    // box keeps that in view while lesser lines follow, until the next connection begins.
+    void portOpenReasons_data()
+    {
+        QTest::addColumn<int>("kind"); // 0 a missing path, 1 a file that is no terminal, 2 a terminal held
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing path") << 0 << "no such device";
+        QTest::newRow("not a terminal") << 1 << "not a serial port";
+        QTest::newRow("held by another") << 2 << "in use by another program";
+    }
+    void portOpenReasons()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, reason);
+        QString port = QString::fromLatin1(noSuchPort);
+        ComPort holder;
+        int master = -1;
+        if (kind == 1) {
+            QFile plain(tmp.filePath(QStringLiteral("plain-file")));
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+            port = plain.fileName();
+        } else if (kind == 2) {
+            master = posix_openpt(O_RDWR | O_NOCTTY);
+            QVERIFY(master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0);
+            port = QString::fromLatin1(ptsname(master));
+            QCOMPARE(holder.open(port), 0);
+        }
+        Main w;
+        w.cmbPort.setEditText(port);
+        w.btnPort.click();
+        QTRY_VERIFY(!w.btnPort.isChecked());
+        QCOMPARE(logLines(w), (QStringList{"port open error", port + QStringLiteral(": ") + reason}));
+
+        SQCmbLog *log = w.logBox();
+        log->addLine(QStringLiteral("skipped"));
+        QCOMPARE(log->shownIndex(), 1);
+        w.btnPort.click();
+        QCOMPARE(log->shownIndex(), 2);
+        QTRY_VERIFY(!w.btnPort.isChecked());
+        holder.close();
+        if (master >= 0)
+            ::close(master);
+    }
+
+    // A port where no reader answers: once the wait has gone on for a while the log says so, once, and
+    // the prompt says the reader does not answer; disconnecting adds the reason as before.
+    void silentReaderHint()
+    {
+        const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        QVERIFY(master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0);
+        const QString slave = QString::fromLatin1(ptsname(master));
+        int escs = 0;
+        auto heard = [&] {
+            char buffer[256];
+            for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+                escs += int(std::count(buffer, buffer + n, '\x1b'));
+            return escs;
+        };
+        {
+            Main w;
+            w.thr.noReaderHintMs = 300;
+            w.cmbPort.setEditText(slave);
+            w.btnPort.click();
+            const QString hint =
+                QStringLiteral("no reader answers on %1 \u2014 check the port and the reader's power")
+                    .arg(slave);
+            QTRY_VERIFY_WITH_TIMEOUT(logLines(w).contains(hint), 15000);
+            QCOMPARE(w.board.lblPrompt.text(), QStringLiteral("Reader not answering"));
+            // Two more unanswered ESCs, and no second hint.
+            const int before = heard();
+            QTRY_VERIFY_WITH_TIMEOUT(heard() >= before + 2, 15000);
+            w.btnPort.click();
+            QCOMPARE(logLines(w).count(hint), 1);
+            QCOMPARE(logLines(w).last(), QStringLiteral("no reader answers on ") + slave);
+            QCOMPARE(w.board.lblPrompt.text(), QStringLiteral("Not connected"));
+        }
+        ::close(master);
+    }
+
+    // Keys: Return in a range field or the format generates, Delete removes the selection (not while
+    // typing), F5 starts and stops, F6 skips while writing; the tool tips name them; Alt and a menu
+    // title's first letter opens the menu. A key that clicks a button presses it at once and lets go a
+    // moment later.
+    void keys()
+    {
+        Main w;
+        w.cmbPort.setEditText(QString::fromLatin1(noSuchPort));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.spbStop.setFocus();
+        w.spbStop.selectAll();
+        QTest::keyClicks(&w.spbStop, QStringLiteral("3"));
+        QTest::keyClick(&w.spbStop, Qt::Key_Return);
+        QCOMPARE(w.lv.topLevelItemCount(), 4);
+        w.ledFormat.setFocus();
+        QTest::keyClick(&w.ledFormat, Qt::Key_Enter);
+        QCOMPARE(w.lv.topLevelItemCount(), 8);
+
+        w.lv.topLevelItem(0)->setSelected(true);
+        w.lv.topLevelItem(1)->setSelected(true);
+        w.ledFormat.setCursorPosition(0);
+        QTest::keyClick(&w.ledFormat, Qt::Key_Delete);
+        QCOMPARE(w.ledFormat.text(), QStringLiteral("000000ZZZZV"));
+        QVERIFY(!w.btnDel.isDown());
+        w.lv.setFocus();
+        QTest::keyClick(&w.lv, Qt::Key_Delete);
+        QTRY_COMPARE(w.lv.topLevelItemCount(), 6);
+
+        QTest::keyClick(&w, Qt::Key_F6);
+        QVERIFY(!w.btnSkip.isDown());
+        QTest::keyClick(&w, Qt::Key_F5);
+        QTRY_VERIFY(w.btnRun.isChecked()); // connecting first, to a port that soon fails
+        QTest::keyClick(&w, Qt::Key_F6);
+        QTRY_VERIFY(w.thr.skip);
+        QTest::keyClick(&w, Qt::Key_F5);
+        QTRY_VERIFY(!w.btnRun.isChecked());
+        QTRY_VERIFY(!w.btnPort.isChecked());
+
+        QCOMPARE(w.btnRun.toolTip(), QStringLiteral("start writing"));
+        QCOMPARE(w.keys.shownTip(w.btnRun), QStringLiteral("start writing (F5)"));
+        QCOMPARE(w.keys.shownTip(w.btnSkip), QStringLiteral("skip current / go to the next one (F6)"));
+        QCOMPARE(w.keys.shownTip(w.btnDel), QStringLiteral("delete selection (Del)"));
+        QCOMPARE(w.keys.shownTip(w.btnAdd), QStringLiteral("generate (add to list) (Return)"));
+
+        auto *help = w.findChild<QMenu *>(QStringLiteral("popHelp"));
+        QVERIFY(help && !help->isVisible());
+        QTest::keyClick(&w, Qt::Key_H, Qt::AltModifier);
+        QTRY_VERIFY(help->isVisible());
+        help->close();
+    }
+
+    // Closing while a pass runs asks first, No being the default; No keeps the window and the pass.
+    void closeMidPass()
+    {
+        Main w;
+        w.cmbPort.setEditText(QString::fromLatin1(noSuchPort));
+        ::generate(w, 1, 3);
+        w.show();
+        w.btnRun.click();
+        const quint64 first = w.pass.cards().at(0).handle;
+        deliver(w, new CardEvent(cardStarted, first));
+        deliver(w, new CardEvent(cardDone, first));
+
+        Asked no;
+        answerNextBox(&no, QStringLiteral("No"));
+        QVERIFY(!w.close());
+        QVERIFY(no.seen);
+        QCOMPARE(no.name, QStringLiteral("msgClose"));
+        QCOMPARE(no.text, QStringLiteral("A pass is running (1 of 3 done). Stop it and quit?"));
+        QCOMPARE(no.defaultButton, QStringLiteral("No"));
+        QCOMPARE(no.escapeButton, QStringLiteral("No"));
+        QVERIFY(w.isVisible() && w.btnRun.isChecked() && w.pass.running());
+
+        Asked yes;
+        answerNextBox(&yes, QStringLiteral("Yes"));
+        QVERIFY(w.close());
+        QVERIFY(yes.seen);
+    }
+
+    // The window cannot be made smaller than its layout needs; a stored size below that, or one that
+    // is no number, opens at the default size and is not stored again unless the user resizes.
+    void storedSize_data()
+    {
+        QTest::addColumn<QByteArray>("width");
+        QTest::addColumn<QByteArray>("height");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("too small") << QByteArray("120") << QByteArray("90") << false;
+        QTest::newRow("no number") << QByteArray("wide") << QByteArray("400") << false;
+        QTest::newRow("fits") << QByteArray("700") << QByteArray("520") << true;
+    }
+    void storedSize()
+    {
+        QFETCH(QByteArray, width);
+        QFETCH(QByteArray, height);
+        QFETCH(bool, fits);
+        cfg.set("SQMain.width", width.constData());
+        cfg.set("SQMain.height", height.constData());
+        {
+            Main w;
+            QCOMPARE(w.size(), fits ? QSize(width.toInt(), height.toInt()) : QSize(600, 400));
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            // At its smallest, no label or button is cut (but the connect button, which the header row's
+            // fixed height and its own maximum width size).
+            w.resize(w.minimumSize());
+            QTRY_COMPARE(w.size(), w.minimumSize());
+            const QList<QWidget *> shown = w.findChildren<QWidget *>();
+            for (QWidget *c : shown) {
+                if (!c->isVisible() || c == &w.btnPort
+                    || !(qobject_cast<QLabel *>(c) || qobject_cast<QAbstractButton *>(c)))
+                    continue;
+                const QSize need = c->minimumSizeHint().expandedTo(c->minimumSize());
+                QVERIFY2(c->width() >= need.width() && c->height() >= need.height(),
+                         qPrintable(c->objectName() + QLatin1Char(' ') + c->metaObject()->className()));
+            }
+            w.resize(fits ? QSize(width.toInt(), height.toInt()) : QSize(600, 400));
+            QTRY_VERIFY(w.size() != w.minimumSize());
+            QVERIFY(w.close());
+        }
+        QCOMPARE(QByteArray(cfg.get("SQMain.width", "")), width);
+        QCOMPARE(QByteArray(cfg.get("SQMain.height", "")), height);
     }
 
     void stopByHand()

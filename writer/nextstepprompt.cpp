@@ -1,0 +1,123 @@
+#include "writer/nextstepprompt.h"
+
+#include "worker/events.h"
+
+void NextStepPrompt::connecting(const QString &name)
+{
+    link = Link::Waiting;
+    port = name;
+    version.clear();
+    timeoutsAt.clear();
+}
+
+void NextStepPrompt::disconnected()
+{
+    link = Link::Off;
+    timeoutsAt.clear();
+}
+
+void NextStepPrompt::writing(bool on)
+{
+    writingOn = on;
+    step = Step::None;
+}
+
+void NextStepPrompt::deviceWaiting()
+{
+    if (link != Link::Silent)
+        link = Link::Waiting;
+}
+
+void NextStepPrompt::deviceOnline(const QString &v)
+{
+    link = Link::Online;
+    version = v.trimmed();
+    timeoutsAt.clear();
+}
+
+void NextStepPrompt::noReader()
+{
+    if (link != Link::Off)
+        link = Link::Silent;
+}
+
+void NextStepPrompt::timedOut(qint64 ms)
+{
+    timeoutsAt.append(ms);
+    while (timeoutsAt.size() > timeouts)
+        timeoutsAt.removeFirst();
+}
+
+void NextStepPrompt::card(int status, const QString &n, bool refusesWrites)
+{
+    // A card event: the reader answers.
+    timeoutsAt.clear();
+    switch (status) {
+    case cardStarted:
+        // The card done, or refused, before still lies on the reader: that comes first.
+        if (step != Step::TakeAway && step != Step::Refused && step != Step::Locked)
+            step = Step::Writing;
+        number = n;
+        break;
+    case cardDone:
+    case cardChange:
+        step = Step::TakeAway;
+        break;
+    case cardWait:
+    case cardOut:
+        step = Step::Lay;
+        break;
+    case cardLinkErr:
+    case cardSelectErr:
+        step = Step::Refused;
+        break;
+    case cardPageErr:
+        step = refusesWrites ? Step::Locked : Step::Refused;
+        break;
+    default:
+        break;
+    }
+}
+
+QString NextStepPrompt::lockedText()
+{
+    return tr("card is locked (write-protected)");
+}
+
+QStringList NextStepPrompt::fixedTexts()
+{
+    return {tr("Not connected"), tr("Reader not answering"), tr("Lay the next card"),
+            tr("Take the card away"), tr("Card refused — change card")};
+}
+
+NextStepPrompt::Prompt NextStepPrompt::current(qint64 ms) const
+{
+    if (link == Link::Off)
+        return {tr("Not connected"), Tone::Idle};
+    qsizetype recent = 0;
+    for (qint64 t : timeoutsAt)
+        recent += ms - t < quiet ? 1 : 0;
+    if (link == Link::Silent || recent >= timeouts)
+        return {tr("Reader not answering"), Tone::Trouble};
+    if (link == Link::Waiting)
+        return {tr("Waiting for the reader on %1").arg(port), Tone::Idle};
+    if (writingOn) {
+        switch (step) {
+        case Step::None:
+            break;
+        case Step::Writing:
+            return {tr("Writing %1 ...").arg(number), Tone::Busy};
+        case Step::Lay:
+            return {tr("Lay the next card"), Tone::Lay};
+        case Step::TakeAway:
+            return {tr("Take the card away"), Tone::TakeAway};
+        case Step::Refused:
+            return {tr("Card refused — change card"), Tone::Trouble};
+        case Step::Locked:
+            return {tr("Card refused — change card") + QStringLiteral(": ") + lockedText(), Tone::Trouble};
+        }
+    }
+    if (version.isEmpty())
+        return {tr("Reader online"), Tone::Idle};
+    return {tr("Reader online: %1").arg(version), Tone::Idle};
+}

@@ -1,0 +1,219 @@
+#include "writer/passboard.h"
+
+#include "worker/events.h"
+#include "writer/carditem.h"
+#include "writer/lvw.h"
+#include "writer/writingpass.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+qint64 steadyMs()
+{
+    static QElapsedTimer timer;
+    if (!timer.isValid())
+        timer.start();
+    return timer.elapsed();
+}
+
+struct Colours
+{
+    QColor back, text;
+};
+
+// Colours that tell the tones apart from a distance; the words say the same for those who cannot.
+Colours colours(NextStepPrompt::Tone tone)
+{
+    switch (tone) {
+    case NextStepPrompt::Tone::Lay:
+        return {QColor(0x15, 0x65, 0xC0), Qt::white};
+    case NextStepPrompt::Tone::Busy:
+        return {QColor(0xF9, 0xA8, 0x25), Qt::black};
+    case NextStepPrompt::Tone::TakeAway:
+        return {QColor(0x2E, 0x7D, 0x32), Qt::white};
+    case NextStepPrompt::Tone::Trouble:
+        return {QColor(0xC6, 0x28, 0x28), Qt::white};
+    case NextStepPrompt::Tone::Idle:
+        break;
+    }
+    return {QColor(0xE0, 0xE0, 0xE0), QColor(0x42, 0x42, 0x42)};
+}
+
+} // namespace
+
+PassBoard::PassBoard(QWidget *window, const WritingPass &pass, const LvW &list)
+    : clock(&steadyMs),
+      lblPrompt(window),
+      lblProgress(window),
+      pbPass(window),
+      tick(window),
+      pass(pass),
+      list(list)
+{
+    lblPrompt.setObjectName(QStringLiteral("lblPrompt"));
+    lblProgress.setObjectName(QStringLiteral("lblProgress"));
+    pbPass.setObjectName(QStringLiteral("pbPass"));
+    hblProgress.setObjectName(QStringLiteral("hblProgress"));
+
+    QFont big = lblPrompt.font();
+    big.setPointSizeF(big.pointSizeF() * 1.8);
+    big.setBold(true);
+    lblPrompt.setFont(big);
+    lblPrompt.setAlignment(Qt::AlignCenter);
+    lblPrompt.setMargin(4);
+    lblPrompt.setAutoFillBackground(true);
+
+    pbPass.setTextVisible(false);
+    pbPass.setMaximumWidth(160);
+    pbPass.setMinimumWidth(60);
+    hblProgress.setSpacing(5);
+    hblProgress.addWidget(&lblProgress, 1);
+    hblProgress.addWidget(&pbPass, 0);
+
+    tick.setInterval(1000);
+    QObject::connect(&tick, &QTimer::timeout, window, [this] { refresh(); });
+    retranslate();
+}
+
+PassBoard::~PassBoard() = default;
+
+void PassBoard::place(QGridLayout &grid, int row)
+{
+    grid.addWidget(&lblPrompt, row, 1, 1, 4);
+    grid.addLayout(&hblProgress, row + 1, 1, 1, 4);
+}
+
+void PassBoard::connecting(const QString &port)
+{
+    prompt.connecting(port);
+    tick.start();
+    refresh();
+}
+
+void PassBoard::disconnected()
+{
+    prompt.disconnected();
+    tick.stop();
+    refresh();
+}
+
+void PassBoard::writing(bool on)
+{
+    prompt.writing(on);
+    if (on)
+        followPass();
+    else
+        refresh();
+}
+
+void PassBoard::followPass()
+{
+    passShown = true;
+    progress.begin();
+    seenDone = pass.done();
+    refresh();
+}
+
+void PassBoard::listChanged()
+{
+    if (!pass.running())
+        passShown = false;
+    listWritten = 0;
+    for (int i = 0, n = list.topLevelItemCount(); i < n; ++i) {
+        const QTreeWidgetItem *item = list.topLevelItem(i);
+        if (item->type() == CardItem::Type && static_cast<const CardItem *>(item)->isWritten())
+            ++listWritten;
+    }
+    refresh();
+}
+
+void PassBoard::workerEvent(const QEvent *e)
+{
+    const qint64 now = clock();
+    switch (int(e->type())) {
+    case evtEnd:
+        prompt.disconnected();
+        tick.stop();
+        break;
+    case evtDevWait:
+        prompt.deviceWaiting();
+        break;
+    case evtDevOnline:
+        prompt.deviceOnline(static_cast<const ValEvent *>(e)->text);
+        break;
+    case evtReason:
+        prompt.noReader();
+        break;
+    case evtMsg: {
+        const auto *m = static_cast<const MsgEvent *>(e);
+        if (m->code == msgInfo && m->text == QLatin1String("TIMEOUT"))
+            prompt.timedOut(now);
+        break;
+    }
+    case evtCard: {
+        const auto *c = static_cast<const CardEvent *>(e);
+        const CardItem *item = list.card(c->item);
+        prompt.card(c->status, item ? item->pieces().render(CardPieces::Rendering::Cell) : QString(),
+                    c->refusesWrites);
+        // One more card done is one more point of the rate; a count that jumps (set from elsewhere)
+        // starts the rate afresh.
+        const qsizetype done = pass.done();
+        if (done == seenDone + 1)
+            progress.cardDone(now);
+        else if (done != seenDone)
+            progress.begin();
+        seenDone = done;
+        break;
+    }
+    default:
+        break;
+    }
+    refresh();
+}
+
+void PassBoard::retranslate()
+{
+    lblPrompt.fitMinimumWidth(NextStepPrompt::fixedTexts());
+    refresh();
+}
+
+void PassBoard::refresh()
+{
+    showPrompt();
+    showProgress();
+}
+
+void PassBoard::showPrompt()
+{
+    const NextStepPrompt::Prompt p = prompt.current(clock());
+    lblPrompt.setFitText(p.text);
+    const Colours c = colours(p.tone);
+    QPalette pal = lblPrompt.palette();
+    if (pal.color(QPalette::Window) == c.back && pal.color(QPalette::WindowText) == c.text)
+        return;
+    pal.setColor(QPalette::Window, c.back);
+    pal.setColor(QPalette::WindowText, c.text);
+    lblPrompt.setPalette(pal);
+}
+
+void PassBoard::showProgress()
+{
+    const qsizetype listed = list.cardCount();
+    qsizetype done = 0, errors = 0, skipped = 0, total = listed;
+    std::optional<double> rate;
+    if (listed == 0) {
+        total = 0;
+    } else if (!passShown) {
+        done = listWritten;
+    } else {
+        done = pass.done();
+        errors = pass.errors();
+        skipped = pass.skipped();
+        total = pass.total();
+        rate = progress.cardsPerMinute();
+    }
+    lblProgress.setFitText(PassProgress::line(done, errors, skipped, total, rate));
+    pbPass.setRange(0, int(qMax<qsizetype>(total, 1)));
+    pbPass.setValue(int(done + errors + skipped));
+}
