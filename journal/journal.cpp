@@ -49,6 +49,67 @@ bool Journal::run(QSqlQuery &q, const QString &sql, const QVariantList &values)
     return q.exec();
 }
 
+bool Journal::Cached::run(const QString &sql, const QVariantList &values)
+{
+    auto it = m_journal.m_statements.find(sql);
+    if (it == m_journal.m_statements.end()) {
+        auto q = std::make_unique<QSqlQuery>(m_journal.m_db);
+        if (!q->prepare(sql)) {
+            // Not kept: the next call prepares it again. This one stays for its error.
+            m_failed = std::move(q);
+            m_query = m_failed.get();
+            return false;
+        }
+        it = m_journal.m_statements.emplace(sql, std::move(q)).first;
+    } else {
+        it->second->finish();
+    }
+    m_query = it->second.get();
+    for (int i = 0; i < values.size(); ++i)
+        m_query->bindValue(i, values[i]);
+    return m_query->exec();
+}
+
+bool Journal::Cached::next()
+{
+    return m_query && m_query->next();
+}
+
+QVariant Journal::Cached::value(int i) const
+{
+    return m_query ? m_query->value(i) : QVariant();
+}
+
+int Journal::Cached::numRowsAffected() const
+{
+    return m_query ? m_query->numRowsAffected() : -1;
+}
+
+void Journal::Cached::finish()
+{
+    if (m_query)
+        m_query->finish();
+}
+
+Journal::Cached::operator const QSqlQuery &() const
+{
+    // Only asked after run(), which always sets a query.
+    Q_ASSERT(m_query);
+    return *m_query;
+}
+
+void Journal::forgetStatements()
+{
+    m_statements.clear();
+}
+
+void Journal::finishStatements()
+{
+    // An SQLite statement left unfinished would hold its read snapshot past the transaction.
+    for (auto &[sql, query] : m_statements)
+        query->finish();
+}
+
 Journal::Journal() : m_session(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
 }
@@ -62,6 +123,7 @@ void Journal::close()
 {
     if (m_inTransaction)
         rollback();
+    forgetStatements();
     m_open = false;
     m_readOnly = false;
     m_broken = false;
@@ -96,6 +158,7 @@ qint64 Journal::now() const
 
 JournalStatus Journal::openConnection(bool readOnly)
 {
+    forgetStatements();
     if (!m_connection.isEmpty()) {
         m_db.close();
         m_db = QSqlDatabase();
@@ -292,6 +355,7 @@ JournalStatus Journal::ready()
     if (m_broken) {
         // A server connection that broke is made again once per call; the transaction it had is gone.
         m_inTransaction = false;
+        forgetStatements();
         m_db.close();
         if (!m_db.open())
             return JournalStatus::unreachable(m_location.display() + QStringLiteral(": ")
@@ -335,6 +399,7 @@ JournalStatus Journal::begin()
 
 JournalStatus Journal::commit()
 {
+    finishStatements();
     QSqlQuery q(m_db);
     if (!q.exec(QStringLiteral("COMMIT"))) {
         const JournalStatus st = failure(q);
@@ -350,6 +415,7 @@ JournalStatus Journal::commit()
 
 void Journal::rollback()
 {
+    finishStatements();
     if (!m_inTransaction)
         return;
     m_inTransaction = false;
@@ -389,7 +455,7 @@ JournalStatus Journal::lostClaim(qint64 itemId, const QString &holderDesk) const
                                holderDesk);
 }
 
-JournalStatus Journal::lockItem(QSqlQuery &q, qint64 itemId, ItemRow *row)
+JournalStatus Journal::lockItem(Cached &q, qint64 itemId, ItemRow *row)
 {
     if (!run(q,
              QStringLiteral(
@@ -429,7 +495,7 @@ Journal::ClaimResult Journal::claim(qint64 itemId, const QString &number, bool a
     if (!out.status.ok())
         return out;
     const qint64 t = now();
-    QSqlQuery q(m_db);
+    Cached q(*this);
     const auto fail = [&](const JournalStatus &st) {
         q.finish();
         out.result = ClaimResult::Failed;
@@ -486,7 +552,7 @@ Journal::BeginResult Journal::beginWrite(qint64 itemId, quint32 serial, const QS
     if (!out.status.ok())
         return out;
     const qint64 t = now();
-    QSqlQuery q(m_db);
+    Cached q(*this);
     const auto fail = [&](const JournalStatus &st) {
         q.finish();
         out.status = st;
@@ -582,7 +648,7 @@ JournalStatus Journal::renewClaim(qint64 itemId)
     JournalStatus st = begin();
     if (!st.ok())
         return st;
-    QSqlQuery q(m_db);
+    Cached q(*this);
     if (!run(q,
              QStringLiteral(
                  "UPDATE items SET lease_until = ? WHERE id = ? AND state = 'claimed' AND holder = ?"),
@@ -615,7 +681,7 @@ JournalStatus Journal::finish(qint64 itemId, JournalOutcome outcome, const Card 
         return st;
     const qint64 t = now();
     const QString word = outcomeWord(outcome);
-    QSqlQuery q(m_db);
+    Cached q(*this);
     const auto fail = [&](const JournalStatus &s) {
         q.finish();
         rollback();

@@ -31,12 +31,14 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
+#include <map>
+#include <memory>
 
 #include "journal/journallocation.h"
 #include "journal/journalschema.h"
 #include "journal/journaltypes.h"
 
-class QSqlQuery;
+#include <QSqlQuery>
 
 class Journal
 {
@@ -177,6 +179,33 @@ public:
     static bool run(QSqlQuery &query, const QString &sql, const QVariantList &values = QVariantList());
 
 private:
+    // The statements of a card's transactions (claim, beginWrite, renewClaim, finish) as one query
+    // object: each statement is prepared once per connection and kept, since on PostgreSQL a prepare
+    // and the end of a prepared statement are round trips of their own. Use inside a write
+    // transaction; commit() and rollback() finish them all.
+    class Cached
+    {
+    public:
+        explicit Cached(Journal &journal) : m_journal(journal) {}
+        bool run(const QString &sql, const QVariantList &values);
+        bool next();
+        QVariant value(int i) const;
+        int numRowsAffected() const;
+        void finish();
+        operator const QSqlQuery &() const;
+
+    private:
+        Journal &m_journal;
+        QSqlQuery *m_query = nullptr;
+        std::unique_ptr<QSqlQuery> m_failed; // a statement that did not prepare
+    };
+    static bool run(Cached &query, const QString &sql, const QVariantList &values = QVariantList())
+    {
+        return query.run(sql, values);
+    }
+    void forgetStatements();
+    void finishStatements();
+
     // An item's row, read and (on PostgreSQL) locked inside a write transaction.
     struct ItemRow
     {
@@ -194,7 +223,7 @@ private:
             return state == QStringLiteral("claimed") && holder == session;
         }
     };
-    JournalStatus lockItem(QSqlQuery &query, qint64 itemId, ItemRow *row);
+    JournalStatus lockItem(Cached &query, qint64 itemId, ItemRow *row);
     JournalStatus openConnection(bool readOnly);
     JournalStatus prepare();
     JournalStatus serverSession();
@@ -222,4 +251,6 @@ private:
     quint64 m_fileInode = 0;
     // Entry ids of the attempts this session began and has not finished, by item.
     QHash<qint64, qint64> m_attempts;
+    // Cached's statements of this connection, by their SQL.
+    std::map<QString, std::unique_ptr<QSqlQuery>> m_statements;
 };
