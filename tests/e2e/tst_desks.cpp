@@ -2,9 +2,9 @@
 // with its own readersim in a process of its own (tests/support/DeskProcess), write one batch of 200
 // numbers together. What reached the cards (both simulators' dumps) is checked against the journal:
 // every number on exactly one card, recorded done once, by the desk whose simulator holds that card.
-// Then once more with one desk killed (SIGKILL) in the middle of a card: the other desk takes its
-// number over once the short lease of the test has run out, and the journal keeps the killed desk's
-// attempt as unsure and abandoned. Two of the program's windows (each a process of its own, as two
+// Then once more with one desk killed (SIGKILL) in the middle of a card, the other desk beginning
+// then: it takes the number over once the short lease of the test has run out, and the journal keeps
+// the killed desk's attempt as unsure and abandoned. Two of the program's windows (each a process of its own, as two
 // desks run it) share a batch the same way. And the window's Start while the server is away: refused
 // with the reason, accepted again once the server is back.
 
@@ -41,10 +41,10 @@ QString numberOf(int k)
 }
 
 // A desk's simulator: blank cards enough for the whole batch, serials of its own. HITAG S cards, laid
-// at once: the worker looks for that kind first, so a card takes no more than its exchanges.
-bool startSim(SimProcess &sim, const QString &serials)
+// at once by default: the worker looks for that kind first, so a card takes no more than its exchanges.
+bool startSim(SimProcess &sim, const QString &serials, const QStringList &pace = {"--pause", "0"})
 {
-    return sim.start({"--cards", "hitags:220", "--feed", "--pause", "0", "--serials", serials});
+    return sim.start(QStringList{"--cards", "hitags:220", "--feed", "--serials", serials} + pace);
 }
 
 // The numbers the cards of a dump hold, by serial (cards that hold no code are left out).
@@ -95,6 +95,19 @@ int windowChild(const QString &given)
         std::printf("batch %lld\n", w.journal->batchId());
         std::fflush(stdout);
     }
+    // Both desks press Start together, once both readers are online and the test says so: a desk
+    // that started alone could write the whole batch before the other one got going.
+    w.btnPort.setChecked(true);
+    auto *prompt = w.findChild<QLabel *>(QStringLiteral("lblPrompt"));
+    if (!prompt
+        || !QTest::qWaitFor([&] { return prompt->text().startsWith(QStringLiteral("Reader online")); },
+                            60000))
+        return 6;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char go[8];
+    if (!std::fgets(go, sizeof go, stdin))
+        return 5;
     Asked asked;
     QPointer<QTimer> answer = answerNextBox(&asked, QStringLiteral("Leave out"));
     w.btnRun.click();
@@ -269,13 +282,14 @@ private slots:
         QVERIFY2(tj.create(&error), qPrintable(error));
         const qint64 batch = makeBatch(tj);
         QVERIFY(batch);
+        // desk-a's line paced as a real reader's, so that a card's page writes take long enough to be
+        // caught; desk-b, at full speed, begins once desk-a is dead (the two at once are twoDesks).
         SimProcess simA, simB;
-        QVERIFY(startSim(simA, QStringLiteral("0")));
+        QVERIFY(startSim(simA, QStringLiteral("0"), {"--pause", "0", "--baud", "19200", "--rf-ms", "5"}));
         QVERIFY(startSim(simB, QStringLiteral("100000")));
 
         DeskProcess a, b;
         QVERIFY(a.start({tj.text(), batch, deskA, simA.path(), leaseMs, deskTimeoutMs}));
-        QVERIFY(b.start({tj.text(), batch, deskB, simB.path(), leaseMs, deskTimeoutMs}));
 
         // Once desk-a has done a few cards: stop it the moment it has a card's "writing" row in the
         // journal, and kill it if the row still says so (otherwise the card was finished meanwhile: let
@@ -288,7 +302,7 @@ private slots:
                                                       "AND outcome = 'done'"))
                                   .toInt();
             QSqlQuery q(tj.raw());
-            if (aDone >= 10
+            if (aDone >= 3
                 && q.exec(QStringLiteral("SELECT id, item_id FROM entries WHERE desk = 'desk-a' AND "
                                          "outcome = 'writing'"))
                 && q.next()) {
@@ -309,6 +323,7 @@ private slots:
             QTest::qWait(2);
         }
         QVERIFY2(entry, "desk-a was never caught in the middle of a card");
+        QVERIFY(b.start({tj.text(), batch, deskB, simB.path(), leaseMs, deskTimeoutMs}));
         const quint64 serial =
             tj.value(QStringLiteral("SELECT card_serial FROM entries WHERE id = %1").arg(entry))
                 .toULongLong();
@@ -354,8 +369,10 @@ private slots:
         QString error;
         QVERIFY2(tj.create(&error), qPrintable(error));
         SimProcess simA, simB;
-        QVERIFY(startSim(simA, QStringLiteral("0")));
-        QVERIFY(startSim(simB, QStringLiteral("100000")));
+        // Cards laid 100 ms apart: a window's worker looks at its list once per cycle, and at once a
+        // desk could write the whole list in the time the other one takes to begin its pass.
+        QVERIFY(startSim(simA, QStringLiteral("0"), {"--pause", "100"}));
+        QVERIFY(startSim(simB, QStringLiteral("100000"), {"--pause", "100"}));
 
         std::unique_ptr<QProcess> a(startWindow(
             {tj.text(), simA.path(), deskA, tmp.filePath(QStringLiteral("a.cfg")), QStringLiteral("0")}));
@@ -375,10 +392,27 @@ private slots:
         std::unique_ptr<QProcess> b(startWindow(
             {tj.text(), simB.path(), deskB, tmp.filePath(QStringLiteral("b.cfg")), QString::number(batch)}));
         QVERIFY(b->waitForStarted());
+        QByteArray outB;
+        while (!(outA.contains("ready\n") && outB.contains("ready\n")) && !deadline.hasExpired()) {
+            QVERIFY(a->state() == QProcess::Running);
+            QVERIFY(b->state() == QProcess::Running);
+            b->waitForReadyRead(50);
+            a->waitForReadyRead(50);
+            outA += a->readAllStandardOutput();
+            outB += b->readAllStandardOutput();
+        }
+        QVERIFY2(!deadline.hasExpired(), "the windows did not get ready");
+        // Written out now: QProcess buffers what it is given until its events are handled, and the
+        // waits below would hand B its line only once A has ended.
+        for (QProcess *desk : {a.get(), b.get()}) {
+            desk->write("go\n");
+            QVERIFY(desk->waitForBytesWritten(10000));
+            desk->closeWriteChannel();
+        }
         QVERIFY(a->waitForFinished(300000));
         QVERIFY(b->waitForFinished(300000));
         outA += a->readAllStandardOutput();
-        const QByteArray outB = b->readAllStandardOutput();
+        outB += b->readAllStandardOutput();
         QCOMPARE(a->exitCode(), 0);
         QCOMPARE(b->exitCode(), 0);
 
