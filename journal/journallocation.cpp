@@ -82,6 +82,11 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
             err = tr("a password does not belong in the journal location; use PGPASSWORD or ~/.pgpass");
             return JournalLocation();
         }
+        // "%00" decodes to the NUL refused above.
+        if (url.toLocalFile().contains(QChar(0))) {
+            err = tr("the journal location holds a NUL character");
+            return JournalLocation();
+        }
         loc.m_kind = Sqlite;
         loc.m_path = QDir::cleanPath(QFileInfo(url.toLocalFile()).absoluteFilePath());
         return loc;
@@ -185,6 +190,16 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
             return JournalLocation();
         }
         loc.m_port = port;
+    }
+    // A NUL decoded from "%00" would cut the part short in the client library (and in the display
+    // form): another server, socket folder or database than the one named.
+    bool nul =
+        loc.m_user.contains(QChar(0)) || loc.m_host.contains(QChar(0)) || loc.m_database.contains(QChar(0));
+    for (const auto &option : std::as_const(loc.m_options))
+        nul = nul || option.second.contains(QChar(0));
+    if (nul) {
+        err = tr("the journal location holds a NUL character");
+        return JournalLocation();
     }
     if (!hasTimeout)
         loc.m_options.append({QStringLiteral("connect_timeout"), QStringLiteral("10")});

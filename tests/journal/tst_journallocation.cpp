@@ -75,6 +75,12 @@ private slots:
         QTest::newRow("NUL in a path") << QStringLiteral("j%1.sqlite").arg(QChar(0)) << none << "" << 0 << ""
                                        << ""
                                        << "NUL";
+        // Percent-encoded: the client library would take the socket folder cut at the NUL.
+        for (const char *url : {"postgresql://dk@%2Ftmp%2Fpg%00x/ko", "postgresql://desk@db/ko%00x",
+                                "postgresql://desk@db/ko?application_name=a%00b", "file:///tmp/j%00.sqlite"})
+            QTest::newRow(url) << url << none << "" << 0 << ""
+                               << ""
+                               << "NUL";
         QTest::newRow("no database") << "postgresql://desk@db" << none << "" << 0 << ""
                                      << ""
                                      << "no database";
