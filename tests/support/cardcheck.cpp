@@ -46,7 +46,9 @@ QString stopAndCheckCards(SimProcess &sim, const QList<WrittenCard> &expected, C
 {
     const int exit = sim.stop();
     if (exit != 0)
-        return QStringLiteral("the simulator ended with %1").arg(exit);
+        return QStringLiteral("the simulator ended with %1: %2")
+            .arg(exit)
+            .arg(QString::fromLocal8Bit(sim.errors().right(2000)));
     bool ok = false;
     const QList<SimProcess::Card> cards = sim.dump(&ok);
     if (!ok)

@@ -109,6 +109,8 @@ int SimProcess::wait(int timeoutMs)
     if (process->state() != QProcess::NotRunning && !process->waitForFinished(timeoutMs))
         return -2;
     exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+    if (exitCode == -1)
+        qWarning("readersim ended by a signal: %s", qPrintable(process->errorString()));
     return exitCode;
 }
 
@@ -120,6 +122,7 @@ int SimProcess::stop(int timeoutMs)
         process->terminate();
         thaw(); // a frozen simulator takes the signal only once it runs again
         if (!process->waitForFinished(timeoutMs)) {
+            qWarning("readersim did not end within %d ms of SIGTERM: killed", timeoutMs);
             process->kill();
             process->waitForFinished(timeoutMs);
             exitCode = -1;
@@ -127,6 +130,8 @@ int SimProcess::stop(int timeoutMs)
         }
     }
     exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+    if (exitCode == -1)
+        qWarning("readersim ended by a signal: %s", qPrintable(process->errorString()));
     return exitCode;
 }
 

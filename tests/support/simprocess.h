@@ -59,8 +59,9 @@ public:
     // Closes the console input.
     void closeConsole();
     // Sends SIGTERM (unless it has ended already) and waits. The exit code; -1 for a crash or a hang
-    // (then the process is killed).
-    int stop(int timeoutMs = 10000);
+    // (then the process is killed). The bound is generous: a sanitizer build on a busy machine takes
+    // seconds to end the simulator and check it for leaks.
+    int stop(int timeoutMs = 30000);
     // Sends SIGINT.
     bool interrupt();
     // Freezes the simulator (SIGSTOP): its terminal stays open but nothing answers; thaw() (SIGCONT)
