@@ -22,14 +22,14 @@ namespace {
 const char envName[] = "KESTO_DESK_CHILD";
 const QChar separator(0x1f);
 
-QString encode(const DeskProcess::Spec &s)
+QString encode(const DeskProcess::Setup &s)
 {
     return QStringList{s.journal, QString::number(s.batch),   s.desk,
                        s.port,    QString::number(s.leaseMs), QString::number(s.timeoutMs)}
         .join(separator);
 }
 
-bool decode(const QString &text, DeskProcess::Spec *s)
+bool decode(const QString &text, DeskProcess::Setup *s)
 {
     const QStringList parts = text.split(separator);
     if (parts.size() != 6)
@@ -50,7 +50,7 @@ void say(const QString &line)
 }
 
 // The child: passes over the batch's items that are not done until none is left.
-int runDesk(const DeskProcess::Spec &s)
+int runDesk(const DeskProcess::Setup &s)
 {
     // The worker's debug lines (one per card and more) would bury the test's own output.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
@@ -165,10 +165,10 @@ DeskProcess::~DeskProcess()
     }
 }
 
-bool DeskProcess::start(const Spec &spec)
+bool DeskProcess::start(const Setup &setup)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QLatin1String(envName), encode(spec));
+    env.insert(QLatin1String(envName), encode(setup));
     m_process.setProcessEnvironment(env);
     m_process.setReadChannel(QProcess::StandardOutput);
     m_process.setStandardInputFile(QProcess::nullDevice());
@@ -232,10 +232,10 @@ int DeskProcess::runChildIfAsked()
     const QString given = qEnvironmentVariable(envName);
     if (given.isEmpty())
         return -1;
-    Spec spec;
-    if (!decode(given, &spec)) {
+    Setup setup;
+    if (!decode(given, &setup)) {
         say(QStringLiteral("error bad desk description"));
         return 2;
     }
-    return runDesk(spec);
+    return runDesk(setup);
 }

@@ -25,7 +25,7 @@
 class DeskProcess
 {
 public:
-    struct Spec
+    struct Setup
     {
         QString journal; // a JournalLocation text
         qint64 batch = 0;
@@ -50,7 +50,7 @@ public:
     DeskProcess(const DeskProcess &) = delete;
     DeskProcess &operator=(const DeskProcess &) = delete;
 
-    bool start(const Spec &spec);
+    bool start(const Setup &setup);
     qint64 pid() const { return m_process.processId(); }
     bool running() const { return m_process.state() != QProcess::NotRunning; }
     // SIGSTOP / SIGCONT / SIGKILL.
