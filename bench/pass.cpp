@@ -56,28 +56,39 @@ bool isCardCommand(const QByteArray &command)
 
 const Journal::Identity desk{QStringLiteral("bench-desk"), QStringLiteral("bench")};
 
-// Milliseconds per card of the journal's three commits for a card (claim, "writing" row, done) on a
-// fresh journal of `backend`, over `count` numbers; -1 on a failure.
-double commitsPerCard(TestJournal::Backend backend, PgServer *server, int count)
+// Creates the journal of `tj`, opens it in `j` and adds one batch of `numbers`: their item ids, in
+// order; empty on a failure (said on stderr).
+QList<qint64> newBatch(TestJournal &tj, Journal &j, const QStringList &numbers)
 {
-    TestJournal tj(backend, server);
     QString error;
-    Journal j;
-    QStringList numbers;
-    for (int i = 0; i < count; ++i)
-        numbers.append(QString::asprintf("%012d", 200000000 + i));
     JournalBatches::Added added;
+    const int count = int(numbers.size());
     if (tj.create(&error) && j.open(tj.location(), desk).ok())
         added = JournalBatches(j).add(
             0, JournalBatches::Range::make(QStringLiteral("ZZZZZZZZZZZZ"), 0, count - 1, 1, 0), numbers);
     if (added.itemIds.size() != count) {
         fprintf(stderr, "journal: %s\n", qPrintable(error + added.status.message()));
-        return -1;
+        return {};
     }
+    return added.itemIds;
+}
+
+// Milliseconds per card of the journal's three commits for a card (claim, "writing" row, done) on a
+// fresh journal of `backend`, over `count` numbers; -1 on a failure.
+double commitsPerCard(TestJournal::Backend backend, PgServer *server, int count)
+{
+    TestJournal tj(backend, server);
+    Journal j;
+    QStringList numbers;
+    for (int i = 0; i < count; ++i)
+        numbers.append(QString::asprintf("%012d", 200000000 + i));
+    const QList<qint64> ids = newBatch(tj, j, numbers);
+    if (ids.isEmpty())
+        return -1;
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < count; ++i) {
-        const qint64 id = added.itemIds[i];
+        const qint64 id = ids[i];
         const quint32 serial = 0x60000000u + quint32(i);
         if (j.claim(id, numbers[i]).result != Journal::ClaimResult::Claimed
             || !j.beginWrite(id, serial, QStringLiteral("HITAG S")).status.ok()
@@ -111,22 +122,16 @@ Figures runPass(int count, const QStringList &simOptions, int journal = 0, PgSer
         cards.append({quint64(i + 1), QString::asprintf("%012llu", 100000000000ull + quint64(i) * 7919ull)});
 
     if (journal) {
-        QString error;
         Journal j;
         QStringList numbers;
         for (const Thr::Card &c : std::as_const(cards))
             numbers.append(c.number);
-        JournalBatches::Added added;
-        if (tj.create(&error) && j.open(tj.location(), desk).ok())
-            added = JournalBatches(j).add(
-                0, JournalBatches::Range::make(QStringLiteral("ZZZZZZZZZZZZ"), 0, count - 1, 1, 0), numbers);
-        if (added.itemIds.size() != count) {
-            fprintf(stderr, "journal: %s\n", qPrintable(error + added.status.message()));
+        const QList<qint64> ids = newBatch(tj, j, numbers);
+        if (ids.isEmpty())
             return f;
-        }
         QHash<quint64, qint64> items;
         for (int i = 0; i < count; ++i)
-            items.insert(cards[i].handle, added.itemIds[i]);
+            items.insert(cards[i].handle, ids[i]);
         recorder = std::make_shared<JournalRecorder>(tj.location(), desk);
         recorder->setItems(items);
     }
