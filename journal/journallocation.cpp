@@ -52,6 +52,18 @@ QString JournalLocation::defaultPath()
            + QStringLiteral("/journal.sqlite");
 }
 
+namespace {
+
+// The file's absolute, clean path. A name beginning with ':' is a resource to QFileInfo (":/.." became
+// "."); the journal is a file on disk, so it is taken as a name in the current folder.
+QString absoluteFile(const QString &name)
+{
+    return QDir::cleanPath(
+        QFileInfo(name.startsWith(u':') ? QStringLiteral("./") + name : name).absoluteFilePath());
+}
+
+} // namespace
+
 JournalLocation JournalLocation::parse(const QString &input, QString *error)
 {
     JournalLocation loc;
@@ -88,7 +100,7 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
             return JournalLocation();
         }
         loc.m_kind = Sqlite;
-        loc.m_path = QDir::cleanPath(QFileInfo(url.toLocalFile()).absoluteFilePath());
+        loc.m_path = absoluteFile(url.toLocalFile());
         return loc;
     }
     if (!lower.startsWith(QStringLiteral("postgresql://"))
@@ -98,7 +110,7 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
             return JournalLocation();
         }
         loc.m_kind = Sqlite;
-        loc.m_path = QDir::cleanPath(QFileInfo(text).absoluteFilePath());
+        loc.m_path = absoluteFile(text);
         return loc;
     }
 
