@@ -2,6 +2,7 @@
 #include "sim/simcard.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 
 #include <csignal>
@@ -12,6 +13,31 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What a process that does not end is doing, from /proc: its state and signal masks, each thread's
+// state and kernel wait channel, and its children (a sanitizer's leak check runs a tracer child).
+QByteArray procReport(qint64 pid)
+{
+    const QString base = QStringLiteral("/proc/%1/").arg(pid);
+    QByteArray report;
+    for (const QByteArray &line : readAll(base + QStringLiteral("status")).split('\n'))
+        if (line.startsWith("State") || line.startsWith("Sig") || line.startsWith("ShdPnd"))
+            report += line + "; ";
+    const QDir tasks(base + QStringLiteral("task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString task = tasks.filePath(tid) + u'/';
+        const QByteArray stat = readAll(task + QStringLiteral("stat"));
+        const qsizetype close = stat.lastIndexOf(')');
+        report += "\n  thread " + tid.toLatin1() + ": " + stat.mid(close + 2, 1) + " wchan "
+                  + readAll(task + QStringLiteral("wchan")) + " syscall "
+                  + readAll(task + QStringLiteral("syscall")).trimmed();
+        const QByteArray children = readAll(task + QStringLiteral("children")).trimmed();
+        for (const QByteArray &child : children.split(' '))
+            if (!child.isEmpty())
+                report += "\n    child " + child + ": " + procReport(child.toLongLong());
+    }
+    return report;
 }
 
 } // namespace
@@ -94,12 +120,15 @@ bool SimProcess::interrupt()
 
 bool SimProcess::freeze()
 {
-    return running() && ::kill(pid_t(process->processId()), SIGSTOP) == 0;
+    frozen = running() && ::kill(pid_t(process->processId()), SIGSTOP) == 0;
+    return frozen;
 }
 
 bool SimProcess::thaw()
 {
-    return running() && ::kill(pid_t(process->processId()), SIGCONT) == 0;
+    const bool thawed = running() && ::kill(pid_t(process->processId()), SIGCONT) == 0;
+    frozen = frozen && !thawed;
+    return thawed;
 }
 
 int SimProcess::wait(int timeoutMs)
@@ -119,10 +148,16 @@ int SimProcess::stop(int timeoutMs)
     if (!process)
         return exitCode;
     if (process->state() != QProcess::NotRunning) {
+        // A frozen simulator takes the signal only once it runs again, so it is let go first. Never
+        // after the signal: SIGCONT discards a pending SIGSTOP, and the leak check of a sanitizer
+        // build, on its way out, stops the simulator with exactly that (ptrace's attach). It then
+        // waits for a stop that never comes, and the simulator hangs at its exit.
+        if (frozen)
+            thaw();
         process->terminate();
-        thaw(); // a frozen simulator takes the signal only once it runs again
         if (!process->waitForFinished(timeoutMs)) {
-            qWarning("readersim did not end within %d ms of SIGTERM: killed", timeoutMs);
+            qWarning("readersim did not end within %d ms of SIGTERM: killed. It stood: %s", timeoutMs,
+                     procReport(process->processId()).constData());
             process->kill();
             process->waitForFinished(timeoutMs);
             exitCode = -1;

@@ -65,7 +65,7 @@ public:
     // Sends SIGINT.
     bool interrupt();
     // Freezes the simulator (SIGSTOP): its terminal stays open but nothing answers; thaw() (SIGCONT)
-    // lets it go on.
+    // lets it go on. stop() thaws a frozen simulator first.
     bool freeze();
     bool thaw();
     // Waits for the simulator to end by itself; the exit code as for stop(), -2 while it still runs.
@@ -94,4 +94,5 @@ private:
     QString dumpFile;
     QString transcriptFile;
     int exitCode = -2;
+    bool frozen = false; // by freeze(), until thaw()
 };
