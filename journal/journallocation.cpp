@@ -44,16 +44,6 @@ QString loginName()
     return name;
 }
 
-} // namespace
-
-QString JournalLocation::defaultPath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-           + QStringLiteral("/journal.sqlite");
-}
-
-namespace {
-
 // The file's absolute, clean path. A name beginning with ':' is a resource to QFileInfo (":/.." became
 // "."); the journal is a file on disk, so it is taken as a name in the current folder.
 QString absoluteFile(const QString &name)
@@ -64,6 +54,12 @@ QString absoluteFile(const QString &name)
 
 } // namespace
 
+QString JournalLocation::defaultPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+           + QStringLiteral("/journal.sqlite");
+}
+
 JournalLocation JournalLocation::parse(const QString &input, QString *error)
 {
     JournalLocation loc;
@@ -71,11 +67,19 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
     QString &err = error ? *error : dummy;
     err.clear();
     const QString text = input.trimmed();
+    const auto refuse = [&err](const QString &why) {
+        err = why;
+        return JournalLocation();
+    };
+    // Refusals that several parts of a location can earn.
+    const auto passwordRefused = [&] {
+        return refuse(tr("a password does not belong in the journal location; use PGPASSWORD or ~/.pgpass"));
+    };
+    const auto nulRefused = [&] { return refuse(tr("the journal location holds a NUL character")); };
 
     // No file name and no part of a URL holds one; QFileInfo would not even make such a path absolute.
     if (text.contains(QChar(0))) {
-        err = tr("the journal location holds a NUL character");
-        return JournalLocation();
+        return nulRefused();
     }
     if (text.isEmpty()) {
         loc.m_kind = Sqlite;
@@ -86,18 +90,15 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
     if (lower.startsWith(QStringLiteral("file:"))) {
         const QUrl url(text);
         if (!url.isValid() || !url.isLocalFile() || url.toLocalFile().isEmpty()) {
-            err = tr("not a file URL: %1").arg(text);
-            return JournalLocation();
+            return refuse(tr("not a file URL: %1").arg(text));
         }
         // The URL's password would be dropped here, and kept in the settings with the text.
         if (!url.password().isEmpty() || url.userInfo().contains(u':')) {
-            err = tr("a password does not belong in the journal location; use PGPASSWORD or ~/.pgpass");
-            return JournalLocation();
+            return passwordRefused();
         }
         // "%00" decodes to the NUL refused above.
         if (url.toLocalFile().contains(QChar(0))) {
-            err = tr("the journal location holds a NUL character");
-            return JournalLocation();
+            return nulRefused();
         }
         loc.m_kind = Sqlite;
         loc.m_path = absoluteFile(url.toLocalFile());
@@ -106,8 +107,7 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
     if (!lower.startsWith(QStringLiteral("postgresql://"))
         && !lower.startsWith(QStringLiteral("postgres://"))) {
         if (lower.contains(QStringLiteral("://"))) {
-            err = tr("unknown kind of journal location: %1").arg(text);
-            return JournalLocation();
+            return refuse(tr("unknown kind of journal location: %1").arg(text));
         }
         loc.m_kind = Sqlite;
         loc.m_path = absoluteFile(text);
@@ -120,8 +120,7 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
     qsizetype pathStart = text.indexOf(u'/', schemeEnd);
     qsizetype queryStart = text.indexOf(u'?', schemeEnd);
     if (pathStart < 0 || (queryStart >= 0 && queryStart < pathStart)) {
-        err = tr("the URL names no database: %1").arg(text);
-        return JournalLocation();
+        return refuse(tr("the URL names no database: %1").arg(text));
     }
     QString authority = text.mid(schemeEnd, pathStart - schemeEnd);
     const QString rest = text.mid(pathStart); // "/dbname?query"
@@ -129,8 +128,7 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
     QString userInfo = at >= 0 ? authority.left(at) : QString();
     QString hostPort = at >= 0 ? authority.mid(at + 1) : authority;
     if (userInfo.contains(u':')) {
-        err = tr("a password does not belong in the journal location; use PGPASSWORD or ~/.pgpass");
-        return JournalLocation();
+        return passwordRefused();
     }
     loc.m_user = QUrl::fromPercentEncoding(userInfo.toUtf8());
 
@@ -138,14 +136,12 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
     if (hostPort.startsWith(u'[')) { // [IPv6]:port
         const qsizetype close = hostPort.indexOf(u']');
         if (close < 0) {
-            err = tr("bad server address in %1").arg(text);
-            return JournalLocation();
+            return refuse(tr("bad server address in %1").arg(text));
         }
         loc.m_host = hostPort.mid(1, close - 1);
         if (hostPort.size() > close + 1) {
             if (hostPort[close + 1] != u':') {
-                err = tr("bad server address in %1").arg(text);
-                return JournalLocation();
+                return refuse(tr("bad server address in %1").arg(text));
             }
             portText = hostPort.mid(close + 2);
         }
@@ -158,13 +154,11 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
 
     const QUrl tail(QStringLiteral("x://h") + rest);
     if (!tail.isValid()) {
-        err = tr("bad URL: %1").arg(text);
-        return JournalLocation();
+        return refuse(tr("bad URL: %1").arg(text));
     }
     loc.m_database = tail.path(QUrl::FullyDecoded).mid(1);
     if (loc.m_database.isEmpty() || loc.m_database.contains(u'/')) {
-        err = tr("the URL names no database: %1").arg(text);
-        return JournalLocation();
+        return refuse(tr("the URL names no database: %1").arg(text));
     }
     bool hasTimeout = false;
     const QUrlQuery query(tail);
@@ -177,29 +171,25 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
         } else if (key == QStringLiteral("user")) {
             loc.m_user = item.second;
         } else if (key == QStringLiteral("password")) {
-            err = tr("a password does not belong in the journal location; use PGPASSWORD or ~/.pgpass");
-            return JournalLocation();
+            return passwordRefused();
         } else if (key == QStringLiteral("sslmode") || key == QStringLiteral("connect_timeout")
                    || key == QStringLiteral("application_name")) {
             // The client library reads "key=value" pairs separated by blanks; keep values plain.
             if (item.second.isEmpty()
                 || item.second.contains(QRegularExpression(QStringLiteral("[\\s'\\\\;]")))) {
-                err = tr("bad value for %1 in %2").arg(key, text);
-                return JournalLocation();
+                return refuse(tr("bad value for %1 in %2").arg(key, text));
             }
             hasTimeout = hasTimeout || key == QStringLiteral("connect_timeout");
             loc.m_options.append({key, item.second});
         } else {
-            err = tr("unknown option %1 in %2").arg(key, text);
-            return JournalLocation();
+            return refuse(tr("unknown option %1 in %2").arg(key, text));
         }
     }
     if (!portText.isEmpty()) {
         bool ok = false;
         const int port = portText.toInt(&ok);
         if (!ok || port < 1 || port > 65535) {
-            err = tr("bad port in %1").arg(text);
-            return JournalLocation();
+            return refuse(tr("bad port in %1").arg(text));
         }
         loc.m_port = port;
     }
@@ -210,8 +200,7 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
     for (const auto &option : std::as_const(loc.m_options))
         nul = nul || option.second.contains(QChar(0));
     if (nul) {
-        err = tr("the journal location holds a NUL character");
-        return JournalLocation();
+        return nulRefused();
     }
     if (!hasTimeout)
         loc.m_options.append({QStringLiteral("connect_timeout"), QStringLiteral("10")});

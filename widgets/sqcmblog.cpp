@@ -61,6 +61,11 @@ void SQCmbLog::addLine(QString text, const char *icon, bool replace)
     setCurrentIndex(count() - 1);
 }
 
+QString SQCmbLog::message(int index) const
+{
+    return itemText(index).mid(timeStamp(QTime(0, 0)).size());
+}
+
 void SQCmbLog::holdNewest()
 {
     if (count() == 0)

@@ -36,6 +36,8 @@ public:
 
     // The time-stamp prefix of an entry: "hh:mm.ss " (full stop between minutes and seconds).
     static QString timeStamp(const QTime &t);
+    // The message of entry `index`: its text without the time stamp.
+    QString message(int index) const;
 
     const int maxLines;
     // The right-click menu, object name "SQCmbLog::pop".

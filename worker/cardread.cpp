@@ -10,10 +10,8 @@ int Thr::zeloRead(quint64 *number)
     *number = 0;
     // The number the last read gave in the first form: the log gets a number once two reads in a row
     // agree, so that an answer garbled into other hex digits never shows as a card.
-    const std::optional<quint64> before = lastRead;
-    const bool seen = lastReadShown;
+    const std::optional<LastRead> before = lastRead;
     lastRead.reset();
-    lastReadShown = false;
     if (needLink) {
         const auto link = transact("CLINK 0x100");
         if (!running)
@@ -49,11 +47,10 @@ int Thr::zeloRead(quint64 *number)
     if (first) {
         // A card that stays on the reader is read again in every cycle; the window hears that it is
         // the same card still (again), not a card laid anew.
-        if (before == n) {
-            post(new ReadEvent(n, seen));
-            lastReadShown = true;
-        }
-        lastRead = n;
+        const bool agree = before && before->number == n;
+        if (agree)
+            post(new ReadEvent(n, before->shown));
+        lastRead = LastRead{n, agree};
     }
     transact("LED 3C");
     if (first)

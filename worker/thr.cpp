@@ -184,7 +184,6 @@ void Thr::run()
     readerHeard = false;
     noReaderHint = 0;
     lastRead.reset();
-    lastReadShown = false;
     if (running && openPort())
         deviceLoop();
     sendDirect("LED 3C4C5C6S");
@@ -237,14 +236,14 @@ void Thr::deviceLoop()
             debugLine(QStringLiteral("Thr::run() ERR the device sends without pause"));
         lineFlooded = e == 0 && (lineFlooded || proto.flooded);
         readerHeard = readerHeard || e != 0;
-        if (e == 0)
+        if (e == 0) {
             hintNoReader();
-        if (e == 0)
             readerMissed(on);
-        else if (on < 3)
+        } else if (on < 3) {
             readerAnswered(on);
-        else if (!onlineCycle())
+        } else if (!onlineCycle()) {
             return;
+        }
     }
     // Stopped. Without a reader online the operator learns why nothing came of it (a failed port has
     // said so already).
@@ -349,6 +348,5 @@ void Thr::writingPass()
     writing = false;
     needLink = true;
     lastRead.reset();
-    lastReadShown = false;
     post(new QEvent(eventType(evtListDone)));
 }

@@ -230,7 +230,10 @@ private:
     bool readUnanswered = false;
     // The card number of the first form that the last card read gave; none after any other answer,
     // at the start of a run and after a writing pass. Worker thread only.
-    std::optional<quint64> lastRead;
-    // An evtCardRead was posted for the card of lastRead. Worker thread only.
-    bool lastReadShown = false;
+    struct LastRead
+    {
+        quint64 number = 0;
+        bool shown = false; // an evtCardRead was posted for this card
+    };
+    std::optional<LastRead> lastRead;
 };

@@ -78,10 +78,15 @@ QString CardItem::writtenText() const
     if (!name.isEmpty())
         parts << name;
     if (serial != 0)
-        parts << QCoreApplication::translate("LvW", "serial %1").arg(QString::asprintf("%08X", serial));
+        parts << serialText(serial);
     if (locked)
         parts << QCoreApplication::translate("LvW", "locked");
     return parts.join(QStringLiteral(" \u00B7 "));
+}
+
+QString CardItem::serialText(quint32 serial)
+{
+    return QCoreApplication::translate("LvW", "serial %1").arg(QString::asprintf("%08X", serial));
 }
 
 QTreeWidgetItem *CardItem::clone() const

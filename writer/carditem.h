@@ -55,6 +55,8 @@ public:
     // "HITAG 2 · serial 20000001 · locked" (what is known of it; "locked" only when locked); empty
     // while nothing was written.
     QString writtenText() const;
+    // "serial 20000001", as the tool tips name a card.
+    static QString serialText(quint32 serial);
 
     // A copy with the same pieces, status text, status icon and written card, and a handle of its
     // own; it is not in any list yet.

@@ -92,7 +92,7 @@ void Main::cardRead(const ReadEvent &e)
         return;
     }
     const int last = cmbLog->count() - 1;
-    if (last >= 0 && QStringView(cmbLog->itemText(last)).mid(SQCmbLog::timeStamp(QTime(0, 0)).size()) == line)
+    if (last >= 0 && cmbLog->message(last) == line)
         cmbLog->addLine(line, nullptr, true);
 }
 
@@ -147,10 +147,7 @@ void Main::cardEvent(const CardEvent &e)
         if (e.refusesWrites) {
             // Why the card is refused: it takes no writes at all.
             const QString serial =
-                e.serial
-                    ? QCoreApplication::translate("LvW", "serial %1").arg(QString::asprintf("%08X", e.serial))
-                          + QStringLiteral(" \u00B7 ")
-                    : QString();
+                e.serial ? CardItem::serialText(e.serial) + QStringLiteral(" \u00B7 ") : QString();
             item->setToolTip(1, serial + NextStepPrompt::lockedText());
         }
         break;

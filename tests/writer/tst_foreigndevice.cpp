@@ -10,18 +10,6 @@
 #include "tests/support/guitest.h"
 #include "writer/main.h"
 
-namespace {
-
-QStringList logLines(Main &w)
-{
-    QStringList lines;
-    for (int i = 0; i < w.logBox()->count(); ++i)
-        lines << w.logBox()->itemText(i).mid(9); // without the time stamp "hh:mm.ss "
-    return lines;
-}
-
-} // namespace
-
 class TstForeignDevice : public QObject
 {
     Q_OBJECT
@@ -74,7 +62,7 @@ void TstForeignDevice::disconnectAndClose()
     QVERIFY(!w->btnPort.isChecked());
     QVERIFY(!w->thr.isRunning());
     QVERIFY(w->cmbPort.isEnabled());
-    QCOMPARE(logLines(*w).mid(logLines(*w).size() - 2),
+    QCOMPARE(logLines(w->logBox()).mid(logLines(w->logBox()).size() - 2),
              (QStringList{"waiting for device...", why.arg(device.path())}));
 
     connectAndWait();
