@@ -63,18 +63,6 @@ bool parse(const QStringList &args, Options *o)
     return true;
 }
 
-// The configuration page and its value as the worker writes it (not locked).
-int configPage(const SimCard &card)
-{
-    return card.type == SimCard::Hitag2 ? 3 : 1;
-}
-
-uint32_t configValue(const SimCard &card)
-{
-    return card.type == SimCard::Hitag2 ? SimCard::Hitag2Config02
-                                        : (SimCard::HitagSBlankConfig & 0xFF0000FFu) | 0x00240000u;
-}
-
 QString cardName(const SimCard &card)
 {
     return QString::fromLatin1(SimCard::typeName(card.type)) + u' ' + QString::fromLatin1(card.serialHex());
@@ -171,10 +159,11 @@ int main(int argc, char **argv)
             const EmCode code(done.value());
             QStringList bad;
             for (int p = 0; p < SimCard::PageCount; ++p) {
-                const uint32_t want = p == 4                  ? code.pageHex(0).toUInt(nullptr, 16)
-                                      : p == 5                ? code.pageHex(1).toUInt(nullptr, 16)
-                                      : p == configPage(card) ? configValue(card)
-                                                              : blank.page(p);
+                const uint32_t want = p == 4   ? code.pageHex(0).toUInt(nullptr, 16)
+                                      : p == 5 ? code.pageHex(1).toUInt(nullptr, 16)
+                                      : p == SimCard::em4100ConfigPage(card.type)
+                                          ? SimCard::em4100Config(card.type, false)
+                                          : blank.page(p);
                 if (d.pages.at(p) != want)
                     bad << QString::asprintf("page %d %08X, not %08X", p, d.pages.at(p), want);
             }

@@ -27,7 +27,8 @@
 //    configuration page were written with those values and read back in the same attempt, with the
 //    serial that the card gave (HITAG 2: twice alike; HITAG S: the one selected), with serial 0 only
 //    once another card was done in the pass (0 stands for none), and, within one pass, not for the
-//    card reported done just before unless the reader said no card in between and Anti-Repeat is off;
+//    card reported done just before unless a probe in between gave no serial and Anti-Repeat is off
+//    (the worker itself wants more: a plain "no card" from the probe of that card's kind);
 //  - the items are taken up in list order, each ends (done or evtSkip) before the next, evtCardRead
 //    follows two card reads in a row that gave the same number, evtEnd comes last;
 //  - once stopped, the worker writes no more than the closing lamp commands, and the run ends within
@@ -35,6 +36,7 @@
 
 #include "fuzz/fuzzcheck.h"
 #include "fuzz/workerrun.h"
+#include "sim/simcard.h"
 #include "worker/emcode.h"
 #include "worker/events.h"
 
@@ -413,7 +415,7 @@ void Checker::pageWrite(int page, quint32 value, const std::optional<QByteArray>
         break;
     case 3:
         FUZZ_CHECK(attempt.kind == CardKind::Hitag2);
-        FUZZ_CHECK(value == (lock ? 0xC97B34C3u : 0x944A82C3u));
+        FUZZ_CHECK(value == SimCard::em4100Config(SimCard::Hitag2, lock));
         break;
     case 1: {
         FUZZ_CHECK(attempt.kind == CardKind::HitagS);
@@ -424,7 +426,7 @@ void Checker::pageWrite(int page, quint32 value, const std::optional<QByteArray>
                 if (attempt.page1Reads[i] == attempt.page1Reads[j])
                     agreed = attempt.page1Reads[i];
         FUZZ_CHECK(agreed);
-        FUZZ_CHECK(value == ((*agreed & 0xFF0000FFu) | (lock ? 0x00268000u : 0x00240000u)));
+        FUZZ_CHECK(value == SimCard::em4100Config(SimCard::HitagS, lock, *agreed));
         break;
     }
     default:

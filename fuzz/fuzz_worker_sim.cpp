@@ -149,19 +149,6 @@ void SimPort::pass(unsigned ms)
     reader.tick(now);
 }
 
-// The configuration page and its value as the worker writes it on a blank card.
-int configPage(const SimCard &card)
-{
-    return card.type == SimCard::Hitag2 ? 3 : 1;
-}
-
-uint32_t configValue(const SimCard &card, bool locked)
-{
-    if (card.type == SimCard::Hitag2)
-        return locked ? SimCard::Hitag2ConfigE2 : SimCard::Hitag2Config02;
-    return (SimCard::HitagSBlankConfig & 0xFF0000FFu) | (locked ? 0x00268000u : 0x00240000u);
-}
-
 void checkDone(const Done &d, const SimReader &reader, const QList<Thr::Card> &cards, bool lock)
 {
     FUZZ_CHECK(d.locked == lock);
@@ -181,8 +168,8 @@ void checkDone(const Done &d, const SimReader &reader, const QList<Thr::Card> &c
         uint32_t want = blank.memory[page];
         if (page == 4 || page == 5)
             want = code.pageHex(page - 4).toUInt(nullptr, 16);
-        else if (page == configPage(*card))
-            want = configValue(*card, d.locked);
+        else if (page == SimCard::em4100ConfigPage(card->type))
+            want = SimCard::em4100Config(card->type, d.locked);
         FUZZ_CHECK(card->memory[page] == want);
     }
 }

@@ -32,10 +32,15 @@ void traceLine(const QString &line)
         std::fprintf(stderr, "%s\n", qPrintable(line));
 }
 
+namespace {
+
+// The trace line of an event.
 QString eventLine(const QEvent &e)
 {
     return int(e.type()) == evtCard ? EventRecorder::describeCard(&e) : EventRecorder::describe(&e);
 }
+
+} // namespace
 
 bool EventSink::event(QEvent *e)
 {

@@ -17,7 +17,6 @@
 
 #include <QEvent>
 #include <QObject>
-#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -74,8 +73,6 @@ void runWorker(TestThr &thr, WorkerPort &port, EventSink &sink);
 // "> " a command, "< " its answer as the worker takes it, "= " an event).
 bool tracing();
 void traceLine(const QString &line);
-// The trace line of an event.
-QString eventLine(const QEvent &e);
 
 // Ensures the application object the worker's events need, and silences the worker's debug lines.
 void workerFuzzSetup();

@@ -38,6 +38,18 @@ public:
     static constexpr uint32_t Hitag2BlankConfig = 0x0C69D5C3;
     static constexpr uint32_t HitagSBlankConfig = 0x8A0800AA; // CON1 0x08: not an EM4100 code
 
+    // The configuration that makes a card of `type` answer as an EM4100 card, as our program writes
+    // it: HITAG 2 page 3 (configuration 02, or E2 when locked); HITAG S page 1, whose outer bytes stay
+    // those of the page it had (`hitagSPage1`), with CON1 0x24 and CON2 0x00 (locked: CON1 0x26, CON2
+    // 0x80). For the checks of what the program wrote.
+    static constexpr int em4100ConfigPage(Type type) { return type == Hitag2 ? 3 : 1; }
+    static constexpr uint32_t em4100Config(Type type, bool locked, uint32_t hitagSPage1 = HitagSBlankConfig)
+    {
+        if (type == Hitag2)
+            return locked ? Hitag2ConfigE2 : Hitag2Config02;
+        return (hitagSPage1 & 0xFF0000FFu) | (locked ? 0x00268000u : 0x00240000u);
+    }
+
     SimCard() = default;
     // A card as it comes from the maker: pages 4..7 zero, nothing locked.
     SimCard(Type type, uint64_t serial);

@@ -65,8 +65,9 @@ constexpr int windowBatch = 40;
 
 // A window child: the program's window (Main with its journal and worker) on the journal, port and
 // settings given, as desk `desk`. Batch 0: it generates the batch (and prints "batch ID"); otherwise
-// it opens that batch. Then Start (leaving out the numbers done already), and once the pass is over
-// one line "status TEXT" per list item.
+// it opens that batch. Then it connects, prints "ready" once its reader is online and waits for a line
+// on standard input, the go of the test; then Start (leaving out the numbers done already), and once
+// the pass is over one line "status TEXT" per list item.
 int windowChild(const QString &given)
 {
     const QStringList parts = given.split(QChar(0x1f));
@@ -98,10 +99,8 @@ int windowChild(const QString &given)
     // Both desks press Start together, once both readers are online and the test says so: a desk
     // that started alone could write the whole batch before the other one got going.
     w.btnPort.setChecked(true);
-    auto *prompt = w.findChild<QLabel *>(QStringLiteral("lblPrompt"));
-    if (!prompt
-        || !QTest::qWaitFor([&] { return prompt->text().startsWith(QStringLiteral("Reader online")); },
-                            60000))
+    if (!QTest::qWaitFor([&] { return w.board.lblPrompt.text().startsWith(QStringLiteral("Reader online")); },
+                         60000))
         return 6;
     std::printf("ready\n");
     std::fflush(stdout);

@@ -60,13 +60,16 @@ struct Ui
           run(w.findChild<QToolButton *>(QStringLiteral("btnRun"))),
           skip(w.findChild<QToolButton *>(QStringLiteral("btnSkip"))),
           list(w.findChild<QTreeWidget *>(QStringLiteral("lv"))),
-          log(w.findChild<SQCmbLog *>())
+          log(w.findChild<SQCmbLog *>()),
+          prompt(w.findChild<QLabel *>(QStringLiteral("lblPrompt"))),
+          progress(w.findChild<QLabel *>(QStringLiteral("lblProgress"))),
+          bar(w.findChild<QProgressBar *>(QStringLiteral("pbPass")))
     {
     }
     bool complete() const
     {
         return port && connect && format && start && stop && step && version && lock && repeat && del && add
-               && run && skip && list && log;
+               && run && skip && list && log && prompt && progress && bar;
     }
     // The fields that are locked while a pass runs.
     QList<QWidget *> fields() const { return {format, start, stop, step, version, lock, list}; }
@@ -79,6 +82,8 @@ struct Ui
     QToolButton *del, *add, *run, *skip;
     QTreeWidget *list;
     SQCmbLog *log;
+    QLabel *prompt, *progress; // what to do now; how far the pass has come
+    QProgressBar *bar;
 };
 
 // Shows the window and waits until it is on screen; false when it is not, or lacks a control.
@@ -318,10 +323,8 @@ private slots:
         w.resize(640, 480);
         QVERIFY(shownWithControls(w));
         Ui ui(w);
-        auto *prompt = w.findChild<QLabel *>(QStringLiteral("lblPrompt"));
-        auto *progress = w.findChild<QLabel *>(QStringLiteral("lblProgress"));
-        auto *bar = w.findChild<QProgressBar *>(QStringLiteral("pbPass"));
-        QVERIFY(prompt && progress && bar);
+        QLabel *prompt = ui.prompt, *progress = ui.progress;
+        QProgressBar *bar = ui.bar;
         QCOMPARE(prompt->text(), QStringLiteral("Not connected"));
         QCOMPARE(progress->text(), QString());
         PromptTrail trail(w, prompt);
@@ -365,24 +368,19 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(logLines(ui.log).mid(before), QStringList{read12});
         // The reader must have read while the card was away.
-        auto readWhileAway = [&](qsizetype removals) {
-            const QList<SimProcess::Line> lines = sim.transcript();
+        const qsizetype seen = sim.transcript().size();
+        auto readWhileAway = [&] {
             bool away = false;
-            for (const SimProcess::Line &line : lines) {
-                if (line.kind == '#' && line.text.startsWith("taken away"))
-                    away = --removals < 0;
-                else if (line.kind == '#')
-                    away = false;
+            for (const SimProcess::Line &line : sim.transcript().mid(seen)) {
+                if (line.kind == '#')
+                    away = line.text.startsWith("taken away");
                 else if (away && line.kind == '>' && line.text == "CREAD h")
                     return true;
             }
             return false;
         };
-        qsizetype removals = 0;
-        for (const SimProcess::Line &line : sim.transcript())
-            removals += line.kind == '#' && line.text.startsWith("taken away") ? 1 : 0;
         QVERIFY(sim.console("remove"));
-        QTRY_VERIFY_WITH_TIMEOUT(readWhileAway(removals), stepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(readWhileAway(), stepMs);
         QVERIFY(sim.console("place hitag2 00000A01"));
         QTRY_COMPARE_WITH_TIMEOUT(logLines(ui.log).mid(before), (QStringList{read12, read12}), stepMs);
 
@@ -448,8 +446,7 @@ private slots:
         // The card takes no writes at all: the status's tool tip and the prompt say it is locked.
         const QString locked = QStringLiteral("card is locked (write-protected)");
         QCOMPARE(ui.list->topLevelItem(0)->toolTip(1), QStringLiteral("serial 00000B01 \u00B7 ") + locked);
-        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("lblPrompt"))->text(),
-                 QStringLiteral("Card refused \u2014 change card: ") + locked);
+        QCOMPARE(ui.prompt->text(), QStringLiteral("Card refused \u2014 change card: ") + locked);
 
         click(ui.run);
         QTRY_COMPARE_WITH_TIMEOUT(statusText(ui, 0), QStringLiteral("skipped"), stepMs);

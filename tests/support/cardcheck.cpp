@@ -13,10 +13,8 @@ QByteArray hex8(quint32 v)
 
 bool configured(const SimProcess::Card &card, bool locked)
 {
-    if (card.type == "hitag2")
-        return card.pages.at(3) == (locked ? 0xC97B34C3u : 0x944A82C3u);
-    return card.pages.at(1)
-           == ((SimCard::HitagSBlankConfig & 0xFF0000FFu) | (locked ? 0x00268000u : 0x00240000u));
+    const SimCard::Type type = card.type == "hitag2" ? SimCard::Hitag2 : SimCard::HitagS;
+    return card.pages.at(SimCard::em4100ConfigPage(type)) == SimCard::em4100Config(type, locked);
 }
 
 QString checkCard(const QList<SimProcess::Card> &cards, const WrittenCard &want, CardLock lock)

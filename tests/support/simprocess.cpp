@@ -164,10 +164,7 @@ int SimProcess::stop(int timeoutMs)
             return exitCode;
         }
     }
-    exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
-    if (exitCode == -1)
-        qWarning("readersim ended by a signal: %s", qPrintable(process->errorString()));
-    return exitCode;
+    return wait(0); // it has ended: its exit code
 }
 
 QList<SimProcess::Card> SimProcess::dump(bool *ok) const

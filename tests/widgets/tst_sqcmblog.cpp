@@ -153,8 +153,9 @@ private slots:
 
         log.holdNewest();
         log.addLine("m8", nullptr, true); // the held line is rewritten by a later state
+        log.addLine("m9");                // a hold kept past the rewrite would still show m8
         QCOMPARE(log.shownIndex(), log.count() - 1);
-        QCOMPARE(log.closedText(), entry(8, 8));
+        QCOMPARE(log.closedText(), entry(9, 9));
         log.holdNewest();
         log.clear();
         QCOMPARE(log.shownIndex(), -1);

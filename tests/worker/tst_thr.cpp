@@ -1242,7 +1242,7 @@ void TstThr::finding_data()
     // its last digit each time into another letter (both cut short to the same number): the card is
     // not taken for another one and written again with the next number; it is refused once read twice
     // alike.
-    addRun({.name = "HITAG 2 serial garbled once",
+    addRun({.name = "HITAG 2 serial garbled, once and twice in a row",
             .script =
                 [](SP &p) {
                     passStart(p);

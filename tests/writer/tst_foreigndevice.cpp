@@ -62,8 +62,8 @@ void TstForeignDevice::disconnectAndClose()
     QVERIFY(!w->btnPort.isChecked());
     QVERIFY(!w->thr.isRunning());
     QVERIFY(w->cmbPort.isEnabled());
-    QCOMPARE(logLines(w->logBox()).mid(logLines(w->logBox()).size() - 2),
-             (QStringList{"waiting for device...", why.arg(device.path())}));
+    const QStringList log = logLines(w->logBox());
+    QCOMPARE(log.mid(log.size() - 2), (QStringList{"waiting for device...", why.arg(device.path())}));
 
     connectAndWait();
     timer.restart();

@@ -11,15 +11,11 @@
 #include <QToolButton>
 #include <QTranslator>
 
-#include <algorithm>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include "app/sqabout.h"
 #include "app/sqcfg.h"
 #include "images/images.h"
 #include "reader/comport.h"
+#include "tests/support/babbler.h"
 #include "worker/events.h"
 #include "writer/carditem.h"
 #include "writer/lvw.h"
@@ -470,10 +466,9 @@ private slots:
     // pass was under way); the window goes while the worker still runs.
     void offlineReader()
     {
-        const int master = posix_openpt(O_RDWR | O_NOCTTY);
-        QVERIFY(master >= 0);
-        QVERIFY(grantpt(master) == 0 && unlockpt(master) == 0);
-        const QString slave = QString::fromLatin1(ptsname(master));
+        Babbler silent(0);
+        QVERIFY(silent.start());
+        const QString slave = silent.path();
         {
             Main w;
             w.cmbPort.setEditText(slave);
@@ -495,7 +490,6 @@ private slots:
             QVERIFY(w.thr.isRunning());
             QCOMPARE(w.thr.portName(), slave);
         }
-        ::close(master);
     }
 
     // A port that does not open: after "port open error" the log says why, in words; the closed log
@@ -513,16 +507,15 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, reason);
         QString port = QString::fromLatin1(noSuchPort);
+        Babbler held(0);
         ComPort holder;
-        int master = -1;
         if (kind == 1) {
             QFile plain(tmp.filePath(QStringLiteral("plain-file")));
             QVERIFY(plain.open(QIODevice::WriteOnly));
             port = plain.fileName();
         } else if (kind == 2) {
-            master = posix_openpt(O_RDWR | O_NOCTTY);
-            QVERIFY(master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0);
-            port = QString::fromLatin1(ptsname(master));
+            QVERIFY(held.start());
+            port = held.path();
             QCOMPARE(holder.open(port), 0);
         }
         Main w;
@@ -538,24 +531,17 @@ private slots:
         QCOMPARE(log->shownIndex(), 2);
         QTRY_VERIFY(!w.btnPort.isChecked());
         holder.close();
-        if (master >= 0)
-            ::close(master);
     }
 
     // A port where no reader answers: once the wait has gone on for a while the log says so, once, and
     // the prompt says the reader does not answer; disconnecting adds the reason as before.
     void silentReaderHint()
     {
-        const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-        QVERIFY(master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0);
-        const QString slave = QString::fromLatin1(ptsname(master));
-        int escs = 0;
-        auto heard = [&] {
-            char buffer[256];
-            for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
-                escs += int(std::count(buffer, buffer + n, '\x1b'));
-            return escs;
-        };
+        // Until a reader answers, the worker sends nothing but its presence checks (one ESC each).
+        Babbler silent(0);
+        QVERIFY(silent.start());
+        const QString slave = silent.path();
+        const auto heard = [&] { return silent.received(); };
         {
             Main w;
             w.thr.noReaderHintMs = 300;
@@ -567,14 +553,13 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(logLines(w).contains(hint), 15000);
             QCOMPARE(w.board.lblPrompt.text(), QStringLiteral("Reader not answering"));
             // Two more unanswered ESCs, and no second hint.
-            const int before = heard();
+            const long before = heard();
             QTRY_VERIFY_WITH_TIMEOUT(heard() >= before + 2, 15000);
             w.btnPort.click();
             QCOMPARE(logLines(w).count(hint), 1);
             QCOMPARE(logLines(w).last(), QStringLiteral("no reader answers on ") + slave);
             QCOMPARE(w.board.lblPrompt.text(), QStringLiteral("Not connected"));
         }
-        ::close(master);
     }
 
     // Keys: Return in a range field or the format generates, Delete removes the selection (not while

@@ -197,12 +197,12 @@ private slots:
             const QRegularExpressionMatch m = counts.match(step.progress);
             if (m.hasMatch()) {
                 QVERIFY2(rig.board.pbPass.maximum() == m.captured(2).toInt(), step.what);
-                qsizetype handled = m.captured(1).toInt();
-                if (step.progress.contains(QLatin1String(" error")))
-                    handled += rig.pass.errors();
-                if (step.progress.contains(QLatin1String(" skipped")))
-                    handled += rig.pass.skipped();
-                QVERIFY2(rig.board.pbPass.value() == int(handled), step.what);
+                // Errors and skipped cards as the line itself names them.
+                static const QRegularExpression named(QStringLiteral("(\\d+) (?:error|errors|skipped)\\b"));
+                int handled = m.captured(1).toInt();
+                for (auto it = named.globalMatch(step.progress); it.hasNext();)
+                    handled += it.next().captured(1).toInt();
+                QVERIFY2(rig.board.pbPass.value() == handled, step.what);
             }
         }
     }
