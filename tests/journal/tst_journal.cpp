@@ -362,7 +362,7 @@ private slots:
     void migrationFromVersion1()
     {
         NEW_JOURNAL(tj);
-        QFile file(qEnvironmentVariable("KESTO_TEST_DATA") + QStringLiteral("/journal/data/journal-v1.sql"));
+        QFile file(QStringLiteral(KESTO_TEST_DATA "/journal/data/journal-v1.sql"));
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
         const JournalSchema schema(backend == TestJournal::Sqlite ? JournalSchema::Sqlite
                                                                   : JournalSchema::Postgres);

@@ -33,12 +33,32 @@ void SettingsTest::init()
     freshSettings(cfgPath);
 }
 
+bool samePicture(const QImage &shown, const QImage &want)
+{
+    if (shown.isNull() || want.isNull() || shown.size() != want.size())
+        return false;
+    // Both in premultiplied form: a picture shown through a pixmap has been premultiplied, and turning
+    // that back into straight colours rounds nearly transparent pixels differently on different CPUs.
+    // Premultiplied, those pixels hold colour values no larger than their alpha; a step of one in a
+    // colour channel is all the rounding can leave, while alpha must match exactly.
+    const QImage a = shown.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage b = want.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *ra = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *rb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            if (qAlpha(ra[x]) != qAlpha(rb[x]) || qAbs(qRed(ra[x]) - qRed(rb[x])) > 1
+                || qAbs(qGreen(ra[x]) - qGreen(rb[x])) > 1 || qAbs(qBlue(ra[x]) - qBlue(rb[x])) > 1)
+                return false;
+        }
+    }
+    return true;
+}
+
 bool showsPicture(const QIcon &icon, const char *name)
 {
     const QImage want = findImage(QString::fromLatin1(name));
-    return !want.isNull() && !icon.isNull()
-           && icon.pixmap(want.size()).toImage().convertToFormat(QImage::Format_ARGB32)
-                  == want.convertToFormat(QImage::Format_ARGB32);
+    return !want.isNull() && !icon.isNull() && samePicture(icon.pixmap(want.size()).toImage(), want);
 }
 
 QStringList logLines(const SQCmbLog *log, bool *stamped)

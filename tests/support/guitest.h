@@ -12,6 +12,7 @@
 #include <functional>
 
 class QIcon;
+class QImage;
 class QTimer;
 class SQCmbLog;
 
@@ -31,6 +32,10 @@ protected:
 private slots:
     void init();
 };
+
+// Whether two pictures are the same, pixel by pixel, compared in premultiplied form; a colour channel of
+// a premultiplied pixel may differ by one (the rounding of a premultiply round trip), alpha may not.
+bool samePicture(const QImage &shown, const QImage &want);
 
 // Whether the icon shows exactly the named embedded picture (at the picture's size).
 bool showsPicture(const QIcon &icon, const char *name);
