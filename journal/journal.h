@@ -10,15 +10,27 @@
 //   else if (j.isReadOnly()) log(j.readOnlyReason()); // a journal newer than this program, or unwritable
 //
 // Writing a card (the worker, through JournalRecorder):
-//   claim(item, number)            one short transaction: the item is this session's for the lease time,
-//                                  unless another session holds it within its lease, or it is done
-//                                  (claim(item, number, true) takes a done item for writing it again)
+//   claim(item, number)            one short transaction: the number is this session's for the lease
+//                                  time. A claim belongs to the number across every batch: it is
+//                                  refused while another session holds the number within its lease
+//                                  (TakenBy), when the number is done anywhere (DoneBy; the mode Again
+//                                  takes it all the same) and while it is unsure (Unsure; the mode Check
+//                                  takes it to have the card of the unsure attempt checked first)
+//   settle(item, entry, verdict)   Check: what the card of the unsure attempt holds (the number: the item
+//                                  is done with that card; nothing or another number: the number is free;
+//                                  the card is not at hand: the operator chose to write the number again)
 //   beginWrite(item, serial, kind) commits the "writing" row before the first page write; marks what the
-//                                  card held before as overwritten and says what that was
-//   renewClaim(item)               while the same card takes long
-//   finish(item, outcome, card)    commits the outcome; done, skipped and invalid end the claim
-// A "writing" row whose session has stopped (its lease ran out, or another desk took the claim over)
-// reads as unsure: the card may or may not hold the number.
+//                                  card held before as overwritten and says what that was (or, asked to
+//                                  keep the batch's cards, refuses a card that holds a done number of the
+//                                  item's batch, recording nothing)
+//   renewClaim(item)               confirms the claim is still this session's and extends its lease
+//   finish(item, outcome, card)    commits the outcome; done, skipped and invalid end the claim. A done
+//                                  from a session that no longer holds the number is refused: the attempt
+//                                  stays "writing", unsure, for the operator to check its card
+// A number is unsure while a "writing" row of it has no outcome and is not the attempt of a live claim
+// (its writer crashed or lost the server, its lease ran out, or it was stopped in the middle of a card):
+// its card may or may not hold the number, so the number goes onto no other card until the operator
+// has answered.
 //
 // Claims belong to a session: a random token per Journal object unless setSession() shares one between
 // the connections of one program instance. Two instances on one PC have the same desk name but
@@ -59,13 +71,32 @@ public:
         bool locked = false;
     };
 
+    // How claim() may take a number (flags).
+    enum ClaimMode : unsigned {
+        Normal = 0,
+        Again = 1, // a number done before may be claimed: the operator chose to write it once more
+        Check = 2, // an unsure number may be claimed, to have the card of its unsure attempt checked
+    };
+
     struct ClaimResult
     {
-        enum Result { Claimed, TakenBy, DoneBy, Failed };
+        enum Result { Claimed, TakenBy, DoneBy, Unsure, Failed };
         Result result = Failed;
-        QString desk;          // TakenBy, DoneBy: the desk that has it
+        QString desk;          // TakenBy: the desk holding the number; DoneBy: the desk that wrote it;
+                               // Unsure: the desk of the unsure attempt
+        qint64 batchId = 0;    // DoneBy: the batch of its done row, when not the item's own; else 0
+        quint32 serial = 0;    // Unsure, or Claimed with Check: the card of the unsure attempt (0: unknown)
+        qint64 entryId = 0;    // Unsure, or Claimed with Check: the unsure attempt's row (0: nothing to
+                               // check, the number is not unsure (any more))
         bool tookOver = false; // Claimed from a session whose lease had run out
         JournalStatus status;  // Failed: why
+    };
+
+    // What the card of an unsure attempt was found to hold (settle()).
+    enum class Verdict {
+        Held,      // the number, with its configuration: the item is done with that card
+        Free,      // nothing, or another number: the attempt did not leave the number on it
+        NotAtHand, // not checked: the operator chose to write the number onto another card
     };
 
     // One row of the record.
@@ -88,6 +119,8 @@ public:
         QString overwrittenBy; // outcome Overwritten: the number written over it
         qint64 overwrittenUtc = 0;
         qint64 abandonedUtc = 0; // another desk took the claim over while this row read "writing"
+        qint64 checkedUtc = 0;   // its card was checked (or left unchecked by the operator's choice)
+        QString checkedBy;       // the desk that did
         bool unsure = false;     // "writing" and its writer has stopped: check this card
         QString format;          // the format of its batch
     };
@@ -98,6 +131,9 @@ public:
         qint64 entryId = 0;
         // The done record the card's serial held before (outcome now Overwritten); id 0: none.
         Record previous;
+        // Asked to keep the batch's cards: the card holds `previous`, a done number of this item's batch,
+        // and nothing was recorded (status ok, entryId 0).
+        bool refused = false;
     };
 
     Journal();
@@ -129,31 +165,37 @@ public:
     qint64 lease() const { return m_lease; }
     static constexpr qint64 defaultLease = 60000;
 
-    // again: a done item may be claimed too (the operator chose to write it once more).
-    ClaimResult claim(qint64 itemId, const QString &number, bool again = false);
-    BeginResult beginWrite(qint64 itemId, quint32 serial, const QString &kind);
+    // mode: ClaimMode flags.
+    ClaimResult claim(qint64 itemId, const QString &number, unsigned mode = Normal);
+    // After a claim with Check: settles the unsure attempt `entryId` by what its card holds. Held ends the
+    // item done (with card's kind and lock); Free and NotAtHand keep the claim for writing the number.
+    JournalStatus settle(qint64 itemId, qint64 entryId, Verdict verdict, const Card &card);
+    // keepBatchCards: refuse a card that holds a done number of the item's batch (see BeginResult).
+    BeginResult beginWrite(qint64 itemId, quint32 serial, const QString &kind, bool keepBatchCards = false);
+    // Extends the lease of this session's claim on the item's number; Lost when the number is no longer
+    // this session's (another session took it, or its item ended).
     JournalStatus renewClaim(qint64 itemId);
     // outcome: Done, Error, Skipped, Refused or Invalid. Ends the attempt begun by beginWrite, or records
     // a row of its own with `card`. Done, Skipped and Invalid end the claim; Error and Refused keep it
-    // for the next card. A Done is recorded even when the claim was lost meanwhile: the card holds the
-    // number, and the item is done. An item claimed again after it was done, and ended without a new
-    // card (skipped, invalid), is done again: its earlier card still holds the number.
+    // for the next card. A Done from a session that no longer holds the number is refused (Lost): the
+    // attempt's row stays "writing", with the card, so that the number is unsure until its card has been
+    // checked. An item claimed again after it was done, and ended without a new card (skipped,
+    // invalid), is done again: its earlier card still holds the number.
     JournalStatus finish(qint64 itemId, JournalOutcome outcome, const Card &card);
     JournalStatus finish(qint64 itemId, JournalOutcome outcome) { return finish(itemId, outcome, Card{}); }
 
     // The rows of a card, newest first.
     QList<Record> cardHistory(quint32 serial, JournalStatus *status = nullptr);
-    // Every "writing" row whose writer has stopped, oldest first.
+    // Every unsure "writing" row (its writer stopped), oldest first.
     QList<Record> unsure(JournalStatus *status = nullptr);
 
-    // The sessions that hold live claims on items of batch `batchId` or on items with a "writing" row
-    // (other than this session). A program instance that crashed keeps its claims until their lease
-    // runs out; one that knows such a session is gone (the same machine, its process ended) may
-    // release them at once with releaseSession().
-    QStringList liveSessions(qint64 batchId, JournalStatus *status = nullptr);
-    // Ends the live claims of `session` on those items now: they read as their newest row says
-    // (a "writing" row: unsure).
-    JournalStatus releaseSession(const QString &session, qint64 batchId);
+    // The sessions other than this one that hold live claims. A program instance that crashed keeps its
+    // claims until their lease runs out; one that knows such a session is gone (the same machine, its
+    // process ended) may release them at once with releaseSession().
+    QStringList liveSessions(JournalStatus *status = nullptr);
+    // Ends the live claims of `session` now: their numbers read as their newest rows say (a "writing"
+    // row: unsure).
+    JournalStatus releaseSession(const QString &session);
 
     // For the journal's other classes (batches, export): the connection, the SQL variants, a write
     // transaction (begin checks that the journal may be written), and the status of a failed query.
@@ -171,6 +213,7 @@ public:
     // The columns of a Record, for SELECT ... FROM entries e LEFT JOIN batches b ON b.id = e.batch_id;
     // readRecord reads them from the query's current row starting at column `first`.
     static QString recordColumns();
+    static constexpr int recordColumnCount = 20;
     // A value for a NOT NULL text column: a null QString would bind as NULL.
     static QString text(const QString &s) { return s.isNull() ? QStringLiteral("") : s; }
     static Record readRecord(const QSqlQuery &query, int first = 0);
@@ -206,29 +249,79 @@ private:
     void forgetStatements();
     void finishStatements();
 
-    // An item's row, read and (on PostgreSQL) locked inside a write transaction.
+    // A write transaction of a card's calls: begin() at construction; fail() rolls back and returns the
+    // status it is given, commit() ends it. Destroyed while open, it rolls back.
+    class Transaction
+    {
+    public:
+        explicit Transaction(Journal &journal);
+        ~Transaction();
+        const JournalStatus &status() const { return m_status; }
+        bool ok() const { return m_status.ok(); }
+        JournalStatus fail(const JournalStatus &status);
+        // The failure of the query's last statement.
+        JournalStatus failed() { return fail(m_journal.failure(q)); }
+        JournalStatus commit();
+        Cached q;
+
+    private:
+        Journal &m_journal;
+        JournalStatus m_status;
+        bool m_open = false;
+    };
+
+    // An item's row inside a write transaction.
     struct ItemRow
     {
         QString number;
         qint64 value = 0;
         QString state;
+        qint64 entryId = 0;
+        qint64 batchId = 0;
+    };
+    // The claim row of a number, locked inside a write transaction (on PostgreSQL a row lock that
+    // serialises every call on the number, whichever item it comes for).
+    struct ClaimRow
+    {
+        bool exists = false;
+        qint64 itemId = 0;
         QString holder;
         QString holderDesk;
         qint64 leaseUntil = 0;
         qint64 entryId = 0;
-        qint64 batchId = 0;
-        QString entryDesk; // the desk of its newest record row
-        bool ownedBy(const QString &session) const
+        bool live(qint64 now) const { return exists && !holder.isEmpty() && leaseUntil >= now; }
+        bool heldBy(const QString &session, qint64 item) const
         {
-            return state == QStringLiteral("claimed") && holder == session;
+            return exists && holder == session && itemId == item;
         }
     };
-    JournalStatus lockItem(Cached &query, qint64 itemId, ItemRow *row);
+    JournalStatus readItem(Cached &query, qint64 itemId, ItemRow *row);
+    // create: the number gets a claim row of nobody's first when it has none, so that there is always a
+    // row to lock (two desks claiming one number then wait for each other).
+    JournalStatus lockNumber(Cached &query, const QString &number, bool create, ClaimRow *row);
+    // Inserts a record row for the item with these card details and outcome; its id in *entryId.
+    bool insertEntry(Cached &query, qint64 t, const ItemRow &item, qint64 itemId, const Card &card,
+                     const QString &outcome, qint64 *entryId);
+    // The newest row of the number with this outcome: id, batch, desk, card serial (0 when none).
+    struct RowRef
+    {
+        qint64 id = 0;
+        qint64 batchId = 0;
+        qint64 itemId = 0;
+        QString desk;
+        quint32 serial = 0;
+    };
+    bool newestRow(Cached &query, const QString &number, const char *outcome, RowRef *row);
+    // Marks what card `serial` held as overwritten by `number` (at time t); the done row it held first
+    // in *previous.
+    bool overwriteCard(Cached &query, qint64 t, quint32 serial, const QString &number, Record *previous);
     JournalStatus openConnection(bool readOnly);
     JournalStatus prepare();
     JournalStatus serverSession();
     bool fileGone() const;
     JournalStatus lostClaim(qint64 itemId, const QString &holderDesk) const;
+    // The SQL of a live claim, for a claims row aliased `alias` (one parameter: now).
+    static QString liveClaim(const QString &alias);
 
     JournalLocation m_location;
     Identity m_identity;

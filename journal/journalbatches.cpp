@@ -50,21 +50,18 @@ QString jsonList(const QStringList &numbers, qsizetype from, qsizetype to, bool 
 
 } // namespace
 
-ItemState JournalBatches::itemState(const QString &state, bool mine, qint64 leaseUntil, qint64 now,
-                                    const QString &entryOutcome)
+ItemState JournalBatches::itemState(const QString &state, bool claimLive, bool unsureRow, bool doneRow)
 {
-    if (state == QStringLiteral("claimed")) {
-        if (mine || leaseUntil >= now)
-            return ItemState::Taken;
-        // The claim ran out: the item reads as what its newest row says.
-        if (entryOutcome == QStringLiteral("writing"))
-            return ItemState::Unsure;
-        if (entryOutcome == QStringLiteral("error"))
-            return ItemState::Error;
-        if (entryOutcome == QStringLiteral("refused"))
-            return ItemState::Refused;
-        return ItemState::Open;
-    }
+    // A number someone is writing now; an item done here; a number whose card may hold it; a number
+    // done on a card elsewhere (another item, another batch); otherwise the item's own last outcome.
+    if (claimLive)
+        return ItemState::Taken;
+    if (state == QStringLiteral("done"))
+        return ItemState::Done;
+    if (unsureRow)
+        return ItemState::Unsure;
+    if (doneRow)
+        return ItemState::Done;
     JournalOutcome o;
     if (!outcomeFromWord(state, &o))
         return ItemState::Open;
@@ -82,6 +79,7 @@ ItemState JournalBatches::itemState(const QString &state, bool mine, qint64 leas
     case JournalOutcome::Overwritten:
         return ItemState::Overwritten;
     case JournalOutcome::Writing:
+    case JournalOutcome::Unchecked:
         break;
     }
     return ItemState::Open;
@@ -288,16 +286,22 @@ QList<JournalBatches::Info> JournalBatches::list(JournalStatus *status)
     return out;
 }
 
-QString JournalBatches::itemQuery(const QString &where)
+QString JournalBatches::itemQuery(const QString &from, const QString &where)
 {
+    // Per item: the claim of its number (whichever item it is for), its own newest row, and the number's
+    // newest "writing" and "done" rows in any batch.
     return QStringLiteral(
-               "SELECT i.id, i.pos, i.number, i.state, i.holder, i.holder_desk, i.lease_until, "
-               "e.outcome, e.desk, e.card_serial, e.card_kind, e.time_utc, e.locked, "
-               // A claim on an item that was done before (it is being written again): whether a card
-               // holds its number, for when the claim has run out.
-               "CASE WHEN i.state = 'claimed' THEN (SELECT MAX(d.id) FROM entries d WHERE d.number = "
-               "i.number AND d.item_id = i.id AND d.outcome = 'done') END "
-               "FROM items i LEFT JOIN entries e ON e.id = i.entry_id WHERE ")
+               "SELECT i.id, i.pos, i.number, i.state, c.holder, c.holder_desk, c.lease_until, "
+               "e.desk, e.card_serial, e.card_kind, e.time_utc, e.locked, e.batch_id, "
+               "w.desk, w.card_serial, w.card_kind, w.time_utc, w.locked, w.batch_id, "
+               "d.desk, d.card_serial, d.card_kind, d.time_utc, d.locked, d.batch_id FROM ")
+           + from
+           + QStringLiteral(
+               " LEFT JOIN claims c ON c.number = i.number LEFT JOIN entries e ON e.id = i.entry_id "
+               "LEFT JOIN entries w ON w.id = (SELECT MAX(x.id) FROM entries x WHERE x.number = i.number "
+               "AND x.outcome = 'writing') "
+               "LEFT JOIN entries d ON d.id = (SELECT MAX(x.id) FROM entries x WHERE x.number = i.number "
+               "AND x.outcome = 'done') WHERE ")
            + where + QStringLiteral(" ORDER BY i.pos");
 }
 
@@ -308,15 +312,22 @@ JournalBatches::Item JournalBatches::readItem(const QSqlQuery &q, qint64 now, co
     item.pos = q.value(1).toInt();
     item.number = q.value(2).toString();
     const QString state = q.value(3).toString();
-    item.mine = state == QStringLiteral("claimed") && q.value(4).toString() == session;
-    item.state = itemState(state, item.mine, q.value(6).toLongLong(), now, q.value(7).toString());
-    if (item.state != ItemState::Taken && state == QStringLiteral("claimed") && !q.value(13).isNull())
-        item.state = ItemState::Done;
-    item.desk = item.state == ItemState::Taken ? q.value(5).toString() : q.value(8).toString();
-    item.serial = quint32(q.value(9).toLongLong());
-    item.kind = q.value(10).toString();
-    item.timeUtc = q.value(11).toLongLong();
-    item.locked = q.value(12).toInt() != 0;
+    const QString holder = q.value(4).toString();
+    const bool live = !holder.isEmpty() && q.value(6).toLongLong() >= now;
+    item.mine = live && holder == session;
+    item.state = itemState(state, live, !q.value(13).isNull(), !q.value(19).isNull());
+    // The row the state comes from: the item's own, the number's unsure attempt or its done row.
+    int row = 7;
+    if (item.state == ItemState::Unsure)
+        row = 13;
+    else if (item.state == ItemState::Done && state != QStringLiteral("done"))
+        row = 19;
+    item.desk = item.state == ItemState::Taken ? q.value(5).toString() : q.value(row).toString();
+    item.serial = quint32(q.value(row + 1).toLongLong());
+    item.kind = q.value(row + 2).toString();
+    item.timeUtc = q.value(row + 3).toLongLong();
+    item.locked = q.value(row + 4).toInt() != 0;
+    item.rowBatch = q.value(row + 5).toLongLong();
     return item;
 }
 
@@ -326,13 +337,15 @@ QList<JournalBatches::Item> JournalBatches::changed(qint64 batchId, qint64 since
     JournalStatus st = m_journal.ready();
     QSqlQuery q(m_journal.database());
     q.setForwardOnly(true);
-    // Both halves use an index: the batch's claims by state, its rows by time.
+    // Driven by the few numbers that can have changed: those with a claim row, and those with a row since
+    // then (in any batch: a number's claim and its rows count for every item that holds it).
     if (st.ok()
         && !Journal::run(q,
-                         itemQuery(QStringLiteral(
-                             "i.batch_id = ? AND i.state <> 'removed' AND (i.state = 'claimed' OR i.id IN "
-                             "(SELECT item_id FROM entries WHERE batch_id = ? AND time_utc >= ?))")),
-                         {batchId, batchId, sinceUtc}))
+                         itemQuery(QStringLiteral("(SELECT number FROM claims UNION SELECT number FROM "
+                                                  "entries WHERE time_utc >= ?) n CROSS JOIN items i"),
+                                   QStringLiteral("i.number = n.number AND i.batch_id = ? AND "
+                                                  "i.state <> 'removed'")),
+                         {sinceUtc, batchId}))
         st = m_journal.failure(q);
     const qint64 now = m_journal.now();
     const QString session = m_journal.session();
@@ -388,7 +401,8 @@ JournalBatches::Batch JournalBatches::load(qint64 batchId)
         out.ranges.append(r);
     }
     q.finish();
-    if (!Journal::run(q, itemQuery(QStringLiteral("i.batch_id = ? AND i.state <> 'removed'")), {batchId})) {
+    if (!Journal::run(q, itemQuery(QStringLiteral("items i"), QStringLiteral("i.batch_id = ? AND i.state <> 'removed'")),
+                      {batchId})) {
         out.status = m_journal.failure(q);
         return out;
     }
@@ -453,9 +467,9 @@ JournalStatus JournalBatches::remove(const QList<qint64> &itemIds)
             values << itemIds[i];
         }
         if (!Journal::run(q,
-                          QStringLiteral("UPDATE items SET state = 'removed', holder = NULL, holder_desk = "
-                                         "NULL, lease_until = NULL WHERE NOT (state = 'claimed' AND holder "
-                                         "<> ? AND lease_until >= ?) AND id IN (")
+                          QStringLiteral("UPDATE items SET state = 'removed' WHERE NOT EXISTS (SELECT 1 FROM "
+                                         "claims c WHERE c.item_id = items.id AND c.number = items.number AND "
+                                         "c.holder <> ? AND c.lease_until >= ?) AND id IN (")
                               + marks + u')',
                           values))
             st = m_journal.failure(q);
@@ -475,33 +489,62 @@ JournalBatches::Duplicates JournalBatches::written(const QStringList &numbers)
     if (!out.status.ok())
         return out;
     // A number that stands in the list more than once is looked up more than once: IN takes care of it,
-    // and the answer is mapped back onto every place it stands.
-    QHash<QString, qint64> first;
-    QSqlQuery q(m_journal.database());
-    q.setForwardOnly(true);
-    if (!q.prepare(
-            QStringLiteral("SELECT number, MIN(time_utc) FROM entries WHERE outcome = 'done' AND number IN ")
-            + m_journal.schema().jsonTexts() + QStringLiteral(" GROUP BY number"))) {
-        out.status = m_journal.failure(q);
-        return out;
-    }
-    for (qsizetype from = 0; from < numbers.size(); from += chunk) {
-        const qsizetype to = std::min(numbers.size(), from + chunk);
-        q.bindValue(0, jsonList(numbers, from, to, false));
-        if (!q.exec()) {
+    // and the answer is mapped back onto every place it stands. Per number the first answer counts:
+    // done, then being written, then unsure.
+    struct Found
+    {
+        qint64 utc = 0;
+        Duplicate::Kind kind = Duplicate::Done;
+    };
+    QHash<QString, Found> found;
+    const QString in = QStringLiteral(" number IN ") + m_journal.schema().jsonTexts();
+    const struct
+    {
+        Duplicate::Kind kind;
+        QString sql;
+    } lookups[] = {
+        {Duplicate::Done,
+         QStringLiteral("SELECT number, MIN(time_utc) FROM entries WHERE outcome = 'done' AND") + in
+             + QStringLiteral(" GROUP BY number")},
+        {Duplicate::Claimed,
+         QStringLiteral("SELECT number, lease_until FROM claims c WHERE c.holder <> '' AND c.lease_until >= ? AND")
+             + in},
+        {Duplicate::Unsure,
+         QStringLiteral("SELECT number, MIN(time_utc) FROM entries WHERE outcome = 'writing' AND") + in
+             + QStringLiteral(" GROUP BY number")},
+    };
+    const qint64 now = m_journal.now();
+    for (const auto &lookup : lookups) {
+        QSqlQuery q(m_journal.database());
+        q.setForwardOnly(true);
+        if (!q.prepare(lookup.sql)) {
             out.status = m_journal.failure(q);
             return out;
         }
-        while (q.next())
-            first.insert(q.value(0).toString(), q.value(1).toLongLong());
-        q.finish();
+        const bool live = lookup.kind == Duplicate::Claimed;
+        for (qsizetype from = 0; from < numbers.size(); from += chunk) {
+            const qsizetype to = std::min(numbers.size(), from + chunk);
+            if (live)
+                q.bindValue(0, now);
+            q.bindValue(live ? 1 : 0, jsonList(numbers, from, to, false));
+            if (!q.exec()) {
+                out.status = m_journal.failure(q);
+                return out;
+            }
+            while (q.next()) {
+                const QString number = q.value(0).toString();
+                if (!found.contains(number))
+                    found.insert(number, {live ? now : q.value(1).toLongLong(), lookup.kind});
+            }
+            q.finish();
+        }
     }
-    if (first.isEmpty())
+    if (found.isEmpty())
         return out;
     for (int i = 0; i < numbers.size(); ++i) {
-        const auto it = first.constFind(numbers[i]);
-        if (it != first.constEnd())
-            out.found.append({i, numbers[i], it.value()});
+        const auto it = found.constFind(numbers[i]);
+        if (it != found.constEnd())
+            out.found.append({i, numbers[i], it->utc, it->kind});
     }
     return out;
 }

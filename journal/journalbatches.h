@@ -79,12 +79,14 @@ public:
         int pos = 0;
         QString number;
         ItemState state = ItemState::Open;
-        QString desk;       // Taken: who holds it; otherwise the desk of its newest row
-        quint32 serial = 0; // of its newest row (Done, Unsure, Error, ...)
+        QString desk;       // Taken: who holds its number; otherwise the desk of the row its state comes
+                            // from: its own newest row, or the number's unsure or done row elsewhere
+        quint32 serial = 0; // of that row (Done, Unsure, Error, ...)
         QString kind;
         bool locked = false; // its newest row's card was written locked
         qint64 timeUtc = 0;  // of its newest row
         bool mine = false;   // Taken by this session
+        qint64 rowBatch = 0; // the batch of the row the state comes from (Done: where it was done)
     };
 
     struct Batch
@@ -105,9 +107,12 @@ public:
 
     struct Duplicate
     {
+        // Why the number is taken: done on a card, being written by a live claim, or unsure.
+        enum Kind { Done, Claimed, Unsure };
         int index = 0; // in the list given
         QString number;
-        qint64 firstUtc = 0; // when it was first written (done)
+        qint64 firstUtc = 0; // Done: when it was first written; Unsure: when its attempt began
+        Kind kind = Done;
     };
 
     struct Duplicates
@@ -138,16 +143,17 @@ public:
     // loaded or counted; what was recorded of them stays in the record. An item that another session
     // holds in a live claim stays.
     JournalStatus remove(const QList<qint64> &itemIds);
-    // Which of these numbers were written (done, in any batch) before.
+    // Which of these numbers are taken in any batch: done on a card, claimed by a live claim, or unsure.
     Duplicates written(const QStringList &numbers);
 
-    // What an item reads as, from its row (state, holder, lease) and its newest record row's outcome.
-    static ItemState itemState(const QString &state, bool mine, qint64 leaseUntil, qint64 now,
-                               const QString &entryOutcome);
+    // What an item reads as, from its own state and its number's standing in the whole journal: a live
+    // claim on the number, an unsure "writing" row of it, a done row of it.
+    static ItemState itemState(const QString &state, bool claimLive, bool unsureRow, bool doneRow);
 
 private:
-    // The SELECT of items with what load() and changed() read of them, for the rows `where` names.
-    static QString itemQuery(const QString &where);
+    // The SELECT of items (alias i, joined from `from`) with what load() and changed() read of them, for
+    // the rows `where` names.
+    static QString itemQuery(const QString &from, const QString &where);
     static Item readItem(const QSqlQuery &query, qint64 now, const QString &session);
     JournalStatus insertNumbers(qint64 batchId, int firstPos, const QStringList &numbers);
 

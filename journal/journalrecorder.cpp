@@ -34,6 +34,33 @@ void JournalRecorder::setSession(const QString &session)
     m_session = session;
 }
 
+void JournalRecorder::setCheck(const QSet<quint64> &handles)
+{
+    QMutexLocker lock(&m_mutex);
+    m_check = handles;
+}
+
+void JournalRecorder::setSteadyClock(std::function<qint64()> clock)
+{
+    QMutexLocker lock(&m_mutex);
+    m_steady = std::move(clock);
+}
+
+qint64 JournalRecorder::steadyNow() const
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_steady)
+            return m_steady();
+    }
+    static const QElapsedTimer origin = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return origin.elapsed();
+}
+
 void JournalRecorder::setClock(std::function<qint64()> clock)
 {
     QMutexLocker lock(&m_mutex);
@@ -114,40 +141,96 @@ CardRecorder::Claim JournalRecorder::claim(quint64 handle, const QString &number
     Journal *j = target(handle, &id, &out.error);
     if (!j)
         return out;
-    bool again = false;
+    unsigned mode = Journal::Normal;
     {
         QMutexLocker lock(&m_mutex);
-        again = m_again.contains(handle);
+        if (m_again.contains(handle))
+            mode |= Journal::Again;
+        if (m_check.contains(handle))
+            mode |= Journal::Check;
     }
-    const Journal::ClaimResult r = j->claim(id, number, again);
+    const qint64 since = steadyNow();
+    const Journal::ClaimResult r = j->claim(id, number, mode);
+    out.desk = r.desk;
     switch (r.result) {
     case Journal::ClaimResult::Claimed:
         out.status = Claim::Claimed;
+        out.serial = r.entryId ? r.serial : 0;
+        if (r.entryId)
+            m_checkEntry.insert(handle, r.entryId);
+        else
+            m_checkEntry.remove(handle);
+        confirmed(handle, since);
         break;
     case Journal::ClaimResult::TakenBy:
         out.status = Claim::TakenBy;
         break;
     case Journal::ClaimResult::DoneBy:
         out.status = Claim::DoneBy;
+        out.batch = r.batchId;
+        break;
+    case Journal::ClaimResult::Unsure:
+        out.status = Claim::Unsure;
+        out.serial = r.serial;
         break;
     case Journal::ClaimResult::Failed:
         out.status = Claim::Failed;
         out.error = r.status.message();
         break;
     }
-    out.desk = r.desk;
     return out;
 }
 
-CardRecorder::Begin JournalRecorder::beginWrite(quint64 handle, quint32 serial, const QString &kind)
+CardRecorder::Result JournalRecorder::confirm(quint64 handle)
+{
+    const auto it = m_confirmed.constFind(handle);
+    const qint64 now = steadyNow();
+    if (it != m_confirmed.constEnd() && now - *it < renewEvery())
+        return {};
+    qint64 id = 0;
+    QString error;
+    Journal *j = target(handle, &id, &error);
+    if (!j)
+        return {false, error, false, QString()};
+    const JournalStatus st = j->renewClaim(id);
+    if (st.ok())
+        confirmed(handle, now);
+    return resultOf(st);
+}
+
+CardRecorder::Result JournalRecorder::settle(quint64 handle, Verdict verdict, const Card &card)
+{
+    qint64 id = 0;
+    QString error;
+    Journal *j = target(handle, &id, &error);
+    if (!j)
+        return {false, error, false, QString()};
+    const Journal::Verdict v = verdict == Verdict::Held   ? Journal::Verdict::Held
+                               : verdict == Verdict::Free ? Journal::Verdict::Free
+                                                          : Journal::Verdict::NotAtHand;
+    const qint64 since = steadyNow();
+    const JournalStatus st = j->settle(id, m_checkEntry.value(handle), v, {card.serial, card.kind, card.locked});
+    if (st.ok()) {
+        m_checkEntry.remove(handle);
+        confirmed(handle, since);
+    }
+    return resultOf(st);
+}
+
+CardRecorder::Begin JournalRecorder::beginWrite(quint64 handle, quint32 serial, const QString &kind,
+                                                bool keepBatchCards)
 {
     Begin out;
     qint64 id = 0;
     Journal *j = target(handle, &id, &out.result.error);
     if (!j)
         return out;
-    const Journal::BeginResult r = j->beginWrite(id, serial, kind);
+    const qint64 since = steadyNow();
+    const Journal::BeginResult r = j->beginWrite(id, serial, kind, keepBatchCards);
     out.result = resultOf(r.status);
+    out.refused = r.refused;
+    if (r.status.ok())
+        confirmed(handle, since);
     if (r.previous.id) {
         out.previous.held = true;
         out.previous.number = r.previous.number;
@@ -164,15 +247,7 @@ CardRecorder::Begin JournalRecorder::beginWrite(quint64 handle, quint32 serial, 
     return out;
 }
 
-CardRecorder::Result JournalRecorder::renewClaim(quint64 handle)
-{
-    qint64 id = 0;
-    QString error;
-    Journal *j = target(handle, &id, &error);
-    return j ? resultOf(j->renewClaim(id)) : Result{false, error, false, QString()};
-}
-
-qint64 JournalRecorder::renewEveryMs() const
+qint64 JournalRecorder::renewEvery() const
 {
     QMutexLocker lock(&m_mutex);
     return std::max<qint64>(1, m_lease / 3);
@@ -203,7 +278,11 @@ CardRecorder::Result JournalRecorder::finish(quint64 handle, Outcome outcome, co
         o = JournalOutcome::Invalid;
         break;
     }
-    return resultOf(j->finish(id, o, {card.serial, card.kind, card.locked}));
+    const qint64 since = steadyNow();
+    const JournalStatus st = j->finish(id, o, {card.serial, card.kind, card.locked});
+    if (st.ok() && (outcome == Outcome::Error || outcome == Outcome::Refused))
+        confirmed(handle, since);
+    return resultOf(st);
 }
 
 void JournalRecorder::endPass()
@@ -214,4 +293,6 @@ void JournalRecorder::endPass()
     }
     m_journal.reset();
     m_thread = nullptr;
+    m_confirmed.clear();
+    m_checkEntry.clear();
 }

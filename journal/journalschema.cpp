@@ -63,6 +63,30 @@ QStringList JournalSchema::step(int version) const
         return {
             QStringLiteral("ALTER TABLE entries ADD COLUMN abandoned_utc BIGINT"),
         };
+    case 3:
+        // Claims belong to numbers: one row per number that a session holds (or held until its lease
+        // ran out), whichever batch's item it is being written for. The items' own claim columns stay
+        // for older programs' rows but are no longer used; a claimed item now reads as its outcome.
+        return {
+            QStringLiteral("CREATE TABLE claims (number TEXT PRIMARY KEY, item_id BIGINT NOT NULL, "
+                           "holder TEXT NOT NULL, holder_desk TEXT NOT NULL, lease_until BIGINT NOT NULL, "
+                           "entry_id BIGINT)"),
+            QStringLiteral("INSERT INTO claims (number, item_id, holder, holder_desk, lease_until, entry_id) "
+                           "SELECT number, id, COALESCE(holder, ''), COALESCE(holder_desk, ''), "
+                           "COALESCE(lease_until, 0), entry_id FROM items WHERE id IN "
+                           "(SELECT MAX(id) FROM items WHERE state = 'claimed' GROUP BY number)"),
+            QStringLiteral("UPDATE items SET state = CASE "
+                           "WHEN EXISTS (SELECT 1 FROM entries d WHERE d.item_id = items.id AND "
+                           "d.number = items.number AND d.outcome = 'done') THEN 'done' "
+                           "WHEN (SELECT outcome FROM entries e WHERE e.id = items.entry_id) IN "
+                           "('error', 'refused') THEN (SELECT outcome FROM entries e WHERE e.id = items.entry_id) "
+                           "ELSE 'open' END, holder = NULL, holder_desk = NULL, lease_until = NULL "
+                           "WHERE state = 'claimed'"),
+            QStringLiteral("ALTER TABLE entries ADD COLUMN checked_utc BIGINT"),
+            QStringLiteral("ALTER TABLE entries ADD COLUMN checked_by TEXT"),
+            QStringLiteral("CREATE INDEX entries_writing_number ON entries (number) WHERE outcome = 'writing'"),
+            QStringLiteral("CREATE INDEX items_number ON items (number)"),
+        };
     default:
         return {};
     }

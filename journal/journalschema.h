@@ -8,12 +8,19 @@
 //   ranges   one per Generate into a batch: format, range_start, range_stop, step, version,
 //            first_pos and count of its items, created_utc, desk
 //   items    one per number of a batch, (batch_id, pos) unique, in list order: number, value, state
-//            ('open', 'claimed' or the final outcome), the claim (holder = the session of a program
-//            instance, holder_desk, lease_until) and entry_id, the item's newest record row
+//            ('open' or the item's last outcome; 'removed' once deleted from the list) and entry_id, the
+//            item's newest record row. (holder, holder_desk, lease_until: the item's claim before
+//            version 3, unused since.)
+//   claims   (version 3) one per number being written: the item it is written for, the holder (the
+//            session of a program instance), holder_desk, lease_until and entry_id (the attempt's
+//            "writing" row). A claim belongs to the number across every batch; the row goes when
+//            the number's item ends (done, skipped, invalid).
 //   entries  the record, one row per card outcome: time_utc, batch_id, item_id, number, value,
 //            card_serial, card_kind, locked, outcome, reader_port, reader_version, desk,
 //            program_version, overwritten_by/overwritten_utc (the number that replaced it on the card),
-//            abandoned_utc (version 2: another desk took the claim over while the row read "writing")
+//            abandoned_utc (version 2: another desk took the claim over while the row read "writing"),
+//            checked_utc/checked_by (version 3: when and by which desk the card of an unsure "writing"
+//            row was checked, or the operator chose to write the number again without it)
 //   desks    the current batch of each desk
 // The version: PRAGMA user_version on SQLite, the one-row table journal_version on PostgreSQL.
 
@@ -28,7 +35,7 @@ public:
     enum Driver { Sqlite, Postgres };
 
     // The version this program writes and understands.
-    static constexpr int currentVersion = 2;
+    static constexpr int currentVersion = 3;
 
     explicit JournalSchema(Driver driver) : m_driver(driver) {}
     Driver driver() const { return m_driver; }

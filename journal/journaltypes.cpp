@@ -4,8 +4,8 @@
 
 namespace {
 
-const char *const outcomeWords[] = {"writing", "done",    "error",      "skipped",
-                                    "refused", "invalid", "overwritten"};
+const char *const outcomeWords[] = {"writing", "done",    "error",       "skipped",
+                                    "refused", "invalid", "overwritten", "unchecked"};
 
 void appendDigits(QByteArray &out, qint64 value, int width)
 {

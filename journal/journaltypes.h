@@ -32,8 +32,9 @@ struct JournalStatus
 };
 
 // Outcomes of record rows, stored as these words: "writing", "done", "error", "skipped", "refused",
-// "invalid", "overwritten".
-enum class JournalOutcome { Writing, Done, Error, Skipped, Refused, Invalid, Overwritten };
+// "invalid", "overwritten", "unchecked" (the attempt's card was not at hand to be checked, and the
+// operator chose to write its number onto another card).
+enum class JournalOutcome { Writing, Done, Error, Skipped, Refused, Invalid, Overwritten, Unchecked };
 
 QString outcomeWord(JournalOutcome outcome);
 // false for a word that is none of the above.

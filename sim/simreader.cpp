@@ -143,7 +143,7 @@ bool SimReader::lay(int index)
         return false;
     pile.removeAll(index);
     field = index;
-    written = false;
+    handled = false;
     layAtMs = -1;
     const SimCard &card = cards[size_t(index)];
     notice("laid " + QByteArray(SimCard::typeName(card.type)) + ' ' + card.serialHex());
@@ -160,7 +160,7 @@ void SimReader::takeAway(bool back, qint64 nowMs)
         pile.prepend(field);
     field = -1;
     selected = -1;
-    written = false;
+    handled = false;
     if (options.feed && !pile.isEmpty())
         layAtMs = nowMs + options.pauseMs;
 }
@@ -371,8 +371,9 @@ QByteArray SimReader::execute(const QByteArray &command, qint64 nowMs)
         sounds.append(QByteArray::number(pitch) + ", " + QByteArray::number(length));
         while (sounds.size() > KeptSounds)
             sounds.removeFirst();
-        // The success beep after a completed write: the operator takes the card away.
-        if (options.feed && pitch == 4000 && length == 5 && written && field >= 0)
+        // The success beep after a completed write, or after a card was checked by reading its pages: the
+        // operator takes the card away.
+        if (options.feed && pitch == 4000 && length == 5 && handled && field >= 0)
             takeAway(false, nowMs);
         return Accepted;
     }
@@ -389,6 +390,7 @@ QByteArray SimReader::pageRead(const QByteArray &args)
     const SimCard &card = cards[size_t(selected)];
     if (page >= card.pages())
         return NoPage;
+    handled = true;
     return "99,04,41," + QByteArray::number(page).rightJustified(2, '0') + ',' + hex8(card.page(page));
 }
 
@@ -421,7 +423,7 @@ QByteArray SimReader::pageWrite(const QByteArray &args, qint64 nowMs)
         takeAway(true, nowMs);
         return NoCard;
     }
-    written = true;
+    handled = true;
     return Accepted;
 }
 

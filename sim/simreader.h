@@ -96,7 +96,7 @@ public:
     int mode = NoMode;
     bool lamps[4] = {};       // lamps 3..6
     QList<QByteArray> sounds; // the last SOUND arguments, newest last
-    bool written = false;     // the card on the reader took a page since it was laid
+    bool handled = false;     // the card on the reader took or gave a page since it was laid
     bool quit = false;
     qint64 layAtMs = -1;
 

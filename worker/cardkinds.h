@@ -43,6 +43,9 @@ struct CardKindInfo
     // Writes the configuration page of the card found (locked or not) and reads it back to check it.
     // Returns 0, a page number or configFailed (above).
     int (*configure)(Thr &thr, bool lock);
+    // Reads the configuration page of the card found: 1 it is configured as configure() leaves it
+    // (*locked: locked or not), 0 it is not, -1 no readable answer.
+    int (*configured)(Thr &thr, bool *locked);
 };
 
 // The kinds, in the order they are probed (from the first again after the last).

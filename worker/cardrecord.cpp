@@ -32,12 +32,15 @@ void Thr::recordFailed(CardTry &t, const QString &error, bool unsure)
     writing = false;
 }
 
-void Thr::recordLost(CardTry &t, const QString &desk)
+void Thr::recordLost(CardTry &t, const QString &desk, bool unsure)
 {
     debugLine(QStringLiteral("Thr::writeCard() claim lost to %1").arg(desk));
     t.claimed = false;
     auto *e = new JournalEvent(JournalEvent::Taken, t.handle);
     e->desk = desk;
+    // The card was written all the same: the record keeps it unsure, to be checked.
+    e->unsure = unsure;
+    e->serial = unsure ? t.uid : 0;
     post(e);
 }
 
@@ -49,7 +52,7 @@ bool Thr::recordClaim(CardTry &t, const QString &number)
     switch (c.status) {
     case CardRecorder::Claim::Claimed:
         t.claimed = true;
-        t.renewed.start();
+        t.check = c.serial;
         return true;
     case CardRecorder::Claim::TakenBy:
     case CardRecorder::Claim::DoneBy: {
@@ -61,6 +64,15 @@ bool Thr::recordClaim(CardTry &t, const QString &number)
                                                                             : JournalEvent::DoneElsewhere,
                                    t.handle);
         e->desk = c.desk;
+        e->batch = c.batch;
+        post(e);
+        return false;
+    }
+    case CardRecorder::Claim::Unsure: {
+        debugLine(QString::asprintf("Thr::writeCard() unsure: card %08X", c.serial));
+        auto *e = new JournalEvent(JournalEvent::Unsure, t.handle);
+        e->serial = c.serial;
+        e->desk = c.desk;
         post(e);
         return false;
     }
@@ -71,35 +83,56 @@ bool Thr::recordClaim(CardTry &t, const QString &number)
     return false;
 }
 
-bool Thr::renewClaim(CardTry &t)
+// The claim must hold for every turn of the item and right before every page write; the record
+// decides when to ask the journal (see CardRecorder::confirm).
+bool Thr::confirmClaim(CardTry &t, bool beforeWrite)
 {
-    if (!recorder || !t.claimed || t.renewed.elapsed() < recorder->renewEveryMs())
+    if (!recorder || !t.claimed)
+        return !t.stopped;
+    const CardRecorder::Result r = recorder->confirm(t.handle);
+    if (r.ok)
         return true;
-    const CardRecorder::Result r = recorder->renewClaim(t.handle);
-    if (r.ok) {
-        t.renewed.start();
-        return true;
-    }
+    t.stopped = true;
     if (r.lost)
         recordLost(t, r.desk);
     else
-        recordFailed(t, r.error, false);
+        recordFailed(t, r.error, beforeWrite); // in the middle of a card: it may hold part of the number
     return false;
 }
 
-bool Thr::recordBegin(CardTry &t)
+Thr::Begun Thr::recordBegin(CardTry &t)
 {
     if (!recorder)
-        return true;
-    const CardRecorder::Begin b = recorder->beginWrite(t.handle, t.uid, cardKindName(t.cardKind));
+        return Begun::Go;
+    const CardRecorder::Begin b =
+        recorder->beginWrite(t.handle, t.uid, cardKindName(t.cardKind), antiRepeatOn.load());
     if (!b.result.ok) {
         if (b.result.lost)
             recordLost(t, b.result.desk);
         else
             recordFailed(t, b.result.error, false);
-        return false;
+        return Begun::Stop;
     }
-    t.renewed.start();
+    if (b.refused) {
+        // A good card of this batch laid again: refused like the card written last.
+        t.keptUid = t.uid;
+        if (!t.chgRep) {
+            t.chgRep = true;
+            debugLine(QStringLiteral("Thr::writeCard() card holds %1 of the batch").arg(b.previous.number));
+            auto *e = new JournalEvent(JournalEvent::HoldsDone, t.handle);
+            e->serial = t.uid;
+            e->number = b.previous.number;
+            e->format = b.previous.format;
+            post(e);
+            auto *change = new CardEvent(cardChange, t.handle);
+            change->serial = t.uid;
+            post(change);
+            if (!recordOutcome(t, CardRecorder::Outcome::Refused, false))
+                return Begun::Stop;
+        }
+        pause(300);
+        return Begun::Refused;
+    }
     if (b.previous.held) {
         auto *e = new JournalEvent(JournalEvent::Overwrote, t.handle);
         e->serial = t.uid;
@@ -109,7 +142,7 @@ bool Thr::recordBegin(CardTry &t)
         e->previousItem = b.previous.handle;
         post(e);
     }
-    return true;
+    return Begun::Go;
 }
 
 bool Thr::recordOutcome(CardTry &t, CardRecorder::Outcome outcome, bool locked)
@@ -119,14 +152,39 @@ bool Thr::recordOutcome(CardTry &t, CardRecorder::Outcome outcome, bool locked)
     const CardRecorder::Result r =
         recorder->finish(t.handle, outcome, {t.uid, cardKindName(t.cardKind), locked});
     if (!r.ok) {
+        t.stopped = true;
         // After a "writing" row (done or error) the card may hold the number now.
-        recordFailed(t, r.error, outcome != CardRecorder::Outcome::Refused);
+        if (r.lost)
+            recordLost(t, r.desk, outcome == CardRecorder::Outcome::Done);
+        else
+            recordFailed(t, r.error, outcome != CardRecorder::Outcome::Refused);
         return false;
     }
     if (outcome == CardRecorder::Outcome::Done)
         t.claimed = false;
-    else
-        t.renewed.start();
+    return true;
+}
+
+bool Thr::recordVerdict(CardTry &t, CardRecorder::Verdict verdict, bool locked)
+{
+    if (!recorder || !t.claimed)
+        return false;
+    const CardRecorder::Result r = recorder->settle(t.handle, verdict, {t.uid, cardKindName(t.cardKind), locked});
+    if (!r.ok) {
+        t.stopped = true;
+        // Unrecorded, the number stays unsure in the record, and the card may hold it.
+        if (r.lost)
+            recordLost(t, r.desk);
+        else
+            recordFailed(t, r.error, true);
+        return false;
+    }
+    auto *e = new JournalEvent(JournalEvent::Checked, t.handle);
+    e->serial = t.check;
+    e->verdict = int(verdict);
+    post(e);
+    if (verdict == CardRecorder::Verdict::Held)
+        t.claimed = false;
     return true;
 }
 

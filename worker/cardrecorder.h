@@ -5,12 +5,13 @@
 // the time of one short database transaction.
 //
 // Order for one item of the list (named by its handle, as in the card events):
-//   claim(handle, number)          before anything touches a card; anything but Claimed: leave the item
-//   beginWrite(handle, serial, kind)  before the first page write of a card; not ok: stop the pass
-//   renewClaim(handle)             while the item is being worked on (also while waiting for a card),
-//                                  every renewEveryMs(): a claim not renewed for its lease (60 s
-//                                  unless the recorder was given another) may be taken over by
-//                                  another desk
+//   claim(handle, number)          before anything touches a card; Claimed with a serial: check that
+//                                  card first (settle()); anything else: leave the item
+//   confirm(handle)                at every turn of the item's loop (also while waiting for a card) and
+//                                  right before every page write: not ok, leave the item unwritten
+//   settle(handle, verdict, card)  after the card of an unsure attempt was checked (or the operator
+//                                  answered without it)
+//   beginWrite(handle, serial, kind, keep)  before the first page write of a card; not ok: stop the pass
 //   finish(handle, outcome, card)  after the read-back check, before the window shows the card done;
 //                                  Error and Refused end the attempt on that card only (the item stays
 //                                  claimed for the next card), Done, Skipped and Invalid end the item
@@ -45,14 +46,25 @@ public:
     struct Claim
     {
         enum Status {
-            Claimed, // this desk may write the number now
+            Claimed, // this desk may write the number now (with serial: once that card was checked)
             TakenBy, // another desk (or program instance) is writing it: desk names it
-            DoneBy,  // already written and verified by desk
+            DoneBy,  // already written and verified by desk (in batch `batch`, when another one)
             Failed,  // the journal failed: error
+            Unsure,  // an earlier attempt may have left it on card `serial` (by desk): not written
+                     // until that card is checked or the operator answers
         };
         Status status = Failed;
         QString desk;
         QString error;
+        quint32 serial = 0; // Unsure, Claimed: the card of the unsure attempt (0: none, or unknown)
+        qint64 batch = 0;   // DoneBy: the batch it was done in, when not this item's own; 0: this one
+    };
+
+    // What the card of an unsure attempt holds (settle()).
+    enum class Verdict {
+        Held,      // the number, configured: the item is done with that card
+        Free,      // nothing or another number: write the number as usual
+        NotAtHand, // not checked: the operator chose to write the number again
     };
 
     // The number a card held before it was written again, as far as the journal knows it.
@@ -69,6 +81,9 @@ public:
     {
         Result result{false, QString(), false, QString()};
         Previous previous;
+        // Asked to keep the batch's cards (Anti-Repeat): the card holds `previous`, a done number of
+        // this item's batch; nothing was recorded, the card is not to be written.
+        bool refused = false;
     };
 
     // What the worker knows of the card at the end of an attempt.
@@ -84,12 +99,17 @@ public:
     // The reader the pass runs on (port name and the version it answered).
     virtual void setReader(const QString &port, const QString &version) = 0;
     virtual Claim claim(quint64 handle, const QString &number) = 0;
+    // Whether the item's claim still holds, against a steady clock: renewed once a third of the lease
+    // has passed since it was last confirmed. Not ok: the claim is lost (or cannot be confirmed) and no
+    // page may be written for the item any more.
+    virtual Result confirm(quint64 handle) = 0;
+    // Records what the card of the item's unsure attempt was found to hold (after a Claimed with a
+    // serial). Held ends the item done; Free and NotAtHand leave it claimed for writing.
+    virtual Result settle(quint64 handle, Verdict verdict, const Card &card) = 0;
     // Commits the "writing" row of a card before its first page write. previous tells which number the
-    // card held (its record is marked overwritten now).
-    virtual Begin beginWrite(quint64 handle, quint32 serial, const QString &kind) = 0;
-    virtual Result renewClaim(quint64 handle) = 0;
-    // How often a claim is renewed: well within the lease, so that a late renewal never loses it.
-    virtual qint64 renewEveryMs() const { return 20000; }
+    // card held (its record is marked overwritten now). keepBatchCards: refuse a card that holds a done
+    // number of the item's batch instead (Begin::refused).
+    virtual Begin beginWrite(quint64 handle, quint32 serial, const QString &kind, bool keepBatchCards) = 0;
     // The outcome of the current attempt. Without a beginWrite before it (a skipped, refused or invalid
     // card), a row of its own is recorded with what `card` says.
     virtual Result finish(quint64 handle, Outcome outcome, const Card &card) = 0;

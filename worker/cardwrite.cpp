@@ -41,6 +41,8 @@ CardEvent *cardEvent(int status, quint64 item, quint32 serial, int page = 0)
 
 int Thr::ht2Write(int page, const QByteArray &value)
 {
+    if (!confirmWrite())
+        return -13;
     const auto written = transact("CWRITE " + QByteArray::number(page) + ',' + value);
     if (!written) {
         if (running)
@@ -77,15 +79,19 @@ int Thr::writeCard(const Card &card)
     }
     const EmCode code(number);
     CardTry t{card.handle, code.pageHex(0), code.pageHex(1)};
-    // Another desk's item, or a record that fails, leaves the card untouched.
+    // Another desk's item, an unsure number, or a record that fails, leaves the card untouched.
     if (!recordClaim(t, card.number)) {
         endItem(card.handle, false);
         return 0;
     }
+    current = &t;
     const std::span<const CardKindInfo> kinds = cardKinds();
     bool written = false;
+    // A number whose earlier attempt may be on a card goes nowhere before that card has been checked.
+    const CheckEnd checked = t.check ? checkCard(t) : CheckEnd::Write;
+    written = checked == CheckEnd::Held;
 
-    while (!written && !skip && writing && running && renewClaim(t)) {
+    while (checked == CheckEnd::Write && !written && !skip && writing && running && confirmClaim(t)) {
         // One attempt; `continue` ends it.
         const CardKindInfo &kind = kinds[t.kind];
         const Probe found = probe(t, kind);
@@ -99,10 +105,15 @@ int Thr::writeCard(const Card &card)
             continue;
         debugLine(QString::asprintf("writeCard() %s card: %08X", kind.name, t.uid));
         // Nothing goes onto a card that the record does not know of first.
-        if (!recordBegin(t))
+        const Begun begun = recordBegin(t);
+        if (begun == Begun::Stop)
             break;
+        if (begun == Begun::Refused)
+            continue;
         const bool locked = lock;
         const int failed = writeCode(t, kind, locked);
+        if (t.stopped)
+            break;
         if (failed > 0)
             countedFailure(t, failed);
         if (failed != 0) {
@@ -113,17 +124,39 @@ int Thr::writeCard(const Card &card)
         // The card is shown done only once the record says so.
         if (!recordOutcome(t, CardRecorder::Outcome::Done, locked))
             break;
-        transact("SOUND 4000, 5");
-        lastUid = t.uid;
-        CardEvent *done = cardEvent(cardDone, card.handle, t.uid);
-        done->kind = kind.kind;
-        done->locked = locked;
-        post(done);
+        cardWritten(t, kind.kind, locked);
         written = true;
     }
+    current = nullptr;
     recordLeft(t, written);
     endItem(card.handle, written);
     return 0;
+}
+
+void Thr::cardWritten(CardTry &t, CardKind kind, bool locked)
+{
+    transact("SOUND 4000, 5");
+    lastUid = t.uid;
+    CardEvent *done = cardEvent(cardDone, t.handle, t.uid);
+    done->kind = kind;
+    done->locked = locked;
+    post(done);
+}
+
+bool Thr::confirmWrite()
+{
+    return !current || confirmClaim(*current, true);
+}
+
+std::optional<QByteArray> Thr::readPage(int page)
+{
+    const auto answer = transact("CREAD " + QByteArray::number(page));
+    const QByteArray prefix = "99,04,41," + QByteArray::number(page).rightJustified(2, '0') + ',';
+    quint64 value = 0;
+    if (!answer || !answer->startsWith(prefix) || answer->size() != prefix.size() + 8
+        || !hexAfter(*answer, prefix.constData(), 8, true, &value))
+        return std::nullopt;
+    return answer->mid(prefix.size());
 }
 
 // Looks for a card of one kind: links the reader to the kind, asks for a card and takes its serial.
@@ -223,7 +256,9 @@ void Thr::noCard(CardTry &t)
 // The card in the field is the one written last: refused, reported once per spell.
 bool Thr::refuseLastCard(CardTry &t)
 {
-    if (t.uid != lastUid)
+    // Also a card the record found holding a done number of the batch, while Anti-Repeat is on.
+    const bool kept = t.keptUid != 0 && t.uid == t.keptUid && antiRepeatOn;
+    if (t.uid != lastUid && !kept)
         return false;
     if (!t.chgRep) {
         t.chgRep = true;
@@ -245,7 +280,7 @@ int Thr::writeCode(CardTry &t, const CardKindInfo &kind, bool locked)
     const int pages[] = {4, 5};
     for (int page : pages) {
         const int result = ht2Write(page, page == 4 ? t.page4 : t.page5);
-        if (!running)
+        if (!running || t.stopped)
             return configFailed;
         if (result != 0) {
             t.refusedInRow = result == -1 ? t.refusedInRow + 1 : 0;
@@ -254,6 +289,8 @@ int Thr::writeCode(CardTry &t, const CardKindInfo &kind, bool locked)
     }
     // A card checked complete stays done even when the stop came during its last exchange.
     const int configured = kind.configure(*this, locked);
+    if (t.stopped)
+        return configFailed;
     if (configured != 0)
         t.refusedInRow = 0;
     return configured == 0 || running ? configured : configFailed;

@@ -150,11 +150,21 @@ public:
 //  - Overwrote: the card written now (serial) held another number, which the record now marks
 //    overwritten: number (in its batch's format) written at `written` (UTC), for the list item
 //    previousItem (0: not in the list).
-// evtSkip follows for an item left after Stopped, Taken or DoneElsewhere.
+//  - DoneElsewhere also names the batch it was done in when that is another batch than the item's own
+//    (batch; 0: its own).
+//  - Unsure: an earlier attempt may have left the number on card `serial` (desk: who made it); the
+//    number is not written until that card is checked. The item is left.
+//  - Check: the card of the item's unsure attempt (serial) is to be laid on the reader to be checked;
+//    the operator may answer without it (Thr::checkAnswer).
+//  - Checked: what that check came to: verdict (CardRecorder::Verdict as int) for card `serial`. Held
+//    is followed by evtCard cardDone; Free and NotAtHand by the writing of the number as usual.
+//  - HoldsDone: the card on the reader (serial) holds `number` (in `format`), a done number of the
+//    item's batch, and Anti-Repeat keeps it: refused, not written (evtCard cardChange comes too).
+// evtSkip follows for an item left after Stopped, Taken, DoneElsewhere or Unsure.
 class JournalEvent : public QEvent
 {
 public:
-    enum Kind { Stopped, Taken, DoneElsewhere, Overwrote };
+    enum Kind { Stopped, Taken, DoneElsewhere, Overwrote, Unsure, Check, Checked, HoldsDone };
 
     JournalEvent(Kind kind, quint64 item);
     ~JournalEvent() override;
@@ -169,4 +179,6 @@ public:
     QString format;
     QDateTime written;
     quint64 previousItem = 0;
+    qint64 batch = 0;
+    int verdict = 0;
 };

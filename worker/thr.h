@@ -117,14 +117,27 @@ public:
     // evtSkip for a card left unwritten (a refused number included).
     int writeCard(const Card &card);
     // Writes one page (value: 8 hex digits) and reads it back: 0 equal; -1 write refused; -2 read-back
-    // refused; -3 read back differs; -11 no answer to the write; -12 no answer to the read-back.
+    // refused; -3 read back differs; -11 no answer to the write; -12 no answer to the read-back; -13 not
+    // written, the item's claim no longer holds (confirmWrite()).
     int ht2Write(int page, const QByteArray &value);
+    // Right before a page write of a pass: whether the production record still confirms the item's
+    // claim. False: the item is given up (reported as lost or as a failed record), nothing may be
+    // written for it. True without a record.
+    bool confirmWrite();
+    // Reads one page of the card selected: the answer's 8 characters of data ("99,04,41,pp,XXXXXXXX"),
+    // or nothing when the read got no answer of that form.
+    std::optional<QByteArray> readPage(int page);
 
     std::atomic<bool> running{false};
     std::atomic<bool> writing{false};
     std::atomic<bool> skip{false};
     std::atomic<bool> needLink{false};
     std::atomic<bool> lock{false};
+    // The operator's answer while the worker asks for the card of an unsure attempt (JournalEvent
+    // Check): checkWriteAgain (the card is not at hand: write the number again) or checkLeaveOut
+    // (leave the item). Cleared when a check begins; any thread sets it.
+    enum : int { checkNone = 0, checkWriteAgain = 1, checkLeaveOut = 2 };
+    std::atomic<int> checkAnswer{checkNone};
 
     // Serial of the card written last in the current pass; 0: none. Worker thread only.
     quint32 lastUid = 0;
@@ -153,10 +166,20 @@ private:
         // Each report is posted once per spell: no card, the card written last, the card gone.
         bool waitRep = false, chgRep = false, outRep = false;
         CardKind cardKind = CardKind::Unknown; // of the card that answered last
-        // The production record: the item is claimed by this desk; since when the claim was renewed.
+        // The production record: the item is claimed by this desk; the card of its unsure attempt to be
+        // checked first (0: none); the item was given up by the record (claim lost, record failed);
+        // a card refused because it holds a done number of the batch (not asked about again).
         bool claimed = false;
-        QElapsedTimer renewed = QElapsedTimer();
+        quint32 check = 0;
+        bool stopped = false;
+        quint32 keptUid = 0;
     };
+    // What checking the card of an unsure attempt came to: the card holds the number (the item is
+    // done), the number is to be written as usual, or the item is left.
+    enum class CheckEnd { Held, Write, Left };
+    // What the record said to a card about to be written: go on, the card is refused (it holds a done
+    // number of the batch), or the item is left.
+    enum class Begun { Go, Refused, Stop };
     // What probing for a card of one kind came to: a card (its serial taken), no card, or a failure
     // that ends the attempt.
     enum class Probe { Found, NoCard, Failed };
@@ -182,20 +205,30 @@ private:
     int writeCode(CardTry &t, const CardKindInfo &kind, bool locked);
     void countedFailure(CardTry &t, int page);
     void endItem(quint64 handle, bool written);
+    // The card holds the item's number (written now, or found so): beep, remember it as the card
+    // written last, report it done.
+    void cardWritten(CardTry &t, CardKind kind, bool locked);
+
+    // Checking the card of an unsure attempt (worker/cardcheck.cpp).
+    CheckEnd checkCard(CardTry &t);
+    std::optional<CardRecorder::Verdict> cardHolds(CardTry &t, const CardKindInfo &kind, bool *locked);
 
     // The production record (worker/cardrecord.cpp). Each returns false when the item is to be left:
     // the record failed (the pass is stopped) or another desk has the item.
     void beginRecording();
     void endRecording();
     bool recordClaim(CardTry &t, const QString &number);
-    bool recordBegin(CardTry &t);
+    Begun recordBegin(CardTry &t);
     bool recordOutcome(CardTry &t, CardRecorder::Outcome outcome, bool locked);
-    bool renewClaim(CardTry &t);
+    bool recordVerdict(CardTry &t, CardRecorder::Verdict verdict, bool locked);
+    // beforeWrite: asked right before a page write (the card at hand may hold part of the number).
+    bool confirmClaim(CardTry &t, bool beforeWrite = false);
     void recordInvalid(const Card &card);
     void recordLeft(CardTry &t, bool written);
     // The record failed: stops the pass (writing off) and tells the window.
     void recordFailed(CardTry &t, const QString &error, bool unsure);
-    void recordLost(CardTry &t, const QString &desk);
+    // Another desk has the item now; unsure: the card at hand was written and may hold the number.
+    void recordLost(CardTry &t, const QString &desk, bool unsure = false);
 
     std::atomic<QObject *> receiver{nullptr};
     std::atomic<bool> antiRepeatOn{false};
@@ -207,6 +240,8 @@ private:
     // The recorder of the pass under way and the reader's version; worker thread only.
     std::shared_ptr<CardRecorder> recorder;
     QString readerVersion;
+    // The item being written, for confirmWrite(); worker thread only.
+    CardTry *current = nullptr;
 
     std::mutex sleepMutex;
     std::condition_variable sleeper;

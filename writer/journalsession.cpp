@@ -2,7 +2,10 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSet>
 #include <QSysInfo>
 #include <QTimer>
@@ -22,11 +25,29 @@
 
 namespace {
 
-// This machine in a session token: its id (the host name where it has none).
-QString machine()
+// The first line of a small system file, trimmed; empty when there is none.
+QByteArray firstLine(const char *path)
+{
+    QFile f(QString::fromLatin1(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readLine(256).trimmed();
+}
+
+// Where this process runs, in a session token: the machine's id (the host name where it has none), the
+// boot of its kernel and its process-id namespace. A process id names a process only within all three:
+// cloned machines share the machine id, containers on one kernel share the boot, and each container
+// counts its own process ids.
+QString host()
 {
     const QByteArray id = QSysInfo::machineUniqueId();
-    return id.isEmpty() ? QSysInfo::machineHostName() : QString::fromLatin1(id.toHex());
+    QString out = id.isEmpty() ? QSysInfo::machineHostName() : QString::fromLatin1(id.toHex());
+#ifdef Q_OS_LINUX
+    out += u'/' + QString::fromLatin1(firstLine("/proc/sys/kernel/random/boot_id"));
+    out += u'/' + QFileInfo(QStringLiteral("/proc/self/ns/pid")).symLinkTarget().section(u'/', -1);
+#endif
+    // The token is split at ':'.
+    return out.replace(u':', u'.');
 }
 
 // Local date and time for the operator, to the minute.
@@ -67,14 +88,14 @@ JournalSession::~JournalSession() = default;
 
 QString JournalSession::newSession()
 {
-    return machine() + u':' + QString::number(QCoreApplication::applicationPid()) + u':'
+    return host() + u':' + QString::number(QCoreApplication::applicationPid()) + u':'
            + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 bool JournalSession::sessionEnded(const QString &session)
 {
     const QStringList parts = session.split(u':');
-    if (parts.size() != 3 || parts[0] != machine())
+    if (parts.size() != 3 || parts[0] != host())
         return false;
     bool ok = false;
     const qint64 pid = parts[1].toLongLong(&ok);
@@ -120,7 +141,7 @@ void JournalSession::start()
         return;
     }
     if (canWrite())
-        releaseEnded(current.id);
+        releaseEnded();
     if (current.id) {
         const JournalBatches::Batch b = batches.load(current.id);
         if (!b.status.ok()) {
@@ -137,14 +158,14 @@ void JournalSession::start()
     logUnsure();
 }
 
-void JournalSession::releaseEnded(qint64 batchId)
+void JournalSession::releaseEnded()
 {
     JournalStatus st;
-    const QStringList sessions = db.liveSessions(batchId, &st);
+    const QStringList sessions = db.liveSessions(&st);
     for (const QString &s : sessions) {
         if (!sessionEnded(s))
             continue;
-        st = db.releaseSession(s, batchId);
+        st = db.releaseSession(s);
         if (!st.ok())
             log(st.message());
     }
@@ -242,9 +263,8 @@ void JournalSession::showState(CardItem *item, const JournalBatches::Item &s)
         mark(icons.hourglass, tr("taken by %1").arg(s.desk));
         break;
     case ItemState::Done:
-        // Done by another desk says by which.
-        mark(icons.ok,
-             s.desk.isEmpty() || s.desk == setup.desk ? mainText("done") : tr("done by %1").arg(s.desk));
+        // Done by another desk, or in another batch, says by which or where.
+        mark(icons.ok, doneText(s.desk, s.rowBatch));
         item->setWritten(kindNamed(s.kind), s.serial, s.locked);
         break;
     case ItemState::Error:
@@ -260,14 +280,26 @@ void JournalSession::showState(CardItem *item, const JournalBatches::Item &s)
         mark(icons.esc, mainText("invalid number"));
         break;
     case ItemState::Unsure:
-        mark(icons.esc, tr("unsure — check this card"));
-        if (s.serial)
-            item->setToolTip(1, tr("card %1").arg(serialText(s.serial)));
+        markUnsure(item, s.serial);
         break;
     case ItemState::Overwritten:
         mark(QIcon(), tr("overwritten"));
         break;
     }
+}
+
+QString JournalSession::doneText(const QString &desk, qint64 inBatch) const
+{
+    if (inBatch && inBatch != batch)
+        return tr("done in batch %1").arg(inBatch);
+    return desk.isEmpty() || desk == setup.desk ? mainText("done") : tr("done by %1").arg(desk);
+}
+
+void JournalSession::markUnsure(CardItem *item, quint32 serial)
+{
+    item->setIcon(1, w.statusIcons.esc);
+    item->setText(1, tr("unsure — check this card"));
+    item->setToolTip(1, serial ? tr("card %1").arg(serialText(serial)) : QString());
 }
 
 void JournalSession::generate(const JournalBatches::Range &range, const QList<CardTexts> &cards)
@@ -310,7 +342,20 @@ void JournalSession::generate(const JournalBatches::Range &range, const QList<Ca
     if (!repeated.isEmpty()) {
         const int total = int(numbers.size());
         QString text;
-        if (!written.found.isEmpty()) {
+        bool allDone = true;
+        for (const JournalBatches::Duplicate &d : std::as_const(written.found))
+            allDone = allDone && d.kind == JournalBatches::Duplicate::Done;
+        if (!written.found.isEmpty() && !allDone) {
+            // Numbers another desk is writing now, or whose card may hold them, count as taken too.
+            const JournalBatches::Duplicate &first = written.found.constFirst();
+            const QString firstText = CardPieces(cards[first.index]).render(CardPieces::Rendering::Cell);
+            text = tr("%1 of the %2 numbers are done, being written or unsure in the journal (first: %3)%4. "
+                      "Add them anyway?")
+                       .arg(written.found.size())
+                       .arg(total)
+                       .arg(firstText)
+                       .arg(listed == 0 ? QString() : tr(", %1 more stand in the list already").arg(listed));
+        } else if (!written.found.isEmpty()) {
             const JournalBatches::Duplicate &first = written.found.constFirst();
             const QString firstText = CardPieces(cards[first.index]).render(CardPieces::Rendering::Cell);
             const QString firstDate = localTime(first.firstUtc, "yyyy-MM-dd");
@@ -410,12 +455,64 @@ bool JournalSession::preparePass(QList<Thr::Card> &cards)
         else
             again = done;
     }
+    QSet<quint64> check;
+    if (!askAboutUnsure(cards, &check))
+        return false;
     // A recorder of the pass's own: its connection lives in the worker thread for the pass.
     auto recorder = std::make_shared<JournalRecorder>(db.location(), db.identity());
     recorder->setSession(db.session());
     recorder->setItems(items);
     recorder->setAgain(again);
+    recorder->setCheck(check);
     w.thr.setRecorder(recorder);
+    return true;
+}
+
+bool JournalSession::askAboutUnsure(QList<Thr::Card> &cards, QSet<quint64> *check)
+{
+    JournalStatus st;
+    const QList<Journal::Record> rows = db.unsure(&st);
+    if (!st.ok()) {
+        log(tr("%1 — cards cannot be written").arg(st.message()));
+        return false;
+    }
+    QHash<QString, const Journal::Record *> byNumber;
+    for (const Journal::Record &r : rows)
+        byNumber.insert(r.number, &r);
+    QStringList named;
+    for (const Thr::Card &c : std::as_const(cards)) {
+        const Journal::Record *r = byNumber.value(c.number);
+        if (!r)
+            continue;
+        check->insert(c.handle);
+        if (named.size() < 3) {
+            const CardItem *item = w.lv.card(c.handle);
+            const QString shownNumber =
+                item ? item->pieces().render(CardPieces::Rendering::Cell) : shown(r->number, r->format);
+            named << (r->serial ? tr("%1 on card %2").arg(shownNumber, serialText(r->serial)) : shownNumber);
+        }
+    }
+    if (check->isEmpty())
+        return true;
+    if (check->size() > named.size())
+        named << tr("%n more", nullptr, int(check->size() - named.size()));
+    const int answer = askChoice(
+        &w, QMessageBox::Question, QStringLiteral("msgUnsure"), mainText("Start"),
+        tr("%n number(s) may already be on a card: an attempt to write them ended without an outcome (%1). "
+           "The pass asks for each of those cards to check it; a number goes onto another card only "
+           "when its card does not hold it, or on your answer.",
+           nullptr, int(check->size()))
+            .arg(named.join(QStringLiteral(", "))),
+        {{tr("Check cards"), QMessageBox::AcceptRole},
+         {tr("Leave out"), QMessageBox::AcceptRole},
+         {tr("Cancel"), QMessageBox::RejectRole}},
+        0, 2);
+    if (answer == 2)
+        return false;
+    if (answer == 1) {
+        cards.removeIf([&](const Thr::Card &c) { return check->contains(c.handle); });
+        check->clear();
+    }
     return true;
 }
 
@@ -446,13 +543,14 @@ void JournalSession::event(const JournalEvent &e)
                                         + item->pieces().render(CardPieces::Rendering::Log)
                                         + QStringLiteral("... ")
                                   : QString();
+    const QString number = item ? item->pieces().render(CardPieces::Rendering::Cell) : QString();
     switch (e.kind) {
     case JournalEvent::Stopped: {
+        closeCheck();
         const QString line = tr("%1 — pass stopped").arg(e.text);
         log(line);
         if (item && e.unsure) {
-            item->setIcon(1, w.statusIcons.esc);
-            item->setText(1, tr("unsure — check this card"));
+            markUnsure(item, 0);
             // The skip that ends the item leaves this showing.
             item->setRefused(true);
         }
@@ -465,21 +563,60 @@ void JournalSession::event(const JournalEvent &e)
         break;
     }
     case JournalEvent::Taken:
+        closeCheck();
         if (item) {
             log(cardLine + QStringLiteral("taken by ") + e.desk, true);
             item->setIcon(1, w.statusIcons.hourglass);
             item->setText(1, tr("taken by %1").arg(e.desk));
+            // Written all the same: the card may hold the number, the record keeps it unsure.
+            if (e.unsure)
+                markUnsure(item, e.serial);
             item->setRefused(true);
         }
         break;
     case JournalEvent::DoneElsewhere:
         if (item) {
-            log(cardLine + QStringLiteral("done by ") + e.desk, true);
+            const QString done = doneText(e.desk, e.batch);
+            log(cardLine + (e.batch && e.batch != batch ? done : QStringLiteral("done by ") + e.desk), true);
             item->setIcon(1, w.statusIcons.ok);
-            item->setText(1, tr("done by %1").arg(e.desk));
+            item->setText(1, done);
             item->setWritten(CardKind::Unknown, 0, false);
             item->setRefused(true);
         }
+        break;
+    case JournalEvent::Unsure:
+        if (item) {
+            log(cardLine + QStringLiteral("unsure, card ") + serialText(e.serial), true);
+            markUnsure(item, e.serial);
+            item->setRefused(true);
+        }
+        break;
+    case JournalEvent::Check:
+        log(tr("lay card %1 to check %2").arg(serialText(e.serial), number));
+        if (item)
+            log(cardLine);
+        askForCard(e.serial, number);
+        break;
+    case JournalEvent::Checked:
+        closeCheck();
+        switch (CardRecorder::Verdict(e.verdict)) {
+        case CardRecorder::Verdict::Held:
+            log(tr("card %1 holds %2: done").arg(serialText(e.serial), number));
+            break;
+        case CardRecorder::Verdict::Free:
+            log(tr("card %1 does not hold %2: written as usual").arg(serialText(e.serial), number));
+            break;
+        case CardRecorder::Verdict::NotAtHand:
+            log(tr("card %1 not checked: %2 written again").arg(serialText(e.serial), number));
+            break;
+        }
+        if (item)
+            log(cardLine);
+        break;
+    case JournalEvent::HoldsDone:
+        log(tr("card holds %1 of this batch").arg(shown(e.number, e.format)));
+        if (item)
+            log(cardLine);
         break;
     case JournalEvent::Overwrote:
         log(tr("card %1 held %2 (written %3)")
@@ -495,6 +632,35 @@ void JournalSession::event(const JournalEvent &e)
         }
         break;
     }
+}
+
+void JournalSession::askForCard(quint32 serial, const QString &number)
+{
+    closeCheck();
+    auto *box = new QMessageBox(QMessageBox::Information, tr("Check a card"),
+                                tr("Lay card %1 on the reader: an earlier attempt may have written %2 onto it. "
+                                   "It is read to see whether it holds the number.")
+                                    .arg(serialText(serial), number),
+                                QMessageBox::NoButton, &w);
+    box->setObjectName(QStringLiteral("msgCheck"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    QAbstractButton *again = box->addButton(tr("Card not at hand: write again"), QMessageBox::AcceptRole);
+    QAbstractButton *leave = box->addButton(tr("Leave out"), QMessageBox::RejectRole);
+    box->setEscapeButton(leave);
+    box->setDefaultButton(static_cast<QPushButton *>(leave));
+    QObject::connect(box, &QMessageBox::buttonClicked, &w, [this, again](QAbstractButton *b) {
+        w.thr.checkAnswer = b == again ? Thr::checkWriteAgain : Thr::checkLeaveOut;
+    });
+    checkBox = box;
+    box->show();
+}
+
+void JournalSession::closeCheck()
+{
+    if (checkBox)
+        checkBox->close();
+    checkBox = nullptr;
 }
 
 void JournalSession::newBatch()
@@ -540,7 +706,7 @@ void JournalSession::openBatch(qint64 batchId)
             log(st.message());
             return;
         }
-        releaseEnded(batchId);
+        releaseEnded();
     }
     const JournalBatches::Batch b = batches.load(batchId);
     if (!b.status.ok()) {

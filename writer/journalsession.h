@@ -21,14 +21,19 @@
 // reads cards, and Generate fills the list; but no card is written: Start refuses with the reason in
 // the log, since nothing may go onto a card that could not be recorded first.
 //
-// Claims are made in one session per program instance: the machine's id, the process id and a random
-// part. At start, claims of sessions of this machine whose process has ended (a crash, a kill) are
-// released at once instead of after their lease, so a card that was being written reads "unsure"
-// right away; claims of live instances, or of other machines, stand.
+// Claims are made in one session per program instance: where it runs (the machine's id, the kernel's
+// boot and the process-id namespace), the process id and a random part. A session is alive while its
+// claims' leases are renewed; at start, claims of sessions that ran in this very place and whose process
+// has ended (a crash, a kill) are released at once instead of after their lease, so a card that was
+// being written reads "unsure" right away; claims of live instances, or of other machines, containers
+// or boots, stand until their lease runs out.
 
 #include <QCoreApplication>
 #include <QHash>
 #include <QList>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 #include <memory>
 
@@ -80,6 +85,8 @@ public:
     bool preparePass(QList<Thr::Card> &cards);
     void remove(const QList<QTreeWidgetItem *> &items);
     void event(const JournalEvent &e);
+    // Closes the question for the card of an unsure attempt, when one is open (the item ended).
+    void closeCheck();
     // Shows what changed in the batch since the last look, on every item but `current` (the one the
     // pass is on) and the ones this desk holds.
     void refresh(quint64 current = 0);
@@ -102,10 +109,20 @@ private:
     void showState(CardItem *item, const JournalBatches::Item &state);
     void track(quint64 handle, qint64 itemId);
     void untrack();
-    void releaseEnded(qint64 batchId);
+    void releaseEnded();
     void logUnsure();
     // A number as the list shows it, in the format of its batch.
     static QString shown(const QString &number, const QString &format);
+    // "done", "done by DESK" or "done in batch N" for a number done by `desk` in batch `inBatch`.
+    QString doneText(const QString &desk, qint64 inBatch) const;
+    void markUnsure(CardItem *item, quint32 serial);
+    // Start: the numbers of `cards` that are unsure in the journal are named in one question: check
+    // their cards during the pass (their handles into *check), leave them out of `cards`, or cancel
+    // (false).
+    bool askAboutUnsure(QList<Thr::Card> &cards, QSet<quint64> *check);
+    // Opens the question that goes with the worker's asking for the card of an unsure attempt: the
+    // operator may answer without the card (write again) or leave the item.
+    void askForCard(quint32 serial, const QString &number);
 
     Main &w;
     JournalSetup setup;
@@ -115,4 +132,5 @@ private:
     QHash<quint64, qint64> items;   // card list handle -> journal item
     QHash<qint64, quint64> handles; // journal item -> card list handle
     qint64 seenUtc = 0;             // journal time of the last look at the batch
+    QPointer<QMessageBox> checkBox; // the open question for the card of an unsure attempt
 };

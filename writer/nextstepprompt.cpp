@@ -79,6 +79,18 @@ void NextStepPrompt::card(int status, const QString &n, bool refusesWrites)
     }
 }
 
+void NextStepPrompt::checking(const QString &serial, const QString &n)
+{
+    step = Step::Check;
+    checkSerial = serial;
+    number = n;
+}
+
+void NextStepPrompt::checked()
+{
+    step = Step::Writing;
+}
+
 QString NextStepPrompt::lockedText()
 {
     return tr("card is locked (write-protected)");
@@ -115,6 +127,8 @@ NextStepPrompt::Prompt NextStepPrompt::current(qint64 ms) const
             return {tr("Card refused — change card"), Tone::Trouble};
         case Step::Locked:
             return {tr("Card refused — change card") + QStringLiteral(": ") + lockedText(), Tone::Trouble};
+        case Step::Check:
+            return {tr("Lay card %1 to check %2").arg(checkSerial, number), Tone::Lay};
         }
     }
     if (version.isEmpty())

@@ -1,7 +1,7 @@
 #pragma once
 // What the operator must do now, in a few words that read from across the room:
 //   "Lay the next card", "Writing 0000000 0013 2 ...", "Take the card away",
-//   "Card refused — change card", "Reader not answering";
+//   "Card refused — change card", "Reader not answering", "Lay card 20000001 to check 0000000 0012 2";
 // and while no pass runs, the state of the connection: "Not connected", "Waiting for the reader on
 // /dev/ttyUSB0", "Reader online: <version>". Each prompt has a tone that the window shows as a colour.
 //
@@ -59,6 +59,11 @@ public:
     // refusesWrites the card event's flag.
     void card(int status, const QString &number, bool refusesWrites);
 
+    // The worker asks for the card `serial` (8 hex digits) of an unsure attempt at `number`, to check
+    // it: "Lay card 20000001 to check 0000000 0012 2". checked(): that check is over.
+    void checking(const QString &serial, const QString &number);
+    void checked();
+
     Prompt current(qint64 ms) const;
 
     // The texts that never change with the data, for sizing the prompt's field.
@@ -68,11 +73,11 @@ public:
 
 private:
     enum class Link { Off, Waiting, Silent, Online };
-    enum class Step { None, Writing, Lay, TakeAway, Refused, Locked };
+    enum class Step { None, Writing, Lay, TakeAway, Refused, Locked, Check };
 
     Link link = Link::Off;
     Step step = Step::None;
     bool writingOn = false;
-    QString port, version, number;
+    QString port, version, number, checkSerial;
     QList<qint64> timeoutsAt; // the latest time-outs, oldest first
 };

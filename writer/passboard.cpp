@@ -151,6 +151,16 @@ void PassBoard::workerEvent(const QEvent *e)
             prompt.timedOut(now);
         break;
     }
+    case evtJournal: {
+        const auto *j = static_cast<const JournalEvent *>(e);
+        const CardItem *item = list.card(j->item);
+        if (j->kind == JournalEvent::Check)
+            prompt.checking(CardItem::serialText(j->serial),
+                            item ? item->pieces().render(CardPieces::Rendering::Cell) : QString());
+        else if (j->kind == JournalEvent::Checked)
+            prompt.checked();
+        break;
+    }
     case evtCard: {
         const auto *c = static_cast<const CardEvent *>(e);
         const CardItem *item = list.card(c->item);

@@ -17,6 +17,8 @@ void Main::customEvent(QEvent *e)
         btnPort.setChecked(false);
         break;
     case evtListDone:
+        if (journal)
+            journal->closeCheck();
         btnRun.setChecked(false);
         QCoreApplication::processEvents();
         break;
@@ -49,6 +51,8 @@ void Main::customEvent(QEvent *e)
         cardEvent(*static_cast<CardEvent *>(e));
         break;
     case evtSkip:
+        if (journal)
+            journal->closeCheck();
         pass.cardSkipped(static_cast<ValEvent *>(e)->item);
         skipEvent(static_cast<ValEvent *>(e)->item);
         break;
@@ -172,6 +176,10 @@ void Main::skipEvent(quint64 handle)
         item->setRefused(false);
         return;
     }
+    // A card done stays done, whatever a Stop or Skip pressed around its end says: the card holds the
+    // number and the record says so.
+    if (item->isWritten())
+        return;
     item->setIcon(1, statusIcons.skipped);
     item->setText(1, tr("skipped"));
 }

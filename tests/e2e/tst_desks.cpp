@@ -3,9 +3,9 @@
 // numbers together. What reached the cards (both simulators' dumps) is checked against the journal:
 // every number on exactly one card, recorded done once, by the desk whose simulator holds that card.
 // Then once more with one desk killed (SIGKILL) in the middle of a card, the other desk beginning
-// then: it takes the number over once the short lease of the test has run out, and the journal keeps
-// the killed desk's attempt as unsure and abandoned. Two of the program's windows (each a process of its own, as two
-// desks run it) share a batch the same way. And the window's Start while the server is away: refused
+// then: it writes every other number, but never the killed desk's unsure one, whose card may hold it;
+// the killed desk started again checks that card and settles the number on it. Two of the program's
+// windows (each a process of its own, as two desks run it) share a batch the same way. And the window's Start while the server is away: refused
 // with the reason, accepted again once the server is back.
 
 #include <QtTest>
@@ -332,14 +332,12 @@ private slots:
         qInfo("desk-a killed in the middle of card %08llX, desk-b wrote %d cards in %d passes",
               qulonglong(serial), rb.cards, rb.passes);
 
-        // desk-b took the number over after the lease: its card is the one recorded done; desk-a's
-        // attempt stays "writing", marked abandoned, and reads as unsure.
-        QCOMPARE(tj.value(QStringLiteral("SELECT desk FROM entries WHERE item_id = %1 AND outcome = 'done'")
-                              .arg(item))
-                     .toString(),
-                 deskB);
-        QVERIFY(
-            !tj.value(QStringLiteral("SELECT abandoned_utc FROM entries WHERE id = %1").arg(entry)).isNull());
+        // desk-b never takes the number over: desk-a's card may hold it. The number stays unsure, desk-a's
+        // attempt still "writing", and desk-b is through with every other number.
+        QVERIFY(tj.value(QStringLiteral("SELECT COUNT(*) FROM entries WHERE item_id = %1 AND outcome = 'done'")
+                             .arg(item))
+                    .toInt()
+                == 0);
         QCOMPARE(tj.value(QStringLiteral("SELECT outcome FROM entries WHERE id = %1").arg(entry)).toString(),
                  QStringLiteral("writing"));
         {
@@ -352,11 +350,23 @@ private slots:
             QCOMPARE(unsure[0].id, entry);
             QCOMPARE(unsure[0].desk, deskA);
             QCOMPARE(quint64(unsure[0].serial), serial);
-            QVERIFY(unsure[0].abandonedUtc > 0);
             const JournalBatches::Batch loaded = JournalBatches(j).load(batch);
-            QCOMPARE(loaded.counts.done, batchSize);
+            QCOMPARE(loaded.counts.done, batchSize - 1);
+            QCOMPARE(loaded.counts.unsure, 1);
         }
-        QCOMPARE(checkCards(tj, {{deskA, &simA}, {deskB, &simB}}, 1), QString());
+
+        // desk-a started again, told to check cards: the card still lies on its reader and settles the
+        // number there, holding it or written with it; no other card gets it.
+        DeskProcess again;
+        DeskProcess::Setup checking{tj.text(), batch, deskA, simA.path(), leaseMs, deskTimeoutMs};
+        checking.check = true;
+        QVERIFY(again.start(checking));
+        QVERIFY2(again.waitForEnd(deskTimeoutMs + 30000), qPrintable(again.output()));
+        QCOMPARE(tj.value(QStringLiteral("SELECT card_serial FROM entries WHERE item_id = %1 AND outcome = 'done'")
+                              .arg(item))
+                     .toULongLong(),
+                 serial);
+        QCOMPARE(checkCards(tj, {{deskA, &simA}, {deskB, &simB}}), QString());
     }
 
     // Two of the program's windows share a batch: the first generates it and starts, the second opens

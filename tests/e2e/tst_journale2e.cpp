@@ -1,8 +1,9 @@
 // The production journal end to end: the real window with its journal and worker writes a series of
 // ten numbers against readersim and is killed (SIGKILL) in the middle of the pass; the window started
-// again on the same journal restores the list, continues without writing a done number again, asks
-// about an overlapping Generate, and `kestodesk --export-journal` writes a record that matches what
-// the simulator's cards hold.
+// again on the same journal restores the list, has the card that was being written checked before its
+// number goes anywhere (it holds the number, or is written with it), continues without writing a done
+// number again, asks about an overlapping Generate, and `kestodesk --export-journal` writes a record that
+// matches what the simulator's cards hold: every card with a number is recorded with it.
 //
 // The killed program is this test program in a child mode (KESTO_JOURNAL_E2E_CHILD): it builds the
 // real window (Main with its JournalSession and worker) as the program does, generates and starts,
@@ -174,18 +175,34 @@ private slots:
             for (int i = 0; i < 10; ++i)
                 if (!static_cast<CardItem *>(w.lv.topLevelItem(i))->isWritten())
                     open << numbers[i];
-            Asked asked;
-            answerNextBox(&asked, QStringLiteral("Leave out"));
+            // The card that was being written is asked for and checked before its number goes anywhere:
+            // it still lies on the reader.
+            Asked asked, unsure;
+            answerNextBox(&asked, QStringLiteral("Leave out"), [&] {
+                if (atKill.writing > 0)
+                    QTimer::singleShot(50, [&] { answerNextBox(&unsure, QStringLiteral("Check cards")); });
+            });
             w.btnRun.click();
             QCOMPARE(asked.text,
                      QStringLiteral("%1 of the 10 numbers in the list are already done. Leave them out?")
                          .arg(atKill.done));
+            QTRY_VERIFY_WITH_TIMEOUT(unsure.seen == (atKill.writing > 0) && w.btnRun.isChecked(), 10000);
+            if (atKill.writing > 0)
+                QCOMPARE(unsure.name, QStringLiteral("msgUnsure"));
             QStringList handed;
             for (const Thr::Card &c : w.pass.cards())
                 handed << c.number;
             QCOMPARE(handed, open);
             QTRY_VERIFY_WITH_TIMEOUT(!w.btnRun.isChecked(), passMs);
             QCOMPARE(statuses(w), QStringList(10, QStringLiteral("done")));
+            const QStringList passLog = logLines(w.logBox());
+            const auto logged = [&](const char *text) {
+                return std::any_of(passLog.cbegin(), passLog.cend(),
+                                   [&](const QString &l) { return l.contains(QLatin1String(text)); });
+            };
+            QCOMPARE(logged(" to check "), atKill.writing > 0);
+            if (atKill.writing > 0)
+                QVERIFY2(logged(": done") || logged(": written as usual"), qPrintable(passLog.join(u'\n')));
 
             // An overlapping Generate asks.
             answerNextBox(&asked, QStringLiteral("Only new ones"));
@@ -233,8 +250,8 @@ private slots:
         for (auto it = held.cbegin(); it != held.cend(); ++it)
             expected.append({it.key(), it.value().toULongLong()});
         QCOMPARE(stopAndCheckCards(sim, expected, CardLock::Open), QString());
-        // No card holds a number the record does not say it holds, but the one that was being
-        // written when the program was killed, if it was never written again.
+        // No card holds a number the record does not say it holds: the card that was being written when
+        // the program was killed was checked, and holds its number or was written with it.
         int unrecorded = 0;
         for (const SimProcess::Card &card : sim.dump()) {
             uint64_t id = 0;
@@ -242,7 +259,7 @@ private slots:
                 && held.value(card.serial) != QString::number(id).rightJustified(12, u'0'))
                 ++unrecorded;
         }
-        QVERIFY(unrecorded <= atKill.writing);
+        QCOMPARE(unrecorded, 0);
     }
 };
 

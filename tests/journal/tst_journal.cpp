@@ -102,9 +102,9 @@ class TstJournal : public QObject
     }
 
     // Writes item `id` (number `number`) onto card `serial` and finishes it done.
-    bool writeDone(Journal &j, qint64 id, const QString &number, quint32 serial)
+    bool writeDone(Journal &j, qint64 id, const QString &number, quint32 serial, unsigned mode = Journal::Normal)
     {
-        return j.claim(id, number).result == Journal::ClaimResult::Claimed
+        return j.claim(id, number, mode).result == Journal::ClaimResult::Claimed
                && j.beginWrite(id, serial, QStringLiteral("HITAG S")).status.ok()
                && j.finish(id, JournalOutcome::Done, {serial, QStringLiteral("HITAG S"), false}).ok();
     }
@@ -237,7 +237,11 @@ private slots:
         QCOMPARE(history[1].overwrittenBy, list[1]);
         QCOMPARE(history[1].overwrittenUtc, now);
         QCOMPARE(states(a, batch)[0], ItemState::Overwritten);
-        QVERIFY(JournalBatches(a).written({list[0], list[1]}).found.isEmpty());
+        // The overwritten number is free; the one being written is taken.
+        const JournalBatches::Duplicates during = JournalBatches(a).written({list[0], list[1]});
+        QCOMPARE(during.found.size(), 1);
+        QCOMPARE(during.found[0].number, list[1]);
+        QCOMPARE(during.found[0].kind, JournalBatches::Duplicate::Claimed);
         CHECK(a.finish(ids[1], JournalOutcome::Done, {0x20000001, QStringLiteral("HITAG S"), false}));
         QCOMPARE(JournalBatches(a).written({list[0], list[1]}).found.size(), 1);
 
@@ -347,11 +351,10 @@ private slots:
 
         Journal b;
         OPEN(b, tj, QStringLiteral("desk-a"));
-        QCOMPARE(b.liveSessions(batch), QStringList{QStringLiteral("session-a")});
-        QCOMPARE(b.liveSessions(12345), QStringList{QStringLiteral("session-a")}); // by its "writing" row
+        QCOMPARE(b.liveSessions(), QStringList{QStringLiteral("session-a")});
         QCOMPARE(states(b, batch), (QList<ItemState>{ItemState::Taken, ItemState::Taken, ItemState::Open}));
-        CHECK(b.releaseSession(QStringLiteral("session-a"), batch));
-        QVERIFY(b.liveSessions(batch).isEmpty());
+        CHECK(b.releaseSession(QStringLiteral("session-a")));
+        QVERIFY(b.liveSessions().isEmpty());
         QCOMPARE(states(b, batch), (QList<ItemState>{ItemState::Unsure, ItemState::Open, ItemState::Open}));
         QCOMPARE(b.unsure().size(), 1);
         QCOMPARE(b.claim(ids[1], list[1]).result, Journal::ClaimResult::Claimed);
@@ -414,14 +417,21 @@ private slots:
         QCOMPARE(old.items[1].serial, 536870914u);
         QCOMPARE(batches.list().size(), 1);
 
-        // The take-over marks the old writer's row (a column version 2 added).
-        const Journal::ClaimResult taken = j.claim(2, QStringLiteral("000000000022"));
+        // The old writer's unsure attempt keeps its number; checked, its card settles it (in the columns
+        // the newer versions added).
+        QCOMPARE(j.claim(2, QStringLiteral("000000000022")).result, Journal::ClaimResult::Unsure);
+        const Journal::ClaimResult taken = j.claim(2, QStringLiteral("000000000022"), Journal::Check);
         QCOMPARE(taken.result, Journal::ClaimResult::Claimed);
         QVERIFY(taken.tookOver);
-        const QList<Journal::Record> history = j.cardHistory(536870914);
+        QCOMPARE(taken.serial, 536870914u);
+        QList<Journal::Record> history = j.cardHistory(536870914);
         QCOMPARE(history.size(), 1);
-        QCOMPARE(history[0].abandonedUtc, now);
         QVERIFY(history[0].unsure);
+        CHECK(j.settle(2, taken.entryId, Journal::Verdict::Free, {}));
+        history = j.cardHistory(536870914);
+        QCOMPARE(history[0].outcome, JournalOutcome::Error);
+        QCOMPARE(history[0].checkedUtc, now);
+        QCOMPARE(history[0].abandonedUtc, 0);
         const QList<qint64> added = addBatch(j, numbers(4, 2));
         QCOMPARE(added.size(), 2);
         QVERIFY(writeDone(j, added[0], numberOf(4), 0x30000001));
@@ -667,11 +677,16 @@ private slots:
         Journal b;
         OPEN(b, tj, QStringLiteral("desk-b"));
         const QList<qint64> ids = addBatch(b, numbers(1, 1));
-        // desk-a, on a connection of the test's own, finishes the item in one transaction that holds the
-        // item's row while desk-b's claim waits for it.
+        // desk-a, on a connection of the test's own, holds the number's claim and finishes the item in one
+        // transaction that holds the claim's row while desk-b's claim waits for it.
         QString error;
-        QVERIFY2(tj.exec({QStringLiteral("BEGIN"),
-                          QStringLiteral("SELECT id FROM items WHERE id = %1 FOR UPDATE").arg(ids[0]),
+        QVERIFY2(tj.exec({QStringLiteral("INSERT INTO claims (number, item_id, holder, holder_desk, lease_until) "
+                                         "VALUES ('%1', %2, 'session-a', 'desk-a', %3)")
+                              .arg(numberOf(1))
+                              .arg(ids[0])
+                              .arg(now + Journal::defaultLease),
+                          QStringLiteral("BEGIN"),
+                          QStringLiteral("SELECT number FROM claims WHERE item_id = %1 FOR UPDATE").arg(ids[0]),
                           QStringLiteral("INSERT INTO entries (time_utc, batch_id, item_id, number, value, "
                                          "outcome, desk, program_version) SELECT %1, batch_id, id, number, "
                                          "value, 'done', 'desk-a', '1.0-test' FROM items WHERE id = %2")
@@ -679,7 +694,8 @@ private slots:
                               .arg(ids[0]),
                           QStringLiteral("UPDATE items SET state = 'done', entry_id = (SELECT MAX(id) FROM "
                                          "entries) WHERE id = %1")
-                              .arg(ids[0])},
+                              .arg(ids[0]),
+                          QStringLiteral("DELETE FROM claims WHERE item_id = %1").arg(ids[0])},
                          &error),
                  qPrintable(error));
         Journal::ClaimResult claimed;
@@ -703,8 +719,11 @@ private slots:
         QCOMPARE(claimed.desk, QStringLiteral("desk-a"));
     }
 
-    // A claim holds for its lease and is renewed while the card is written; after that another desk may
-    // take it over, which marks the first writer's row abandoned (unsure) and refuses its further writes.
+    // A claim holds for its lease and is renewed while its card is written. A claim whose lease ran out
+    // before its attempt began is taken over; one whose attempt had begun is not: the attempt's card may
+    // hold the number, so the number is unsure and goes nowhere until that card is checked (Check) or the
+    // operator writes it again. The first writer, stalled past its lease, can then neither renew, begin
+    // nor record its card done: that card stays unsure, for the operator to check.
     void leaseTakeOver()
     {
         NEW_JOURNAL(tj);
@@ -712,7 +731,7 @@ private slots:
         OPEN(a, tj, QStringLiteral("desk-a"));
         OPEN(b, tj, QStringLiteral("desk-b"));
         qint64 batch = 0;
-        const QStringList list = numbers(1, 2);
+        const QStringList list = numbers(1, 3);
         const QList<qint64> ids = addBatch(a, list, &batch);
 
         QCOMPARE(a.claim(ids[0], list[0]).result, Journal::ClaimResult::Claimed);
@@ -726,9 +745,17 @@ private slots:
         QCOMPARE(b.claim(ids[0], list[0]).result, Journal::ClaimResult::TakenBy); // renewed
         now += 2;
         r = b.claim(ids[0], list[0]);
+        QCOMPARE(r.result, Journal::ClaimResult::Unsure);
+        QCOMPARE(r.serial, 0x20000001u);
+        QCOMPARE(r.desk, QStringLiteral("desk-a"));
+        QCOMPARE(states(b, batch)[0], ItemState::Unsure);
+
+        // Claimed to have its card checked: the stalled writer has lost it.
+        r = b.claim(ids[0], list[0], Journal::Check);
         QCOMPARE(r.result, Journal::ClaimResult::Claimed);
         QVERIFY(r.tookOver);
-
+        QCOMPARE(r.serial, 0x20000001u);
+        QVERIFY(r.entryId);
         const JournalStatus renew = a.renewClaim(ids[0]);
         QCOMPARE(renew.code, JournalStatus::Lost);
         QCOMPARE(renew.desk, QStringLiteral("desk-b"));
@@ -736,34 +763,48 @@ private slots:
         const JournalStatus lateBegin = a.beginWrite(ids[0], 0x20000003, QStringLiteral("HITAG S")).status;
         QCOMPARE(lateBegin.code, JournalStatus::Lost);
         QCOMPARE(lateBegin.desk, QStringLiteral("desk-b"));
-        const QList<Journal::Record> abandoned = b.cardHistory(0x20000001);
-        QCOMPARE(abandoned.size(), 1);
-        QCOMPARE(abandoned[0].abandonedUtc, now);
-        QVERIFY(abandoned[0].unsure);
-        QCOMPARE(b.unsure().size(), 1);
+        QCOMPARE(a.claim(ids[0], list[0]).desk, QStringLiteral("desk-b"));
+        // It finishes its card after all: not recorded done, the card stays unsure.
+        const JournalStatus lateDone =
+            a.finish(ids[0], JournalOutcome::Done, {0x20000001, QStringLiteral("HITAG S"), false});
+        QCOMPARE(lateDone.code, JournalStatus::Lost);
+        QCOMPARE(b.cardHistory(0x20000001).value(0).outcome, JournalOutcome::Writing);
+        // The check finds the number on it: done with that card, nothing written a second time.
+        CHECK(b.settle(ids[0], r.entryId, Journal::Verdict::Held, {0x20000001, QStringLiteral("HITAG S"), false}));
+        const Journal::Record checked = b.cardHistory(0x20000001).value(0);
+        QCOMPARE(checked.outcome, JournalOutcome::Done);
+        QCOMPARE(checked.checkedUtc, now);
+        QCOMPARE(checked.checkedBy, QStringLiteral("desk-b"));
+        QVERIFY(b.unsure().isEmpty());
         r = a.claim(ids[0], list[0]);
-        QCOMPARE(r.result, Journal::ClaimResult::TakenBy);
-        QCOMPARE(r.desk, QStringLiteral("desk-b"));
-
-        CHECK(b.beginWrite(ids[0], 0x20000002, QStringLiteral("HITAG 2")).status);
-        CHECK(b.finish(ids[0], JournalOutcome::Done, {0x20000002, QStringLiteral("HITAG 2"), false}));
-        r = a.claim(ids[0], list[0]);
-        QCOMPARE(r.result, Journal::ClaimResult::DoneBy);
-        QCOMPARE(r.desk, QStringLiteral("desk-b"));
-
-        // The first writer finishes its card after all: the card holds the number, so the item is done,
-        // and the desk that took the claim over is kept from writing it a second time.
-        QCOMPARE(a.claim(ids[1], list[1]).result, Journal::ClaimResult::Claimed);
-        CHECK(a.beginWrite(ids[1], 0x20000004, QStringLiteral("HITAG S")).status);
-        now += Journal::defaultLease + 1;
-        QCOMPARE(b.claim(ids[1], list[1]).result, Journal::ClaimResult::Claimed);
-        CHECK(a.finish(ids[1], JournalOutcome::Done, {0x20000004, QStringLiteral("HITAG S"), false}));
-        QCOMPARE(b.beginWrite(ids[1], 0x20000005, QStringLiteral("HITAG S")).status.code,
-                 JournalStatus::Lost);
-        r = b.claim(ids[1], list[1]);
         QCOMPARE(r.result, Journal::ClaimResult::DoneBy);
         QCOMPARE(r.desk, QStringLiteral("desk-a"));
-        QCOMPARE(states(b, batch), (QList<ItemState>{ItemState::Done, ItemState::Done}));
+
+        // A claim that ran out before its card was begun is free: another desk takes it over, and the
+        // first one is refused its card.
+        QCOMPARE(a.claim(ids[1], list[1]).result, Journal::ClaimResult::Claimed);
+        now += Journal::defaultLease + 1;
+        r = b.claim(ids[1], list[1]);
+        QCOMPARE(r.result, Journal::ClaimResult::Claimed);
+        QVERIFY(r.tookOver);
+        QCOMPARE(r.entryId, 0);
+        QCOMPARE(a.beginWrite(ids[1], 0x20000004, QStringLiteral("HITAG S")).status.code, JournalStatus::Lost);
+        CHECK(b.beginWrite(ids[1], 0x20000005, QStringLiteral("HITAG S")).status);
+        CHECK(b.finish(ids[1], JournalOutcome::Done, {0x20000005, QStringLiteral("HITAG S"), false}));
+
+        // The card of an unsure attempt not at hand: the operator has the number written again, and the
+        // record says so; the card found holding nothing frees the number.
+        QCOMPARE(a.claim(ids[2], list[2]).result, Journal::ClaimResult::Claimed);
+        CHECK(a.beginWrite(ids[2], 0x20000006, QStringLiteral("HITAG S")).status);
+        now += Journal::defaultLease + 1;
+        r = b.claim(ids[2], list[2], Journal::Check);
+        QCOMPARE(r.result, Journal::ClaimResult::Claimed);
+        CHECK(b.settle(ids[2], r.entryId, Journal::Verdict::NotAtHand, {}));
+        QCOMPARE(b.cardHistory(0x20000006).value(0).outcome, JournalOutcome::Unchecked);
+        CHECK(b.beginWrite(ids[2], 0x20000007, QStringLiteral("HITAG S")).status);
+        CHECK(b.finish(ids[2], JournalOutcome::Done, {0x20000007, QStringLiteral("HITAG S"), false}));
+        QCOMPARE(states(b, batch), (QList<ItemState>{ItemState::Done, ItemState::Done, ItemState::Done}));
+        QVERIFY(b.unsure().isEmpty());
     }
 
     // Which numbers of a list were written (done) before, in list order, each with its first date.
@@ -785,7 +826,8 @@ private slots:
         const QStringList second{numberOf(9), first[1], first[2], first[0], first[1]};
         const QList<qint64> again = addBatch(j, second);
         now += 1000;
-        QVERIFY(writeDone(j, again[1], second[1], 0x20000003)); // written twice now; the first date stays
+        QCOMPARE(j.claim(again[1], second[1]).result, Journal::ClaimResult::DoneBy); // done in another batch
+        QVERIFY(writeDone(j, again[1], second[1], 0x20000003, Journal::Again)); // twice now; the first date stays
         const JournalBatches::Duplicates dup = JournalBatches(j).written(second);
         CHECK(dup.status);
         QCOMPARE(dup.found.size(), 3);
@@ -975,14 +1017,14 @@ private slots:
         const auto pass = [&] {
             cr->setReader(QStringLiteral("ttyACM0"), QStringLiteral("RD 3"));
             claims << cr->claim(101, list[0]);
-            begins << cr->beginWrite(101, 0x20000001, QStringLiteral("HITAG S"));
-            results << cr->renewClaim(101);
+            begins << cr->beginWrite(101, 0x20000001, QStringLiteral("HITAG S"), false);
+            results << cr->confirm(101);
             results << cr->finish(101, CardRecorder::Outcome::Done,
                                   {0x20000001, QStringLiteral("HITAG S"), true});
             claims << cr->claim(999, list[1]);
             claims << cr->claim(101, list[0]);
             claims << cr->claim(102, list[1]);
-            begins << cr->beginWrite(102, 0x20000001, QStringLiteral("HITAG S"));
+            begins << cr->beginWrite(102, 0x20000001, QStringLiteral("HITAG S"), false);
             results << cr->finish(102, CardRecorder::Outcome::Done,
                                   {0x20000001, QStringLiteral("HITAG S"), false});
             cr->endPass();

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QProcessEnvironment>
 #include <QThread>
 
@@ -24,16 +25,22 @@ const QChar separator(0x1f);
 
 QString encode(const DeskProcess::Setup &s)
 {
-    return QStringList{s.journal, QString::number(s.batch),   s.desk,
-                       s.port,    QString::number(s.leaseMs), QString::number(s.timeoutMs)}
+    return QStringList{s.journal,
+                       QString::number(s.batch),
+                       s.desk,
+                       s.port,
+                       QString::number(s.leaseMs),
+                       QString::number(s.timeoutMs),
+                       QString::number(int(s.check))}
         .join(separator);
 }
 
 bool decode(const QString &text, DeskProcess::Setup *s)
 {
     const QStringList parts = text.split(separator);
-    if (parts.size() != 6)
+    if (parts.size() != 7)
         return false;
+    s->check = parts[6] == QLatin1String("1");
     s->journal = parts[0];
     s->batch = parts[1].toLongLong();
     s->desk = parts[2];
@@ -116,7 +123,9 @@ int runDesk(const DeskProcess::Setup &s)
         QHash<quint64, qint64> items;
         bool claimable = false;
         for (const JournalBatches::Item &item : batch.items) {
-            if (item.state == ItemState::Done)
+            // An unsure number waits for its card to be checked: by a desk told to check cards (the card
+            // lies on its reader), by none other.
+            if (item.state == ItemState::Done || (item.state == ItemState::Unsure && !s.check))
                 continue;
             todo.append({quint64(item.id), item.number});
             items.insert(quint64(item.id), item.id);
@@ -133,6 +142,8 @@ int runDesk(const DeskProcess::Setup &s)
             continue;
         }
         recorder->setItems(items);
+        if (s.check)
+            recorder->setCheck(QSet<quint64>(items.keyBegin(), items.keyEnd()));
         ++passes;
         inPass = true;
         thr.beginWriting(todo, false);

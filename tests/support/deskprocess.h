@@ -4,8 +4,9 @@
 // can be killed for real: a worker with a JournalRecorder writes the batch's items onto the cards of
 // the simulator it is given, pass after pass, until every item of the batch is done by one desk or
 // another. Items another desk holds are tried again after a pause: a claim whose desk died is taken
-// over once its lease has run out. A pass that the journal stopped (the server went away) is followed
-// by another once the journal answers again.
+// over once its lease has run out, unless that desk had begun a card: the number is unsure then, and
+// left to a desk told to check cards (Setup::check). A pass that the journal stopped (the server went
+// away) is followed by another once the journal answers again.
 //
 //   Parent:                                        The program's main():
 //     DeskProcess a;                                 const int rc = DeskProcess::runChildIfAsked();
@@ -33,6 +34,9 @@ public:
         QString port;           // the simulator's terminal
         qint64 leaseMs = 0;     // 0: the journal's default
         int timeoutMs = 300000; // the child gives up (exit 1) when the batch is not done by then
+        // Unsure numbers: have their cards checked (the card lies on this desk's reader), rather than
+        // leave them; a desk that leaves them is through once every other item is done.
+        bool check = false;
     };
 
     struct Report

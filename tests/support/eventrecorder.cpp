@@ -59,9 +59,25 @@ QString EventRecorder::describe(const QEvent *e)
                 .arg(j->item)
                 .arg(j->unsure ? QStringLiteral(" unsure") : QString(), j->text);
         case JournalEvent::Taken:
-            return QStringLiteral("Journal taken #%1 %2").arg(j->item).arg(j->desk);
+            return QStringLiteral("Journal taken #%1 %2").arg(j->item).arg(j->desk)
+                   + (j->unsure ? QString::asprintf(" unsure %08X", j->serial) : QString());
         case JournalEvent::DoneElsewhere:
-            return QStringLiteral("Journal done #%1 %2").arg(j->item).arg(j->desk);
+            return QStringLiteral("Journal done #%1 %2").arg(j->item).arg(j->desk)
+                   + (j->batch ? QStringLiteral(" in batch %1").arg(j->batch) : QString());
+        case JournalEvent::Unsure:
+            return QStringLiteral("Journal unsure #%1 %2").arg(j->item).arg(QString::asprintf("%08X", j->serial));
+        case JournalEvent::Check:
+            return QStringLiteral("Journal check #%1 %2").arg(j->item).arg(QString::asprintf("%08X", j->serial));
+        case JournalEvent::Checked: {
+            static const char *const verdicts[] = {"held", "free", "not at hand"};
+            return QStringLiteral("Journal checked #%1 %2 %3")
+                .arg(j->item)
+                .arg(QString::asprintf("%08X", j->serial), QLatin1String(verdicts[j->verdict]));
+        }
+        case JournalEvent::HoldsDone:
+            return QStringLiteral("Journal holds #%1 %2 %3")
+                .arg(j->item)
+                .arg(QString::asprintf("%08X", j->serial), j->number);
         case JournalEvent::Overwrote:
             return QStringLiteral("Journal overwrote #%1 %2 %3 #%4")
                 .arg(j->item)

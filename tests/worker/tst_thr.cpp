@@ -216,8 +216,12 @@ Pauses times(unsigned ms, int n)
 
 // A production record that notes each call together with the command the reader got last before it
 // ("claim #11 12345 after LED 3C4S"), and answers as told by the call's text: "fail TEXT" (the record
-// failed with that error), "lost DESK", "taken DESK", "done DESK", "held NUMBER HANDLE" (the card held
-// that number, for that list item); anything else is yes.
+// failed with that error), "lost DESK", "taken DESK", "done DESK", "unsure SERIAL" (the number may be
+// on that card), "check SERIAL" (claimed, that card to be checked first), "held NUMBER HANDLE" (the
+// card held that number, for that list item), "kept NUMBER" (the card holds that done number of the
+// batch: refused); anything else is yes. The claim is confirmed silently, unless the answers name the
+// confirmation with the command before it ("confirm #11 after CSELECT 1A2B3C4D"): then it is noted and
+// answered like the others.
 class FakeRecorder : public CardRecorder
 {
 public:
@@ -242,9 +246,34 @@ public:
             return {Claim::TakenBy, a.mid(6), QString()};
         if (a.startsWith(QLatin1String("done ")))
             return {Claim::DoneBy, a.mid(5), QString()};
+        if (a.startsWith(QLatin1String("unsure ")))
+            return {Claim::Unsure, QStringLiteral("desk-x"), QString(), a.mid(7).toUInt(nullptr, 16)};
+        if (a.startsWith(QLatin1String("check ")))
+            return {Claim::Claimed, QString(), QString(), a.mid(6).toUInt(nullptr, 16)};
         return {Claim::Claimed, QString(), QString()};
     }
-    Begin beginWrite(quint64 handle, quint32 serial, const QString &kind) override
+    Result confirm(quint64 handle) override
+    {
+        const QList<QByteArray> writes = port.writes();
+        const QString call = QStringLiteral("confirm #%1 after %2")
+                                 .arg(handle)
+                                 .arg(writes.isEmpty() ? QString() : QString::fromLatin1(writes.last().trimmed()));
+        if (!answers.contains(call))
+            return {};
+        QMutexLocker lock(&mutex);
+        log.append(call);
+        return result(answers.value(call));
+    }
+    Result settle(quint64 handle, Verdict verdict, const Card &card) override
+    {
+        static const char *const names[] = {"Held", "Free", "NotAtHand"};
+        return result(note(QStringLiteral("settle #%1 %2 %3 %4%5")
+                               .arg(handle)
+                               .arg(QLatin1String(names[int(verdict)]), hex(card.serial),
+                                    card.kind.isEmpty() ? QStringLiteral("-") : card.kind,
+                                    card.locked ? QStringLiteral(" locked") : QString())));
+    }
+    Begin beginWrite(quint64 handle, quint32 serial, const QString &kind, bool) override
     {
         const QString a = note(QStringLiteral("begin #%1 %2 %3").arg(handle).arg(hex(serial), kind));
         Begin b;
@@ -255,11 +284,12 @@ public:
             b.previous.number = parts.value(1);
             b.previous.handle = parts.value(2).toULongLong();
         }
+        if (a.startsWith(QLatin1String("kept "))) {
+            b.refused = true;
+            b.previous.held = true;
+            b.previous.number = a.mid(5);
+        }
         return b;
-    }
-    Result renewClaim(quint64 handle) override
-    {
-        return result(note(QStringLiteral("renew #%1").arg(handle)));
     }
     Result finish(quint64 handle, Outcome outcome, const Card &card) override
     {

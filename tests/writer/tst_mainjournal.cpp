@@ -363,7 +363,7 @@ private slots:
         QString error;
         // desk-b's writer of item 3 stopped long ago.
         QVERIFY2(
-            tj->exec({QStringLiteral("UPDATE items SET lease_until = 0 WHERE id = %1").arg(ids[2])}, &error),
+            tj->exec({QStringLiteral("UPDATE claims SET lease_until = 0 WHERE item_id = %1").arg(ids[2])}, &error),
             qPrintable(error));
         QCOMPARE(statuses(w), QStringList(5, QString()));
 
@@ -375,7 +375,7 @@ private slots:
 
         // desk-b's claim on item 4 runs out; it finishes item 2.
         QVERIFY2(
-            tj->exec({QStringLiteral("UPDATE items SET lease_until = 0 WHERE id = %1").arg(ids[3])}, &error),
+            tj->exec({QStringLiteral("UPDATE claims SET lease_until = 0 WHERE item_id = %1").arg(ids[3])}, &error),
             qPrintable(error));
         QVERIFY(other.beginWrite(ids[1], 0x30000002, QStringLiteral("HITAG S")).status.ok());
         QVERIFY(
