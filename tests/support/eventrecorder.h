@@ -2,8 +2,10 @@
 // A receiver for the worker's events: keeps each one as a short line, in the order delivered, e.g.
 // "DevWait", "Msg 0 TIMEOUT", "Read A1B2C3", "DevOnline 2.1", "Card 5 #7", "Card 8 #7 p4", "Skip #7",
 // "ListDone", "Reason no reader answers on ttyS9", "End" (#n: the item's handle; numbers in hex for
-// Read); the production record's news as "Journal stopped #7 unsure: TEXT", "Journal taken #7 DESK",
-// "Journal done #7 DESK", "Journal overwrote #7 SERIAL NUMBER #PREVIOUS".
+// Read); the production record's news as "Journal stopped #7 unsure: TEXT", "Journal taken #7 DESK"
+// (" unsure SERIAL" when the card was written all the same), "Journal done #7 DESK" (" in batch N"),
+// "Journal overwrote #7 SERIAL NUMBER #PREVIOUS", "Journal unsure #7 SERIAL", "Journal check #7 SERIAL",
+// "Journal checked #7 SERIAL held|free|not at hand", "Journal holds #7 SERIAL NUMBER".
 
 #include <QObject>
 #include <QStringList>

@@ -9,7 +9,7 @@
 #include "tests/support/simprocess.h"
 
 SimPassResult runSimPass(Thr &thr, EventRecorder &events, SimProcess &sim, const QList<Thr::Card> &cards,
-                         int timeoutMs)
+                         int timeoutMs, const std::function<void(const QString &)> &onLine)
 {
     SimPassResult result;
     thr.setPortName(sim.path());
@@ -25,6 +25,8 @@ SimPassResult runSimPass(Thr &thr, EventRecorder &events, SimProcess &sim, const
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         for (; seen < events.lines.size(); ++seen) {
             const QString &line = events.lines.at(seen);
+            if (onLine)
+                onLine(line);
             if (begin < 0 && line.startsWith(QLatin1String("Msg 0 ")) && line.endsWith(QLatin1String("...")))
                 begin = clock.nsecsElapsed();
             if (line.startsWith(QLatin1String("Card 6 "))) {

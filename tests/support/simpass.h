@@ -7,6 +7,7 @@
 // Returns when the worker reports the end of the pass (evtListDone), or on a failure.
 
 #include <QList>
+#include <functional>
 #include <QString>
 
 #include "worker/thr.h"
@@ -23,5 +24,6 @@ struct SimPassResult
     int removals = 0;  // cards taken away by hand
 };
 
+// onLine, when given, sees every event line as it comes (to answer the worker as an operator would).
 SimPassResult runSimPass(Thr &thr, EventRecorder &events, SimProcess &sim, const QList<Thr::Card> &cards,
-                         int timeoutMs);
+                         int timeoutMs, const std::function<void(const QString &)> &onLine = {});
