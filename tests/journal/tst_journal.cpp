@@ -807,6 +807,132 @@ private slots:
         QVERIFY(b.unsure().isEmpty());
     }
 
+    // A claim is the number's, across every batch: a number being written in one batch is taken in
+    // another, one done in one batch is done in the other (saying where), an unsure one is unsure in
+    // both; Generate's question counts all three.
+    void numberAcrossBatches()
+    {
+        NEW_JOURNAL(tj);
+        Journal a, b;
+        OPEN(a, tj, QStringLiteral("desk-a"));
+        OPEN(b, tj, QStringLiteral("desk-b"));
+        const QStringList list = numbers(1, 3);
+        qint64 batchA = 0, batchB = 0;
+        const QList<qint64> first = addBatch(a, list, &batchA);
+        const QList<qint64> second = addBatch(b, list, &batchB);
+
+        QVERIFY(writeDone(a, first[0], list[0], 0x20000001));
+        QCOMPARE(a.claim(first[1], list[1]).result, Journal::ClaimResult::Claimed);
+        QCOMPARE(a.claim(first[2], list[2]).result, Journal::ClaimResult::Claimed);
+        CHECK(a.beginWrite(first[2], 0x20000003, QStringLiteral("HITAG S")).status);
+
+        Journal::ClaimResult r = b.claim(second[0], list[0]);
+        QCOMPARE(r.result, Journal::ClaimResult::DoneBy);
+        QCOMPARE(r.desk, QStringLiteral("desk-a"));
+        QCOMPARE(r.batchId, batchA);
+        r = b.claim(second[1], list[1]);
+        QCOMPARE(r.result, Journal::ClaimResult::TakenBy);
+        QCOMPARE(r.desk, QStringLiteral("desk-a"));
+        const JournalBatches::Batch shown = JournalBatches(b).load(batchB);
+        QCOMPARE(states(b, batchB), (QList<ItemState>{ItemState::Done, ItemState::Taken, ItemState::Taken}));
+        QCOMPARE(shown.items[0].rowBatch, batchA);
+
+        const JournalBatches::Duplicates dup = JournalBatches(b).written(list);
+        QCOMPARE(dup.found.size(), 3);
+        QCOMPARE(dup.found[0].kind, JournalBatches::Duplicate::Done);
+        QCOMPARE(dup.found[1].kind, JournalBatches::Duplicate::Claimed);
+        QCOMPARE(dup.found[2].kind, JournalBatches::Duplicate::Claimed);
+
+        // desk-a dies in the middle of the third card: unsure in both batches.
+        a.close();
+        now += Journal::defaultLease + 1;
+        r = b.claim(second[2], list[2]);
+        QCOMPARE(r.result, Journal::ClaimResult::Unsure);
+        QCOMPARE(r.serial, 0x20000003u);
+        QCOMPARE(states(b, batchA)[2], ItemState::Unsure);
+        QCOMPARE(states(b, batchB)[2], ItemState::Unsure);
+        QCOMPARE(JournalBatches(b).written({list[2]}).found.value(0).kind, JournalBatches::Duplicate::Unsure);
+        // The second number's claim ran out before its card: free in either batch.
+        QCOMPARE(b.claim(second[1], list[1]).result, Journal::ClaimResult::Claimed);
+    }
+
+    // Anti-Repeat through the record: a card that holds a done number of the item's batch is refused
+    // (nothing recorded); a card of another batch, or holding this very number, is written over.
+    void keepBatchCards()
+    {
+        NEW_JOURNAL(tj);
+        Journal j;
+        OPEN(j, tj, QStringLiteral("desk-a"));
+        const QStringList list = numbers(1, 3);
+        const QList<qint64> ids = addBatch(j, list);
+        const QList<qint64> other = addBatch(j, numbers(7, 1));
+        QVERIFY(writeDone(j, ids[0], list[0], 0x20000001));
+        QVERIFY(writeDone(j, other[0], numberOf(7), 0x20000007));
+
+        QCOMPARE(j.claim(ids[1], list[1]).result, Journal::ClaimResult::Claimed);
+        const Journal::BeginResult kept = j.beginWrite(ids[1], 0x20000001, QStringLiteral("HITAG S"), true);
+        CHECK(kept.status);
+        QVERIFY(kept.refused);
+        QCOMPARE(kept.entryId, 0);
+        QCOMPARE(kept.previous.number, list[0]);
+        QCOMPARE(j.cardHistory(0x20000001).size(), 1);
+        QCOMPARE(j.cardHistory(0x20000001)[0].outcome, JournalOutcome::Done);
+        // Without Anti-Repeat the same card is written over, as recorded.
+        const Journal::BeginResult over = j.beginWrite(ids[1], 0x20000001, QStringLiteral("HITAG S"), false);
+        CHECK(over.status);
+        QVERIFY(!over.refused);
+        QCOMPARE(over.previous.number, list[0]);
+        CHECK(j.finish(ids[1], JournalOutcome::Skipped));
+        // A card of another batch is no card of this order.
+        QCOMPARE(j.claim(ids[2], list[2]).result, Journal::ClaimResult::Claimed);
+        const Journal::BeginResult foreign = j.beginWrite(ids[2], 0x20000007, QStringLiteral("HITAG S"), true);
+        CHECK(foreign.status);
+        QVERIFY(!foreign.refused);
+        QCOMPARE(foreign.previous.number, numberOf(7));
+    }
+
+    // The worker's claim is confirmed against a steady clock, not the wall clock: the journal is asked
+    // only once a third of the lease has passed since the last confirmation, and then finds a claim that
+    // another desk holds now.
+    void leaseConfirmation()
+    {
+        NEW_JOURNAL(tj);
+        Journal j;
+        OPEN(j, tj, QStringLiteral("desk-r"));
+        const QStringList list = numbers(1, 1);
+        const QList<qint64> ids = addBatch(j, list);
+        qint64 steady = 5000;
+        JournalRecorder rec(tj.location(), {QStringLiteral("desk-r"), QStringLiteral("1.0-test")});
+        rec.setClock([this] { return now; });
+        rec.setSteadyClock([&steady] { return steady; });
+        rec.setLease(3000);
+        rec.setItems({{101, ids[0]}});
+        CardRecorder *cr = &rec;
+        QCOMPARE(cr->claim(101, list[0]).status, CardRecorder::Claim::Claimed);
+        // Behind the recorder's back, another desk holds the number now (the wall clock stands still).
+        QString error;
+        QVERIFY2(tj.exec({QStringLiteral("UPDATE claims SET holder = 'other', holder_desk = 'desk-x'")}, &error),
+                 qPrintable(error));
+        steady += 999;
+        QVERIFY(cr->confirm(101).ok); // within a third of the lease: not asked
+        steady += 1;
+        const CardRecorder::Result lost = cr->confirm(101);
+        QVERIFY(!lost.ok);
+        QVERIFY(lost.lost);
+        QCOMPARE(lost.desk, QStringLiteral("desk-x"));
+        // Held again: a confirmation holds for a third of the lease from before the call that made it.
+        QVERIFY2(tj.exec({QStringLiteral("UPDATE claims SET holder = '%1', holder_desk = 'desk-r'").arg(j.session())},
+                         &error),
+                 qPrintable(error));
+        rec.setSession(j.session());
+        rec.endPass();
+        QCOMPARE(cr->claim(101, list[0]).status, CardRecorder::Claim::Claimed);
+        steady += 1001;
+        const CardRecorder::Result renewed = cr->confirm(101);
+        QVERIFY2(renewed.ok, qPrintable(renewed.error));
+        cr->endPass();
+    }
+
     // Which numbers of a list were written (done) before, in list order, each with its first date.
     void duplicates()
     {

@@ -1425,6 +1425,76 @@ void TstThr::journal_data()
          .journal = {reader, "claim #11 12345 after LED 3C4S",
                      "begin #11 1A2B3C4D HITAG S after CSELECT 1A2B3C4D", "endPass after CSELECT 1A2B3C4D"},
          .answers = {{"begin #11 1A2B3C4D HITAG S", "lost desk-b"}}});
+    addRun(
+        {.name = "a claim that cannot be confirmed right before a page write leaves the card unwritten",
+         .script =
+             [](SP &p) {
+                 passStart(p);
+                 hitagS(p, "1A2B3C4D");
+                 passEnd(p);
+             },
+         .events = evStart + s1 + QStringList{"Journal taken #11 desk-b", "Skip #11"} + evEnd,
+         .debug = dbgStart
+                  + QStringList{"writeCard() HITAG S card: 1A2B3C4D", "Thr::writeCard() claim lost to desk-b"}
+                  + dbgEnd,
+         .cards = one(),
+         .writing = true,
+         .journal = {reader, "claim #11 12345 after LED 3C4S",
+                     "begin #11 1A2B3C4D HITAG S after CSELECT 1A2B3C4D",
+                     "confirm #11 after CSELECT 1A2B3C4D", "endPass after CSELECT 1A2B3C4D"},
+         .answers = {{"confirm #11 after CSELECT 1A2B3C4D", "lost desk-b"}}});
+    addRun(
+        {.name = "a record that fails before the configuration page stops the pass, the card unsure",
+         .script =
+             [](SP &p) {
+                 passStart(p);
+                 hitagS(p, "1A2B3C4D");
+                 page(p, 4, P4);
+                 page(p, 5, P5);
+                 readOne(p, "12345678");
+                 passEnd(p);
+             },
+         .events = evStart + s1 + QStringList{"Journal stopped #11 unsure: journal unreachable: gone", "Skip #11"}
+                   + evEnd,
+         .debug = dbgStart
+                  + QStringList{"writeCard() HITAG S card: 1A2B3C4D",
+                                "Thr::writeCard() ERR journal: journal unreachable: gone"}
+                  + dbgEnd,
+         .cards = one(),
+         .writing = true,
+         .journal = {reader, "claim #11 12345 after LED 3C4S",
+                     "begin #11 1A2B3C4D HITAG S after CSELECT 1A2B3C4D",
+                     "confirm #11 after CREAD 1", "endPass after CREAD 1"},
+         .answers = {{"confirm #11 after CREAD 1", "fail journal unreachable: gone"}}});
+    addRun({.name = "a card that holds a done number of the batch is refused while Anti-Repeat is on",
+            .script =
+                [](SP &p) {
+                    passStart(p);
+                    hitagS(p, "1A2B3C4D");
+                    hitagS(p, "1A2B3C4D");
+                    passEnd(p);
+                },
+            .events = evStart + s1
+                      + QStringList{"Journal holds #11 1A2B3C4D 000000000012", "Card 6 #11", "Skip #11"} + evEnd,
+            .debug = dbgStart
+                     + QStringList{"writeCard() HITAG S card: 1A2B3C4D",
+                                   "Thr::writeCard() card holds 000000000012 of the batch"}
+                     + dbgEnd,
+            .pauses = {300, 300},
+            .cards = one(),
+            .writing = true,
+            .antiRepeat = true,
+            .hook =
+                [](Thr &t, unsigned, int i) {
+                    if (i == 1)
+                        t.skip = true;
+                },
+            .journal = {reader, "claim #11 12345 after LED 3C4S",
+                        "begin #11 1A2B3C4D HITAG S after CSELECT 1A2B3C4D",
+                        "finish #11 Refused 1A2B3C4D HITAG S after CSELECT 1A2B3C4D",
+                        "finish #11 Skipped 1A2B3C4D HITAG S after CSELECT 1A2B3C4D",
+                        "endPass after CSELECT 1A2B3C4D"},
+            .answers = {{"begin #11 1A2B3C4D HITAG S", "kept 000000000012"}}});
     addRun({.name = "the number a card held is reported before the card is done",
             .script =
                 [](SP &p) {
