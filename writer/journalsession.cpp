@@ -495,13 +495,12 @@ bool JournalSession::askAboutUnsure(QList<Thr::Card> &cards, QSet<quint64> *chec
     if (check->isEmpty())
         return true;
     if (check->size() > named.size())
-        named << tr("%n more", nullptr, int(check->size() - named.size()));
+        named << tr("%1 more").arg(check->size() - named.size());
     const int answer = askChoice(
         &w, QMessageBox::Question, QStringLiteral("msgUnsure"), mainText("Start"),
-        tr("%n number(s) may already be on a card: an attempt to write them ended without an outcome (%1). "
-           "The pass asks for each of those cards to check it; a number goes onto another card only "
-           "when its card does not hold it, or on your answer.",
-           nullptr, int(check->size()))
+        tr("These numbers may already be on a card, as an attempt to write them ended without an outcome: "
+           "%1. The pass asks for each of those cards to check it; a number goes onto another card only "
+           "when its card does not hold it, or on your answer.")
             .arg(named.join(QStringLiteral(", "))),
         {{tr("Check cards"), QMessageBox::AcceptRole},
          {tr("Leave out"), QMessageBox::AcceptRole},

@@ -155,7 +155,7 @@ void PassBoard::workerEvent(const QEvent *e)
         const auto *j = static_cast<const JournalEvent *>(e);
         const CardItem *item = list.card(j->item);
         if (j->kind == JournalEvent::Check)
-            prompt.checking(CardItem::serialText(j->serial),
+            prompt.checking(QString::asprintf("%08X", j->serial),
                             item ? item->pieces().render(CardPieces::Rendering::Cell) : QString());
         else if (j->kind == JournalEvent::Checked)
             prompt.checked();

@@ -454,6 +454,153 @@ private slots:
         QCOMPARE(row(w, 1)->text(1), QStringLiteral("unsure — check this card"));
     }
 
+    // The journal's news about unsure numbers and checks: a number left unsure says so with its card;
+    // the worker asking for the card of an unsure attempt shows the prompt and a question whose answer
+    // reaches the worker, closed when the check is over; a card that held the number is done; a number
+    // done in another batch says which; a good card of the batch refused says what it holds.
+    void unsureNews()
+    {
+        {
+            Journal j;
+            QVERIFY(open(j));
+            addBatch(j, 1, 4);
+        }
+        Main w(setup());
+        const quint64 first = row(w, 0)->handle();
+        const quint64 second = row(w, 1)->handle();
+        const quint64 third = row(w, 2)->handle();
+        deliver(w, new CardEvent(cardStarted, first));
+        auto *unsure = new JournalEvent(JournalEvent::Unsure, first);
+        unsure->serial = 0x20000001;
+        deliver(w, unsure);
+        deliver(w, new ValEvent(evtSkip, first));
+        QCOMPARE(row(w, 0)->text(1), QStringLiteral("unsure — check this card"));
+        QCOMPARE(row(w, 0)->toolTip(1), QStringLiteral("card 20000001"));
+
+        // The prompt as in a pass.
+        w.board.connecting(QStringLiteral("ttyS9"));
+        deliver(w, new ValEvent(evtDevOnline, QStringLiteral("readersim 1.0")));
+        w.board.writing(true);
+        deliver(w, new CardEvent(cardStarted, second));
+        auto *check = new JournalEvent(JournalEvent::Check, second);
+        check->serial = 0x20000002;
+        deliver(w, check);
+        QCOMPARE(w.board.lblPrompt.text(), QStringLiteral("Lay card 20000002 to check 0000000 0002 2"));
+        auto *box = w.findChild<QMessageBox *>(QStringLiteral("msgCheck"));
+        QVERIFY(box && box->isVisible());
+        QVERIFY(!box->isModal());
+        for (QAbstractButton *b : box->buttons())
+            if (b->text() == QLatin1String("Card not at hand: write again"))
+                QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(w.thr.checkAnswer.load(), int(Thr::checkWriteAgain));
+        w.thr.checkAnswer = Thr::checkNone;
+        QTRY_VERIFY(!w.findChild<QMessageBox *>(QStringLiteral("msgCheck")));
+
+        deliver(w, new CardEvent(cardStarted, third));
+        check = new JournalEvent(JournalEvent::Check, third);
+        check->serial = 0x20000003;
+        deliver(w, check);
+        QVERIFY(w.findChild<QMessageBox *>(QStringLiteral("msgCheck")));
+        auto *checked = new JournalEvent(JournalEvent::Checked, third);
+        checked->serial = 0x20000003;
+        checked->verdict = int(CardRecorder::Verdict::Held);
+        deliver(w, checked);
+        auto *done = new CardEvent(cardDone, third);
+        done->serial = 0x20000003;
+        done->kind = CardKind::HitagS;
+        deliver(w, done);
+        QTRY_VERIFY(!w.findChild<QMessageBox *>(QStringLiteral("msgCheck")));
+        QStringList log = logLines(w.logBox());
+        QVERIFY2(log.contains(QStringLiteral("lay card 20000003 to check 0000000 0003 2")), qPrintable(log.join(u'\n')));
+        QVERIFY2(log.contains(QStringLiteral("card 20000003 holds 0000000 0003 2: done")), qPrintable(log.join(u'\n')));
+        QCOMPARE(row(w, 2)->text(1), QStringLiteral("done"));
+        QCOMPARE(w.thr.checkAnswer.load(), int(Thr::checkNone));
+
+        const quint64 fourth = row(w, 3)->handle();
+        deliver(w, new CardEvent(cardStarted, fourth));
+        auto *elsewhere = new JournalEvent(JournalEvent::DoneElsewhere, fourth);
+        elsewhere->desk = QStringLiteral("desk-b");
+        elsewhere->batch = 77;
+        deliver(w, elsewhere);
+        deliver(w, new ValEvent(evtSkip, fourth));
+        QCOMPARE(row(w, 3)->text(1), QStringLiteral("done in batch 77"));
+        auto *holds = new JournalEvent(JournalEvent::HoldsDone, fourth);
+        holds->serial = 0x20000009;
+        holds->number = numberOf(1);
+        holds->format = fmt;
+        deliver(w, holds);
+        log = logLines(w.logBox());
+        QVERIFY2(log.contains(QStringLiteral("card holds 0000000 0001 2 of this batch")), qPrintable(log.join(u'\n')));
+    }
+
+    // A card done stays done when Stop or Skip comes at its very end (the worker then follows its done
+    // with a skip): the card holds the number and the record says so.
+    void doneStaysDone()
+    {
+        Main w(setup());
+        generate(w, 1, 2);
+        const quint64 first = row(w, 0)->handle();
+        deliver(w, new CardEvent(cardStarted, first));
+        auto *done = new CardEvent(cardDone, first);
+        done->serial = 0x20000001;
+        done->kind = CardKind::Hitag2;
+        deliver(w, done);
+        deliver(w, new ValEvent(evtSkip, first));
+        QCOMPARE(row(w, 0)->text(1), QStringLiteral("done"));
+        QVERIFY(row(w, 0)->isWritten());
+        QCOMPARE(logLines(w.logBox()).constLast(), QStringLiteral("skipped"));
+        // A card never done still reads skipped.
+        deliver(w, new CardEvent(cardStarted, row(w, 1)->handle()));
+        deliver(w, new ValEvent(evtSkip, row(w, 1)->handle()));
+        QCOMPARE(row(w, 1)->text(1), QStringLiteral("skipped"));
+    }
+
+    // Start names the numbers whose earlier attempt may be on a card, once: leave them out, or have
+    // their cards checked during the pass. A number done in another batch reads "done in batch N".
+    void startAsksAboutUnsure()
+    {
+        qint64 otherBatch = 0;
+        {
+            Journal j;
+            QVERIFY(open(j));
+            const QList<qint64> old = addBatch(j, 3, 3, &otherBatch);
+            QVERIFY(writeDone(j, old[0], numberOf(3), 0x20000003));
+            const QList<qint64> ids = addBatch(j, 1, 4);
+            Journal crashed;
+            QVERIFY(open(crashed));
+            crashed.setSession(endedSession());
+            QCOMPARE(crashed.claim(ids[1], numberOf(2)).result, Journal::ClaimResult::Claimed);
+            QVERIFY(crashed.beginWrite(ids[1], 0x20000002, QStringLiteral("HITAG S")).status.ok());
+        }
+        Main w(setup());
+        QCOMPARE(statuses(w), (QStringList{"", "unsure — check this card",
+                                           QStringLiteral("done in batch %1").arg(otherBatch), ""}));
+        cfg.set("port", noSuchPort);
+        Asked done, asked;
+        answerNextBox(&done, QStringLiteral("Leave out"),
+                      [&] { QTimer::singleShot(50, [&] { answerNextBox(&asked, QStringLiteral("Leave out")); }); });
+        w.btnRun.click();
+        QTRY_VERIFY(asked.seen);
+        QCOMPARE(asked.name, QStringLiteral("msgUnsure"));
+        QVERIFY2(asked.text.startsWith(QStringLiteral(
+                     "These numbers may already be on a card, as an attempt to write them ended without an "
+                     "outcome: 0000000 0002 2 on card 20000002.")),
+                 qPrintable(asked.text));
+        QStringList handed;
+        for (const Thr::Card &c : w.pass.cards())
+            handed << c.number;
+        QCOMPARE(handed, (QStringList{numberOf(1), numberOf(4)}));
+        w.btnRun.setChecked(false);
+
+        // Cancel starts nothing.
+        answerNextBox(&done, QStringLiteral("Leave out"),
+                      [&] { QTimer::singleShot(50, [&] { answerNextBox(&asked, QStringLiteral("Cancel")); }); });
+        asked = Asked();
+        w.btnRun.click();
+        QTRY_VERIFY(asked.seen);
+        QVERIFY(!w.btnRun.isChecked());
+    }
+
     // Deleted items leave the batch; New batch asks while the batch is unfinished; Open batch... brings
     // an earlier one back; Export journal... writes the record.
     void batchMenu()
