@@ -274,6 +274,89 @@ private slots:
         QCOMPARE(checkCards(tj, {{deskA, &simA}, {deskB, &simB}}), QString());
     }
 
+    // Two batches of the same numbers, each desk writing its own at the same time: the claims belong to
+    // the numbers, so every number goes onto one card of one desk, and both batches end done, the
+    // numbers of the other desk "done in batch N".
+    void sameNumbersInTwoBatches()
+    {
+        TestJournal tj(TestJournal::Postgres, &pg);
+        QString error;
+        QVERIFY2(tj.create(&error), qPrintable(error));
+        const qint64 batchA = makeBatch(tj), batchB = makeBatch(tj);
+        QVERIFY(batchA && batchB && batchA != batchB);
+        SimProcess simA, simB;
+        QVERIFY(startSim(simA, QStringLiteral("0")));
+        QVERIFY(startSim(simB, QStringLiteral("100000")));
+
+        DeskProcess a, b;
+        QVERIFY(a.start({tj.text(), batchA, deskA, simA.path(), leaseMs, deskTimeoutMs}));
+        QVERIFY(b.start({tj.text(), batchB, deskB, simB.path(), leaseMs, deskTimeoutMs}));
+        QVERIFY2(a.waitForEnd(deskTimeoutMs + 30000), qPrintable(a.output()));
+        QVERIFY2(b.waitForEnd(deskTimeoutMs + 30000), qPrintable(b.output()));
+        const DeskProcess::Report ra = a.report(), rb = b.report();
+        qInfo("desk-a wrote %d cards of batch %lld, desk-b %d of batch %lld", ra.cards, batchA, rb.cards, batchB);
+        QCOMPARE(ra.cards + rb.cards, batchSize);
+        {
+            Journal j;
+            QVERIFY(j.open(tj.location(), {deskA, QStringLiteral("1.0-test")}).ok());
+            for (const qint64 batch : {batchA, batchB})
+                QCOMPARE(JournalBatches(j).load(batch).counts.done, batchSize);
+        }
+        QCOMPARE(checkCards(tj, {{deskA, &simA}, {deskB, &simB}}), QString());
+    }
+
+    // A desk stopped (SIGSTOP) in the middle of a card for longer than its lease: the other desk does
+    // not take the number over (the card may hold it) and writes the rest; the stopped desk, going on,
+    // finds its claim still its own and finishes the card. Every number on one card.
+    void deskStalledPastLease()
+    {
+        TestJournal tj(TestJournal::Postgres, &pg);
+        QString error;
+        QVERIFY2(tj.create(&error), qPrintable(error));
+        const qint64 batch = makeBatch(tj);
+        QVERIFY(batch);
+        SimProcess simA, simB;
+        QVERIFY(startSim(simA, QStringLiteral("0"), {"--pause", "0", "--baud", "19200", "--rf-ms", "5"}));
+        QVERIFY(startSim(simB, QStringLiteral("100000")));
+        DeskProcess a, b;
+        QVERIFY(a.start({tj.text(), batch, deskA, simA.path(), leaseMs, deskTimeoutMs}));
+
+        qint64 entry = 0, item = 0;
+        QDeadlineTimer deadline(120000);
+        while (!entry && !deadline.hasExpired()) {
+            QVERIFY2(a.running(), qPrintable(a.output()));
+            QSqlQuery q(tj.raw());
+            if (tj.value(QStringLiteral("SELECT COUNT(*) FROM entries WHERE outcome = 'done'")).toInt() >= 3
+                && q.exec(QStringLiteral("SELECT id, item_id FROM entries WHERE outcome = 'writing'")) && q.next()) {
+                const qint64 id = q.value(0).toLongLong();
+                QVERIFY(a.freeze());
+                QTest::qWait(200);
+                if (tj.value(QStringLiteral("SELECT outcome FROM entries WHERE id = %1").arg(id)).toString()
+                    == QLatin1String("writing")) {
+                    entry = id;
+                    item = q.value(1).toLongLong();
+                } else {
+                    QVERIFY(a.thaw());
+                }
+            }
+            QTest::qWait(2);
+        }
+        QVERIFY2(entry, "desk-a was never caught in the middle of a card");
+        // desk-b writes everything else while desk-a stands still, its lease long run out.
+        QVERIFY(b.start({tj.text(), batch, deskB, simB.path(), leaseMs, deskTimeoutMs}));
+        QVERIFY2(b.waitForEnd(deskTimeoutMs + 30000), qPrintable(b.output()));
+        QCOMPARE(tj.value(QStringLiteral("SELECT COUNT(*) FROM entries WHERE item_id = %1 AND desk = '%2'")
+                              .arg(item)
+                              .arg(deskB))
+                     .toInt(),
+                 0);
+        QVERIFY(a.thaw());
+        QVERIFY2(a.waitForEnd(deskTimeoutMs + 30000), qPrintable(a.output()));
+        QCOMPARE(tj.value(QStringLiteral("SELECT outcome FROM entries WHERE id = %1").arg(entry)).toString(),
+                 QStringLiteral("done"));
+        QCOMPARE(checkCards(tj, {{deskA, &simA}, {deskB, &simB}}), QString());
+    }
+
     void oneDeskKilled()
     {
         TestJournal tj(TestJournal::Postgres, &pg);
