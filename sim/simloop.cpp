@@ -1,6 +1,7 @@
 #include "sim/simloop.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <chrono>
@@ -258,6 +259,10 @@ void SimLoop::readConsole(qint64 now)
     while ((end = consoleBuffer.indexOf('\n')) >= 0) {
         const QByteArray line = consoleBuffer.left(end);
         consoleBuffer.remove(0, end + 1);
+        if (line.simplified() == "dump") {
+            printOut(writeDump() ? QByteArray("dumped\n") : QByteArray("no dump file (--dump)\n"));
+            continue;
+        }
         printOut(reader.console(line, now / 1000));
         if (reader.quit)
             return;
@@ -266,15 +271,22 @@ void SimLoop::readConsole(qint64 now)
         consoleBuffer.clear();
 }
 
+bool SimLoop::writeDump()
+{
+    if (options.dump.isEmpty())
+        return false;
+    // Replaced whole, so that a reader of the file never sees half of it.
+    QSaveFile file(options.dump);
+    file.setDirectWriteFallback(true);
+    if (file.open(QIODevice::WriteOnly) && file.write(reader.dump()) >= 0 && file.commit())
+        return true;
+    fprintf(stderr, "readersim: cannot write %s\n", qPrintable(options.dump));
+    return false;
+}
+
 void SimLoop::finish()
 {
-    if (!options.dump.isEmpty()) {
-        QFile file(options.dump);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            file.write(reader.dump());
-        else
-            fprintf(stderr, "readersim: cannot write %s\n", qPrintable(options.dump));
-    }
+    writeDump();
     if (!options.link.isEmpty()) {
         const QByteArray link = QFile::encodeName(options.link);
         char target[4096];

@@ -47,6 +47,8 @@ private:
     void readLine(qint64 nowUs);
     void readConsole(qint64 nowUs);
     void finish();
+    // Writes every card's pages to the --dump file now (console "dump", and at the end); false without one.
+    bool writeDump();
     qint64 byteUs() const;
 
     SimOptions options;

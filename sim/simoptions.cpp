@@ -62,7 +62,7 @@ void describe(QCommandLineParser *parser)
 {
     parser->setApplicationDescription(QStringLiteral(
         "Plays the desk reader on a pseudo-terminal; prints the terminal's path on the first line.\n"
-        "Console (standard input): place [TYPE [SERIAL]], remove, list, show, help, quit."));
+        "Console (standard input): place [TYPE [SERIAL]], remove, list, show, dump, help, quit."));
     const QString types = QString::fromLatin1(SimCard::typeNames());
     const struct
     {

@@ -545,6 +545,7 @@ QByteArray SimReader::console(const QByteArray &line, qint64 nowMs)
                  "remove            take the card away\n"
                  "list              all cards and where they are\n"
                  "show              reader state and the card on the reader\n"
+                 "dump              write the --dump file now\n"
                  "quit              end the simulator\n";
     return "unknown command '" + line.trimmed() + "'; try help\n";
 }

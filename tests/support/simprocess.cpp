@@ -1,4 +1,6 @@
 #include "tests/support/simprocess.h"
+
+#include <QTest>
 #include "sim/simcard.h"
 
 #include <QDeadlineTimer>
@@ -170,6 +172,18 @@ int SimProcess::stop(int timeoutMs)
 QList<SimProcess::Card> SimProcess::dump(bool *ok) const
 {
     return parseDump(readAll(dumpFile), ok);
+}
+
+QList<SimProcess::Card> SimProcess::dumpNow(bool *ok, int timeoutMs)
+{
+    const qsizetype before = output().count("dumped\n");
+    if (!console("dump")
+        || !QTest::qWaitFor([&] { return output().count("dumped\n") > before; }, timeoutMs)) {
+        if (ok)
+            *ok = false;
+        return {};
+    }
+    return dump(ok);
 }
 
 QList<SimProcess::Line> SimProcess::transcript() const

@@ -75,6 +75,8 @@ public:
     QString transcriptPath() const { return transcriptFile; }
     // The dump file, read after the simulator ended.
     QList<Card> dump(bool *ok = nullptr) const;
+    // Has the running simulator write its dump file now (console "dump") and reads it.
+    QList<Card> dumpNow(bool *ok = nullptr, int timeoutMs = 10000);
     // The transcript so far.
     QList<Line> transcript() const;
     // The "> " lines of the transcript (the commands received).
