@@ -31,16 +31,18 @@ QString encode(const DeskProcess::Setup &s)
                        s.port,
                        QString::number(s.leaseMs),
                        QString::number(s.timeoutMs),
-                       QString::number(int(s.check))}
+                       QString::number(int(s.check)),
+                       QString::number(s.startAtMs)}
         .join(separator);
 }
 
 bool decode(const QString &text, DeskProcess::Setup *s)
 {
     const QStringList parts = text.split(separator);
-    if (parts.size() != 7)
+    if (parts.size() != 8)
         return false;
     s->check = parts[6] == QLatin1String("1");
+    s->startAtMs = parts[7].toLongLong();
     s->journal = parts[0];
     s->batch = parts[1].toLongLong();
     s->desk = parts[2];
@@ -55,6 +57,40 @@ void say(const QString &line)
     std::printf("%s\n", qPrintable(line));
     std::fflush(stdout);
 }
+
+// The journal's recorder, timing every claim (the whole call: its transaction, commit included).
+class TimedRecorder : public CardRecorder
+{
+public:
+    explicit TimedRecorder(std::shared_ptr<JournalRecorder> inner) : inner(std::move(inner)) {}
+
+    void setReader(const QString &port, const QString &version) override { inner->setReader(port, version); }
+    Claim claim(quint64 handle, const QString &number) override
+    {
+        QElapsedTimer t;
+        t.start();
+        const Claim c = inner->claim(handle, number);
+        claimNs.append(t.nsecsElapsed());
+        return c;
+    }
+    Result confirm(quint64 handle) override { return inner->confirm(handle); }
+    Result settle(quint64 handle, Verdict verdict, const Card &card) override
+    {
+        return inner->settle(handle, verdict, card);
+    }
+    Begin beginWrite(quint64 handle, quint32 serial, const QString &kind, bool keep) override
+    {
+        return inner->beginWrite(handle, serial, kind, keep);
+    }
+    Result finish(quint64 handle, Outcome outcome, const Card &card) override
+    {
+        return inner->finish(handle, outcome, card);
+    }
+    void endPass() override { inner->endPass(); }
+
+    const std::shared_ptr<JournalRecorder> inner;
+    QList<qint64> claimNs; // worker thread; read once the worker has stopped
+};
 
 // The child: passes over the batch's items that are not done until none is left.
 int runDesk(const DeskProcess::Setup &s)
@@ -77,12 +113,23 @@ int runDesk(const DeskProcess::Setup &s)
     recorder->setSession(journal.session());
     if (s.leaseMs > 0)
         recorder->setLease(s.leaseMs);
+    auto timed = std::make_shared<TimedRecorder>(recorder);
 
     EventRecorder events;
     Thr thr(&events);
     thr.setPortName(s.port);
-    thr.setRecorder(recorder);
+    thr.setRecorder(timed);
     thr.start();
+    // Desks that are to begin together wait for their reader and the moment they were given.
+    if (s.startAtMs) {
+        while (!events.lines.contains(QStringLiteral("DevOnline readersim 1.0"))
+               && QDateTime::currentMSecsSinceEpoch() < s.startAtMs + 30000) {
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+        while (QDateTime::currentMSecsSinceEpoch() < s.startAtMs)
+            QThread::msleep(1);
+    }
 
     QElapsedTimer clock;
     clock.start();
@@ -159,6 +206,10 @@ int runDesk(const DeskProcess::Setup &s)
     say(QStringLiteral("stops %1").arg(stops));
     say(QStringLiteral("first %1").arg(first));
     say(QStringLiteral("last %1").arg(last));
+    QStringList claims;
+    for (const qint64 ns : std::as_const(timed->claimNs))
+        claims << QString::number(double(ns) / 1e6, 'f', 3);
+    say(QStringLiteral("claims ") + claims.join(u' '));
     if (!done) {
         say(QStringLiteral("error the batch was not done in time ") + error);
         return 1;
@@ -234,6 +285,10 @@ DeskProcess::Report DeskProcess::report() const
             r.lastMs = value.toLongLong();
         else if (key == "error")
             r.error = QString::fromLocal8Bit(value);
+        else if (key == "claims")
+            for (const QByteArray &ms : value.split(' '))
+                if (!ms.isEmpty())
+                    r.claimMs.append(ms.toDouble());
     }
     return r;
 }

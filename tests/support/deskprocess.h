@@ -16,8 +16,9 @@
 //     a.report().cards, a.report().firstMs ...
 //
 // The child prints its report on standard output, one "key value" line each: "cards N" (cards this
-// desk wrote), "passes N", "stops N" (passes the journal stopped), "first MS" (when its first card was started, ms since 1970) and "last MS"
-// (when its last card was done); "error TEXT" when it failed.
+// desk wrote), "passes N", "stops N" (passes the journal stopped), "first MS" (when its first card was
+// started, ms since 1970), "last MS" (when its last card was done) and "claims MS MS ..." (the time of
+// each claim); "error TEXT" when it failed.
 
 #include <QProcess>
 #include <QString>
@@ -37,6 +38,9 @@ public:
         // Unsure numbers: have their cards checked (the card lies on this desk's reader), rather than
         // leave them; a desk that leaves them is through once every other item is done.
         bool check = false;
+        // When given: the first pass begins at this time (ms since 1970) and not before, once the reader
+        // is online, so that desks started one after the other begin together.
+        qint64 startAtMs = 0;
     };
 
     struct Report
@@ -47,6 +51,7 @@ public:
         qint64 firstMs = 0;
         qint64 lastMs = 0;
         QString error;
+        QList<double> claimMs; // every claim the desk made, its whole transaction in milliseconds
     };
 
     DeskProcess() = default;
