@@ -234,6 +234,37 @@ class TstDesks : public SettingsTest
         return QString();
     }
 
+    // Waits until desk `a` has done a few cards and is caught, frozen (SIGSTOP), in the middle of one:
+    // its "writing" row still says so 200 ms after the freeze (otherwise the card was finished meanwhile,
+    // and it goes on to the next). The row and its item in *entry and *item; false when never caught.
+    bool catchMidCard(DeskProcess &a, TestJournal &tj, qint64 *entry, qint64 *item)
+    {
+        QDeadlineTimer deadline(120000);
+        while (!deadline.hasExpired()) {
+            if (!a.running())
+                return false;
+            QSqlQuery q(tj.raw());
+            if (tj.value(QStringLiteral("SELECT COUNT(*) FROM entries WHERE outcome = 'done'")).toInt() >= 3
+                && q.exec(QStringLiteral("SELECT id, item_id FROM entries WHERE outcome = 'writing'")) && q.next()) {
+                const qint64 id = q.value(0).toLongLong();
+                if (!a.freeze())
+                    return false;
+                // A commit already on its way has arrived by now.
+                QTest::qWait(200);
+                if (tj.value(QStringLiteral("SELECT outcome FROM entries WHERE id = %1").arg(id)).toString()
+                    == QLatin1String("writing")) {
+                    *entry = id;
+                    *item = q.value(1).toLongLong();
+                    return true;
+                }
+                if (!a.thaw())
+                    return false;
+            }
+            QTest::qWait(2);
+        }
+        return false;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -322,26 +353,7 @@ private slots:
         QVERIFY(a.start({tj.text(), batch, deskA, simA.path(), leaseMs, deskTimeoutMs}));
 
         qint64 entry = 0, item = 0;
-        QDeadlineTimer deadline(120000);
-        while (!entry && !deadline.hasExpired()) {
-            QVERIFY2(a.running(), qPrintable(a.output()));
-            QSqlQuery q(tj.raw());
-            if (tj.value(QStringLiteral("SELECT COUNT(*) FROM entries WHERE outcome = 'done'")).toInt() >= 3
-                && q.exec(QStringLiteral("SELECT id, item_id FROM entries WHERE outcome = 'writing'")) && q.next()) {
-                const qint64 id = q.value(0).toLongLong();
-                QVERIFY(a.freeze());
-                QTest::qWait(200);
-                if (tj.value(QStringLiteral("SELECT outcome FROM entries WHERE id = %1").arg(id)).toString()
-                    == QLatin1String("writing")) {
-                    entry = id;
-                    item = q.value(1).toLongLong();
-                } else {
-                    QVERIFY(a.thaw());
-                }
-            }
-            QTest::qWait(2);
-        }
-        QVERIFY2(entry, "desk-a was never caught in the middle of a card");
+        QVERIFY2(catchMidCard(a, tj, &entry, &item), "desk-a was never caught in the middle of a card");
         // desk-b writes everything else while desk-a stands still, its lease long run out.
         QVERIFY(b.start({tj.text(), batch, deskB, simB.path(), leaseMs, deskTimeoutMs}));
         QVERIFY2(b.waitForEnd(deskTimeoutMs + 30000), qPrintable(b.output()));
@@ -373,38 +385,10 @@ private slots:
         DeskProcess a, b;
         QVERIFY(a.start({tj.text(), batch, deskA, simA.path(), leaseMs, deskTimeoutMs}));
 
-        // Once desk-a has done a few cards: stop it the moment it has a card's "writing" row in the
-        // journal, and kill it if the row still says so (otherwise the card was finished meanwhile: let
-        // it go on to the next one).
+        // Once desk-a has done a few cards: killed in the middle of one.
         qint64 entry = 0, item = 0;
-        QDeadlineTimer deadline(120000);
-        while (!entry && !deadline.hasExpired()) {
-            QVERIFY2(a.running(), qPrintable(a.output()));
-            const int aDone = tj.value(QStringLiteral("SELECT COUNT(*) FROM entries WHERE desk = 'desk-a' "
-                                                      "AND outcome = 'done'"))
-                                  .toInt();
-            QSqlQuery q(tj.raw());
-            if (aDone >= 3
-                && q.exec(QStringLiteral("SELECT id, item_id FROM entries WHERE desk = 'desk-a' AND "
-                                         "outcome = 'writing'"))
-                && q.next()) {
-                const qint64 id = q.value(0).toLongLong();
-                QVERIFY(a.freeze());
-                // A commit already on its way has arrived by now.
-                QTest::qWait(200);
-                const QString outcome =
-                    tj.value(QStringLiteral("SELECT outcome FROM entries WHERE id = %1").arg(id)).toString();
-                if (outcome == QLatin1String("writing")) {
-                    entry = id;
-                    item = q.value(1).toLongLong();
-                    QVERIFY(a.kill());
-                } else {
-                    QVERIFY(a.thaw());
-                }
-            }
-            QTest::qWait(2);
-        }
-        QVERIFY2(entry, "desk-a was never caught in the middle of a card");
+        QVERIFY2(catchMidCard(a, tj, &entry, &item), "desk-a was never caught in the middle of a card");
+        QVERIFY(a.kill());
         QVERIFY(b.start({tj.text(), batch, deskB, simB.path(), leaseMs, deskTimeoutMs}));
         const quint64 serial =
             tj.value(QStringLiteral("SELECT card_serial FROM entries WHERE id = %1").arg(entry))
