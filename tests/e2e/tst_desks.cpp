@@ -291,9 +291,14 @@ private slots:
         QVERIFY(startSim(simA, QStringLiteral("0")));
         QVERIFY(startSim(simB, QStringLiteral("100000")));
 
+        // Both begin together once their readers are online: a desk that started first on a busy machine
+        // could write most of the batch before the other got going.
         DeskProcess a, b;
-        QVERIFY(a.start({tj.text(), batch, deskA, simA.path(), leaseMs, deskTimeoutMs}));
-        QVERIFY(b.start({tj.text(), batch, deskB, simB.path(), leaseMs, deskTimeoutMs}));
+        DeskProcess::Setup setupA{tj.text(), batch, deskA, simA.path(), leaseMs, deskTimeoutMs};
+        DeskProcess::Setup setupB{tj.text(), batch, deskB, simB.path(), leaseMs, deskTimeoutMs};
+        setupA.startAtMs = setupB.startAtMs = QDateTime::currentMSecsSinceEpoch() + 5000;
+        QVERIFY(a.start(setupA));
+        QVERIFY(b.start(setupB));
         QVERIFY2(a.waitForEnd(deskTimeoutMs + 30000), qPrintable(a.output()));
         QVERIFY2(b.waitForEnd(deskTimeoutMs + 30000), qPrintable(b.output()));
         const DeskProcess::Report ra = a.report(), rb = b.report();
