@@ -454,6 +454,28 @@ private slots:
         QCOMPARE(row(w, 1)->text(1), QStringLiteral("unsure — check this card"));
     }
 
+    // A session counts as ended only when it ran in this very place (machine, boot, process namespace)
+    // and its process is gone: a cloned machine or a container on this kernel shares the machine id (or
+    // the boot) but counts its process ids apart, and its live claims must stand.
+    void sessionEnded()
+    {
+        const QStringList dead = endedSession().split(u':');
+        const QStringList place = dead[0].split(u'/');
+        const auto other = [&](int part) {
+            QStringList p = place;
+            p[part] += QStringLiteral("x");
+            return QStringList{p.join(u'/'), dead[1], dead[2]}.join(u':');
+        };
+        QVERIFY(JournalSession::sessionEnded(dead.join(u':')));
+        QVERIFY(!JournalSession::newSession().isEmpty());
+        QVERIFY(!JournalSession::sessionEnded(JournalSession::newSession())); // this very process
+        for (int part = 0; part < place.size(); ++part)
+            QVERIFY2(!JournalSession::sessionEnded(other(part)), qPrintable(other(part)));
+#ifdef Q_OS_LINUX
+        QCOMPARE(place.size(), 3); // machine, boot, process namespace
+#endif
+    }
+
     // The journal's news about unsure numbers and checks: a number left unsure says so with its card;
     // the worker asking for the card of an unsure attempt shows the prompt and a question whose answer
     // reaches the worker, closed when the check is over; a card that held the number is done; a number
