@@ -7,7 +7,13 @@
 //   Journal j;
 //   JournalStatus st = j.open(JournalLocation::parse(text), {desk, programVersion});
 //   if (!st.ok()) log(st.message());                 // "journal error: ..." / "journal unreachable: ..."
-//   else if (j.isReadOnly()) log(j.readOnlyReason()); // a journal newer than this program, or unwritable
+//   else if (j.isReadOnly()) log(j.readOnlyReason()); // newer than this program, unwritable or damaged
+//
+// An SQLite journal guards its files (journal/journalfiles.h): a new one is its user's alone (file 0600,
+// the folders made for it 0700); a file with another file's write-ahead log beside it is refused; the
+// file, its log and the log's index are watched, and one of them removed or replaced fails the next
+// write ("the journal file ... is gone"); PRAGMA quick_check at open finds a damaged file, which then
+// opens for reading only.
 //
 // Writing a card (the worker, through JournalRecorder):
 //   claim(item, number)            one short transaction: the item is this session's for the lease time,
@@ -34,6 +40,7 @@
 #include <map>
 #include <memory>
 
+#include "journal/journalfiles.h"
 #include "journal/journallocation.h"
 #include "journal/journalschema.h"
 #include "journal/journaltypes.h"
@@ -224,8 +231,10 @@ private:
         }
     };
     JournalStatus lockItem(Cached &query, qint64 itemId, ItemRow *row);
+    JournalStatus openFiles(JournalFiles::Created *created);
     JournalStatus openConnection(bool readOnly);
     JournalStatus prepare();
+    JournalStatus checkIntegrity();
     JournalStatus serverSession();
     bool fileGone() const;
     JournalStatus lostClaim(qint64 itemId, const QString &holderDesk) const;
@@ -247,8 +256,11 @@ private:
     bool m_inTransaction = false;
     QString m_readOnlyReason;
     int m_version = 0;
-    quint64 m_fileDevice = 0;
-    quint64 m_fileInode = 0;
+    // SQLite: the file as it was opened (registered as open in this program while m_registered), and
+    // the file, its log and index as they were once open.
+    JournalFiles::Identity m_fileId;
+    bool m_registered = false;
+    JournalFiles::Watch m_files;
     // Entry ids of the attempts this session began and has not finished, by item.
     QHash<qint64, qint64> m_attempts;
     // Cached's statements of this connection, by their SQL.

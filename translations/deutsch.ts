@@ -141,6 +141,18 @@
         <source>the journal file %1 is not writable</source>
         <translation>in die Journaldatei %1 kann nicht geschrieben werden</translation>
     </message>
+    <message>
+        <source>the journal file %1 was put in place after the write-ahead log %2 beside it was last written: the log holds changes of another file and would be applied to this one. Nothing was opened. If %1 was copied or restored, move %2 away; if not, keep both and find out which file is the journal</source>
+        <translation>die Journaldatei %1 wurde dorthin gelegt, nachdem das Write-Ahead-Log %2 daneben zuletzt geschrieben wurde: das Log enthält Änderungen einer anderen Datei und würde auf diese angewandt. Nichts wurde geöffnet. Wurde %1 kopiert oder zurückgespielt, %2 wegräumen; sonst beide behalten und klären, welche Datei das Journal ist</translation>
+    </message>
+    <message>
+        <source>the write-ahead log %2 is in use by a program that has another file open as %1 (was %1 replaced while it ran?). Nothing was opened. Close that program, then find out which file is the journal</source>
+        <translation>das Write-Ahead-Log %2 wird von einem Programm benutzt, das eine andere Datei als %1 geöffnet hat (wurde %1 ersetzt, während es lief?). Nichts wurde geöffnet. Dieses Programm beenden, dann klären, welche Datei das Journal ist</translation>
+    </message>
+    <message>
+        <source>the journal file %1 is damaged (quick_check: %2); it is open for reading only</source>
+        <translation>die Journaldatei %1 ist beschädigt (quick_check: %2); sie ist nur zum Lesen geöffnet</translation>
+    </message>
 </context>
 <context>
     <name>JournalBatches</name>

@@ -141,6 +141,18 @@
         <source>the journal file %1 is not writable</source>
         <translation>le fichier journal %1 n&apos;est pas accessible en écriture</translation>
     </message>
+    <message>
+        <source>the journal file %1 was put in place after the write-ahead log %2 beside it was last written: the log holds changes of another file and would be applied to this one. Nothing was opened. If %1 was copied or restored, move %2 away; if not, keep both and find out which file is the journal</source>
+        <translation>le fichier journal %1 a été mis en place après la dernière écriture du journal d&apos;écriture anticipée %2 posé à côté : ce journal contient les modifications d&apos;un autre fichier et serait appliqué à celui-ci. Rien n&apos;a été ouvert. Si %1 a été copié ou restauré, déplacez %2 ailleurs ; sinon, gardez les deux et déterminez lequel est le journal</translation>
+    </message>
+    <message>
+        <source>the write-ahead log %2 is in use by a program that has another file open as %1 (was %1 replaced while it ran?). Nothing was opened. Close that program, then find out which file is the journal</source>
+        <translation>le journal d&apos;écriture anticipée %2 est utilisé par un programme qui a ouvert un autre fichier sous le nom %1 (%1 a-t-il été remplacé pendant qu&apos;il tournait ?). Rien n&apos;a été ouvert. Fermez ce programme, puis déterminez quel fichier est le journal</translation>
+    </message>
+    <message>
+        <source>the journal file %1 is damaged (quick_check: %2); it is open for reading only</source>
+        <translation>le fichier journal %1 est endommagé (quick_check : %2) ; il est ouvert en lecture seule</translation>
+    </message>
 </context>
 <context>
     <name>JournalBatches</name>
