@@ -181,13 +181,14 @@ JournalStatus Journal::openConnection(bool readOnly)
     return {};
 }
 
-JournalStatus Journal::open(const JournalLocation &location, const Identity &identity)
+JournalStatus Journal::open(const JournalLocation &location, const Identity &identity, OpenMode mode)
 {
     close();
     if (!location.isValid())
         return JournalStatus::failed(tr("no journal location"));
     m_location = location;
     m_identity = identity;
+    m_mode = mode;
     m_schema = JournalSchema(location.kind() == JournalLocation::Postgres ? JournalSchema::Postgres
                                                                           : JournalSchema::Sqlite);
     const bool sqlite = location.kind() == JournalLocation::Sqlite;
@@ -198,7 +199,7 @@ JournalStatus Journal::open(const JournalLocation &location, const Identity &ide
     JournalFiles::Created created;
     JournalStatus st = sqlite ? openFiles(&created) : JournalStatus();
     if (st.ok())
-        st = openConnection(false);
+        st = openConnection(mode == OpenMode::Read);
     if (st.ok())
         st = prepare();
     if (st.ok() && sqlite) {
@@ -224,10 +225,16 @@ JournalStatus Journal::open(const JournalLocation &location, const Identity &ide
 JournalStatus Journal::openFiles(JournalFiles::Created *created)
 {
     const QString path = m_location.path();
-    QString failed, why;
-    if (!JournalFiles::createPrivate(path, created, &failed, &why))
-        return JournalStatus::failed(failed == path ? tr("cannot open %1: %2").arg(m_location.display(), why)
-                                                    : tr("cannot create the folder %1").arg(failed));
+    if (m_mode == OpenMode::Read) {
+        if (!QFileInfo::exists(path))
+            return JournalStatus::failed(tr("there is no journal at %1").arg(m_location.display()));
+    } else {
+        QString failed, why;
+        if (!JournalFiles::createPrivate(path, created, &failed, &why))
+            return JournalStatus::failed(failed == path
+                                             ? tr("cannot open %1: %2").arg(m_location.display(), why)
+                                             : tr("cannot create the folder %1").arg(failed));
+    }
     if (!JournalFiles::identity(path, &m_fileId))
         return JournalStatus::failed(tr("the journal file %1 is gone").arg(m_location.display()));
     if (!JournalFiles::isOpenHere(m_fileId)) {
@@ -258,6 +265,8 @@ JournalStatus Journal::openFiles(JournalFiles::Created *created)
 // Brings the journal to this program's version, or settles for reading a newer one.
 JournalStatus Journal::prepare()
 {
+    if (m_mode == OpenMode::Read)
+        return prepareReading();
     const bool sqlite = m_schema.driver() == JournalSchema::Sqlite;
     QString err;
     if (!sqlite) {
@@ -369,6 +378,26 @@ JournalStatus Journal::prepare()
         const qint64 after = QDateTime::currentMSecsSinceEpoch();
         m_skew = q.value(0).toLongLong() - (before + after) / 2;
     }
+    return {};
+}
+
+// The journal as it is, for reading only: nothing is created, migrated or written.
+JournalStatus Journal::prepareReading()
+{
+    m_readOnly = true;
+    if (m_schema.driver() == JournalSchema::Postgres) {
+        const JournalStatus st = serverSession();
+        if (!st.ok())
+            return st;
+    }
+    QString err;
+    const int version = m_schema.readVersion(m_db, &err);
+    if (version < 0)
+        return JournalStatus::failed(tr("cannot read %1: %2").arg(m_location.display(), err));
+    if (version == 0)
+        return JournalStatus::failed(tr("%1 holds no journal").arg(m_location.display()));
+    m_version = version;
+    m_readOnlyReason = tr("the journal %1 is open for reading only").arg(m_location.display());
     return {};
 }
 

@@ -112,14 +112,22 @@ public:
     Journal(const Journal &) = delete;
     Journal &operator=(const Journal &) = delete;
 
-    // Opens (and on first use creates or migrates) the journal. Not ok: nothing is open. Ok and
-    // isReadOnly(): open for reading; every change answers JournalStatus::ReadOnly.
-    JournalStatus open(const JournalLocation &location, const Identity &identity);
+    enum class OpenMode {
+        Write, // creates a new journal, brings an older one forward; read-only when it cannot be written
+        Read,  // the journal as it is, never changed (the export): an SQLite file opened read-only, a
+               // read-only server session; no creation, no migration; an empty database is refused, an
+               // older or newer journal is read as it is (version() tells which)
+    };
+    // Opens (and for writing, on first use, creates or migrates) the journal. Not ok: nothing is open.
+    // Ok and isReadOnly(): open for reading; every change answers JournalStatus::ReadOnly.
+    JournalStatus open(const JournalLocation &location, const Identity &identity,
+                       OpenMode mode = OpenMode::Write);
     void close();
     bool isOpen() const { return m_open; }
     bool isReadOnly() const { return m_readOnly; }
     QString readOnlyReason() const { return m_readOnlyReason; }
-    // The version the journal had when it was opened (after any migration: JournalSchema::currentVersion).
+    // The version the journal had when it was opened (after any migration: JournalSchema::currentVersion;
+    // opened with OpenMode::Read: the version as it is).
     int version() const { return m_version; }
     const JournalLocation &location() const { return m_location; }
     const Identity &identity() const { return m_identity; }
@@ -234,6 +242,7 @@ private:
     JournalStatus openFiles(JournalFiles::Created *created);
     JournalStatus openConnection(bool readOnly);
     JournalStatus prepare();
+    JournalStatus prepareReading();
     JournalStatus checkIntegrity();
     JournalStatus serverSession();
     bool fileGone() const;
@@ -256,6 +265,7 @@ private:
     bool m_inTransaction = false;
     QString m_readOnlyReason;
     int m_version = 0;
+    OpenMode m_mode = OpenMode::Write;
     // SQLite: the file as it was opened (registered as open in this program while m_registered), and
     // the file, its log and index as they were once open.
     JournalFiles::Identity m_fileId;

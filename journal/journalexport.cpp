@@ -1,7 +1,6 @@
 #include "journal/journalexport.h"
 
 #include <QIODevice>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -160,12 +159,8 @@ JournalExport::Result JournalExport::exportJournal(const JournalLocation &locati
                                                    qint64 batchId)
 {
     Result res;
-    if (location.kind() == JournalLocation::Sqlite && !QFileInfo::exists(location.path())) {
-        res.status = JournalStatus::failed(tr("there is no journal at %1").arg(location.display()));
-        return res;
-    }
     Journal j;
-    res.status = j.open(location, {QString(), QString()});
+    res.status = j.open(location, {QString(), QString()}, Journal::OpenMode::Read);
     if (!res.status.ok())
         return res;
     if (batchId) {

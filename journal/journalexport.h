@@ -5,6 +5,9 @@
 // 2026-12-12T14:03:05.123Z, card_serial as 8 hexadecimal digits (empty when not known), locked as yes
 // or no. Fields with a comma, a quote or a line break are quoted, quotes doubled.
 //
+// The export opens the journal for reading only (Journal::OpenMode::Read): it creates and changes
+// nothing, and reads an older or newer journal as it is (it asks only for columns every version has).
+//
 // The rows are read in pages and written as they come: memory stays small for any size of journal.
 
 #include <QCoreApplication>
@@ -32,9 +35,10 @@ public:
     Result write(QIODevice *out, qint64 batchId = 0);
     // Writes to a file (replaced only when the export is complete).
     Result writeFile(const QString &path, qint64 batchId = 0);
-    // The export as a command of its own: opens the journal at `location` (an SQLite file that is not
-    // there is an error, not a new journal), writes the file (batchId 0: every batch; a batch that is
-    // not in the journal is an error) and closes the journal again.
+    // The export as a command of its own: opens the journal at `location` for reading only (an SQLite
+    // file that is not there, or a database without a journal, is an error, not a new journal), writes
+    // the file (batchId 0: every batch; a batch that is not in the journal is an error) and closes the
+    // journal again.
     static Result exportJournal(const JournalLocation &location, const QString &path, qint64 batchId);
 
     static QByteArray header();

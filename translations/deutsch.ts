@@ -153,6 +153,18 @@
         <source>the journal file %1 is damaged (quick_check: %2); it is open for reading only</source>
         <translation>die Journaldatei %1 ist beschädigt (quick_check: %2); sie ist nur zum Lesen geöffnet</translation>
     </message>
+    <message>
+        <source>there is no journal at %1</source>
+        <translation>unter %1 gibt es kein Journal</translation>
+    </message>
+    <message>
+        <source>%1 holds no journal</source>
+        <translation>%1 enthält kein Journal</translation>
+    </message>
+    <message>
+        <source>the journal %1 is open for reading only</source>
+        <translation>das Journal %1 ist nur zum Lesen geöffnet</translation>
+    </message>
 </context>
 <context>
     <name>JournalBatches</name>
@@ -174,10 +186,6 @@
     <message>
         <source>cannot write %1: %2</source>
         <translation>%1 lässt sich nicht schreiben: %2</translation>
-    </message>
-    <message>
-        <source>there is no journal at %1</source>
-        <translation>unter %1 gibt es kein Journal</translation>
     </message>
     <message>
         <source>batch %1 is not in the journal</source>

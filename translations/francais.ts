@@ -153,6 +153,18 @@
         <source>the journal file %1 is damaged (quick_check: %2); it is open for reading only</source>
         <translation>le fichier journal %1 est endommagé (quick_check : %2) ; il est ouvert en lecture seule</translation>
     </message>
+    <message>
+        <source>there is no journal at %1</source>
+        <translation>il n&apos;y a pas de journal à %1</translation>
+    </message>
+    <message>
+        <source>%1 holds no journal</source>
+        <translation>%1 ne contient aucun journal</translation>
+    </message>
+    <message>
+        <source>the journal %1 is open for reading only</source>
+        <translation>le journal %1 est ouvert en lecture seule</translation>
+    </message>
 </context>
 <context>
     <name>JournalBatches</name>
@@ -174,10 +186,6 @@
     <message>
         <source>cannot write %1: %2</source>
         <translation>impossible d&apos;écrire %1 : %2</translation>
-    </message>
-    <message>
-        <source>there is no journal at %1</source>
-        <translation>il n&apos;y a pas de journal à %1</translation>
     </message>
     <message>
         <source>batch %1 is not in the journal</source>
