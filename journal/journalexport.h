@@ -5,6 +5,13 @@
 // 2026-12-12T14:03:05.123Z, card_serial as 8 hexadecimal digits (empty when not known), locked as yes
 // or no. Fields with a comma, a quote or a line break are quoted, quotes doubled.
 //
+// The text columns (number, card_kind, outcome, reader_port, reader_version, desk, program_version) hold
+// what came from outside: a reader's answer, a desk's settings, another program's rows. A spreadsheet may
+// run a field that begins with = + - or @ as a formula, and some skip a leading tab or CR before they
+// look, so a text that begins with any of these six gets a leading ' (a spreadsheet then shows it as
+// text; the ' stays in the field). The numeric columns (time_utc, batch, value, card_serial, locked) are
+// the program's own and stay as they are.
+//
 // The export opens the journal for reading only (Journal::OpenMode::Read): it creates and changes
 // nothing, and reads an older or newer journal as it is (it asks only for columns every version has).
 //
@@ -44,6 +51,9 @@ public:
     static QByteArray header();
     // Appends one field, quoted where needed.
     static void appendField(QByteArray &line, const QByteArray &field);
+    // Appends a text field from outside: a leading ' where it would begin with = + - @ tab or CR, then
+    // quoted where needed.
+    static void appendText(QByteArray &line, const QByteArray &field);
 
 private:
     Journal &m_journal;

@@ -1,6 +1,8 @@
 #include <QtTest>
 
+#include <QBuffer>
 #include <QCryptographicHash>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <cstdio>
@@ -16,7 +18,7 @@
 
 // The SQLite journal's files: the log and index beside the file are watched like the file, a log that
 // belongs to another file is refused at open, a damaged file opens for reading only, a new journal is
-// its user's alone, the export changes no journal.
+// its user's alone, the export changes no journal and writes no spreadsheet formula.
 
 namespace {
 
@@ -489,6 +491,52 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadOnly));
             QCOMPARE(f.readAll().count("\r\n"), rows + 1);
         }
+    }
+
+    // Text from outside that a spreadsheet would run as a formula gets a leading apostrophe in every
+    // text column; numbers stay numbers.
+    void csvNeutralisesFormulas_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("field");
+        QTest::newRow("=") << "=HYPERLINK(\"http://x\",\"y\")"
+                           << QByteArray("\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"");
+        QTest::newRow("+") << "+1+1" << QByteArray("'+1+1");
+        QTest::newRow("-") << "-2+3" << QByteArray("'-2+3");
+        QTest::newRow("@") << "@SUM(A1:A2)" << QByteArray("'@SUM(A1:A2)");
+        QTest::newRow("tab") << "\t=1" << QByteArray("'\t=1");
+        QTest::newRow("CR") << "\r=1" << QByteArray("\"'\r=1\"");
+        QTest::newRow("harmless") << "RD 2.1=x" << QByteArray("RD 2.1=x");
+        QTest::newRow("comma") << "hall 1, desk 2" << QByteArray("\"hall 1, desk 2\"");
+    }
+
+    void csvNeutralisesFormulas()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, field);
+        TestJournal tj(TestJournal::Sqlite);
+        QString error;
+        QVERIFY2(tj.create(&error), qPrintable(error));
+        Journal j;
+        JournalStatus st = j.open(tj.location(), desk);
+        QVERIFY2(st.ok(), qPrintable(st.message()));
+        // A row as another program may have recorded it: every text column holds the text.
+        QSqlQuery q(j.database());
+        QVERIFY(q.prepare(QStringLiteral("INSERT INTO entries (time_utc, batch_id, item_id, number, value, "
+                                         "card_serial, card_kind, locked, "
+                                         "outcome, reader_port, reader_version, desk, program_version) "
+                                         "VALUES (1800000000000, 7, 1, ?, -5, 171, ?, 1, ?, ?, ?, ?, ?)")));
+        for (int i = 0; i < 7; ++i)
+            q.addBindValue(text);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+
+        QBuffer buf;
+        buf.open(QIODevice::WriteOnly);
+        const JournalExport::Result r = JournalExport(j).write(&buf);
+        QVERIFY2(r.status.ok(), qPrintable(r.status.message()));
+        const QByteArray f = field;
+        QCOMPARE(buf.data(), JournalExport::header() + "2027-01-15T08:00:00.000Z,7," + f + ",-5,000000AB," + f
+                                 + ",yes," + f + ',' + f + ',' + f + ',' + f + ',' + f + "\r\n");
     }
 };
 
