@@ -652,6 +652,29 @@
     </message>
 </context>
 <context>
+    <name>SQCfg</name>
+    <message>
+        <source>it cannot be opened: %1</source>
+        <translation>sie lässt sich nicht öffnen: %1</translation>
+    </message>
+    <message>
+        <source>a read failed: %1</source>
+        <translation>ein Lesevorgang schlug fehl: %1</translation>
+    </message>
+    <message>
+        <source>%1 bytes of it are no settings</source>
+        <translation>%1 Bytes darin sind keine Einstellungen</translation>
+    </message>
+    <message>
+        <source>settings file %1 could not be read completely (%2); kept as %3</source>
+        <translation>Einstellungsdatei %1 ließ sich nicht vollständig lesen (%2); aufbewahrt als %3</translation>
+    </message>
+    <message>
+        <source>settings file %1 could not be read completely (%2) and cannot be kept (%3); it is not written over</source>
+        <translation>Einstellungsdatei %1 ließ sich nicht vollständig lesen (%2) und nicht aufbewahren (%3); sie wird nicht überschrieben</translation>
+    </message>
+</context>
+<context>
     <name>SQCmb</name>
     <message>
         <source>Delete current</source>

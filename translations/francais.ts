@@ -652,6 +652,29 @@
     </message>
 </context>
 <context>
+    <name>SQCfg</name>
+    <message>
+        <source>it cannot be opened: %1</source>
+        <translation>il ne peut pas être ouvert : %1</translation>
+    </message>
+    <message>
+        <source>a read failed: %1</source>
+        <translation>une lecture a échoué : %1</translation>
+    </message>
+    <message>
+        <source>%1 bytes of it are no settings</source>
+        <translation>%1 octets n&apos;y sont pas des réglages</translation>
+    </message>
+    <message>
+        <source>settings file %1 could not be read completely (%2); kept as %3</source>
+        <translation>le fichier de réglages %1 n&apos;a pas pu être lu entièrement (%2) ; conservé sous %3</translation>
+    </message>
+    <message>
+        <source>settings file %1 could not be read completely (%2) and cannot be kept (%3); it is not written over</source>
+        <translation>le fichier de réglages %1 n&apos;a pas pu être lu entièrement (%2) ni être conservé (%3) ; il n&apos;est pas écrasé</translation>
+    </message>
+</context>
+<context>
     <name>SQCmb</name>
     <message>
         <source>Delete current</source>
