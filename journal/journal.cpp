@@ -205,10 +205,10 @@ JournalStatus Journal::open(const JournalLocation &location, const Identity &ide
     if (st.ok() && sqlite) {
         // The files as they were opened: one removed or replaced later is noticed before every write.
         JournalFiles::Identity now;
-        if (!JournalFiles::identity(location.path(), &now) || !(now == m_fileId))
+        if (!JournalFiles::identity(m_filePath, &now) || !(now == m_fileId))
             st = JournalStatus::failed(tr("the journal file %1 is gone").arg(location.display()));
         else
-            m_files.record(location.path());
+            m_files.record(m_filePath);
     }
     if (!st.ok()) {
         close();
@@ -221,7 +221,8 @@ JournalStatus Journal::open(const JournalLocation &location, const Identity &ide
 
 // The SQLite file before SQLite opens it: made for this user alone when it is new, refused when the log
 // beside it belongs to another file (unless a connection of this program has it open already: then
-// its log is live and this program's own), and registered as open.
+// its log is live and this program's own), and registered as open. Its log and index lie beside the
+// file that a symbolic link leads to, as SQLite resolves links.
 JournalStatus Journal::openFiles(JournalFiles::Created *created)
 {
     const QString path = m_location.path();
@@ -235,11 +236,12 @@ JournalStatus Journal::openFiles(JournalFiles::Created *created)
                                              ? tr("cannot open %1: %2").arg(m_location.display(), why)
                                              : tr("cannot create the folder %1").arg(failed));
     }
-    if (!JournalFiles::identity(path, &m_fileId))
+    m_filePath = QFileInfo(path).canonicalFilePath();
+    if (m_filePath.isEmpty() || !JournalFiles::identity(m_filePath, &m_fileId))
         return JournalStatus::failed(tr("the journal file %1 is gone").arg(m_location.display()));
     if (!JournalFiles::isOpenHere(m_fileId)) {
-        const QString log = JournalFiles::logPath(path);
-        switch (JournalFiles::checkLog(path).verdict) {
+        const QString log = JournalFiles::logPath(m_filePath);
+        switch (JournalFiles::checkLog(m_filePath).verdict) {
         case JournalFiles::LogCheck::Foreign:
             return JournalStatus::failed(
                 tr("the journal file %1 was put in place after the write-ahead log %2 beside it was last "

@@ -266,8 +266,9 @@ private:
     QString m_readOnlyReason;
     int m_version = 0;
     OpenMode m_mode = OpenMode::Write;
-    // SQLite: the file as it was opened (registered as open in this program while m_registered), and
-    // the file, its log and index as they were once open.
+    // SQLite: the file as it was opened (symbolic links resolved; registered as open in this program
+    // while m_registered), and the file, its log and index as they were once open.
+    QString m_filePath;
     JournalFiles::Identity m_fileId;
     bool m_registered = false;
     JournalFiles::Watch m_files;

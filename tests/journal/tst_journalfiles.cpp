@@ -192,20 +192,28 @@ private slots:
     {
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<bool>("replace"); // a copy put in its place rather than removed
-        QTest::newRow("-wal removed") << "-wal" << false;
-        QTest::newRow("-shm removed") << "-shm" << false;
-        QTest::newRow("-wal replaced") << "-wal" << true;
+        QTest::addColumn<bool>("link");    // the journal named by a symbolic link to the file
+        QTest::newRow("-wal removed") << "-wal" << false << false;
+        QTest::newRow("-shm removed") << "-shm" << false << false;
+        QTest::newRow("-wal replaced") << "-wal" << true << false;
+        QTest::newRow("-wal removed, the journal named by a link") << "-wal" << false << true;
     }
 
     void sideFileRemoved()
     {
         QFETCH(QString, suffix);
         QFETCH(bool, replace);
+        QFETCH(bool, link);
         TestJournal tj(TestJournal::Sqlite);
         QString error;
         QVERIFY2(tj.create(&error), qPrintable(error));
+        const QString named = tj.path() + QStringLiteral(".link");
+        if (link) {
+            QVERIFY(QFile(tj.path()).open(QIODevice::WriteOnly));
+            QVERIFY(QFile::link(tj.path(), named));
+        }
         Journal j;
-        JournalStatus st = j.open(tj.location(), desk);
+        JournalStatus st = j.open(JournalLocation::parse(link ? named : tj.path()), desk);
         QVERIFY2(st.ok(), qPrintable(st.message()));
         QVERIFY(writeCards(j, 1, 2));
 
