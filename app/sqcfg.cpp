@@ -1,9 +1,17 @@
 #include "app/sqcfg.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+#endif
 
 SQCfg cfg;
 
@@ -184,7 +192,7 @@ public:
             case '\n':
             case '\r':
             case ' ':
-                nameBuf.clear();
+                dropName();
                 break;
             case '=':
                 valueBuf.clear();
@@ -197,12 +205,16 @@ public:
                     nameBuf.squeeze();
                     cur = cfg.set(nameBuf, zero, cur);
                     nameBuf.clear();
+                } else {
+                    ++dropped;
                 }
                 break;
             case '}':
                 if (cur->parent)
                     cur = cur->parent;
-                nameBuf.clear();
+                else
+                    ++dropped;
+                dropName();
                 break;
             default: {
                 // Every other byte belongs to the name: take the whole run at once.
@@ -218,7 +230,26 @@ public:
         }
     }
 
+    // At the end of the input: a name or value still being collected has no line end and is dropped.
+    void finish()
+    {
+        dropped += nameBuf.size() + (valueMode ? valueBuf.size() + 1 : 0);
+        nameBuf.clear();
+        valueBuf.clear();
+        valueMode = false;
+    }
+
+    // Bytes of the input that did not make it into the tree: names without '=', a '{' without a name,
+    // a '}' without a group, the unended text at the end. Blanks, tabs and line ends are layout.
+    qint64 dropped = 0;
+
 private:
+    void dropName()
+    {
+        dropped += nameBuf.size();
+        nameBuf.clear();
+    }
+
     static bool isNameEnd(char c)
     {
         return c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '=' || c == '{' || c == '}';
@@ -248,25 +279,83 @@ int SQCfg::read(const QString &path)
     // Remember the path first: a later write() without a path creates the file even when it is
     // missing now.
     this->path = path;
+    m_unread = Unread();
     if (!root)
         return 1;
 
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (QFileInfo::exists(path))
+            m_unread = {Unread::CannotOpen, path, f.errorString(), QString(), QString()};
         return 1;
+    }
 
     // In pieces, so that reading needs no second copy of a large file.
     CfgReader reader(*this);
     char chunk[8192];
     for (;;) {
         const qint64 got = f.read(chunk, sizeof chunk);
+        if (got < 0)
+            m_unread = {Unread::ReadFailed, path, f.errorString(), QString(), QString()};
         if (got <= 0)
             break;
         reader.feed(chunk, got);
     }
-    // A name or value still being collected has no line end: it is dropped.
+    reader.finish();
     f.close();
+    if (m_unread.what == Unread::None && reader.dropped > 0)
+        m_unread = {Unread::Dropped, path, QString::number(reader.dropped), QString(), QString()};
     return 0;
+}
+
+bool SQCfg::keepUnread()
+{
+    if (m_unread.what == Unread::None || !m_unread.keptAs.isEmpty())
+        return true;
+    const QString base = m_unread.path + QStringLiteral(".unreadable-")
+                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString copy = base;
+    for (int n = 2; QFileInfo::exists(copy) || QFileInfo(copy).isSymLink(); ++n)
+        copy = base + u'-' + QString::number(n);
+    QFile from(m_unread.path);
+    if (from.copy(copy)) {
+        m_unread.keptAs = copy;
+        return true;
+    }
+    m_unread.keepError = from.errorString();
+#ifdef Q_OS_UNIX
+    // A file that cannot be read is kept as it is: a second name for it, without reading a byte.
+    if (::link(QFile::encodeName(m_unread.path).constData(), QFile::encodeName(copy).constData()) == 0) {
+        m_unread.keptAs = copy;
+        return true;
+    }
+    m_unread.keepError = QString::fromLocal8Bit(std::strerror(errno));
+#endif
+    return false;
+}
+
+QString SQCfg::unreadNotice() const
+{
+    QString why;
+    switch (m_unread.what) {
+    case Unread::None:
+        return QString();
+    case Unread::CannotOpen:
+        why = tr("it cannot be opened: %1").arg(m_unread.detail);
+        break;
+    case Unread::ReadFailed:
+        why = tr("a read failed: %1").arg(m_unread.detail);
+        break;
+    case Unread::Dropped:
+        why = tr("%1 bytes of it are no settings").arg(m_unread.detail);
+        break;
+    }
+    if (!m_unread.keptAs.isEmpty())
+        return tr("settings file %1 could not be read completely (%2); kept as %3")
+            .arg(m_unread.path, why, m_unread.keptAs);
+    return tr("settings file %1 could not be read completely (%2) and cannot be kept (%3); it is not "
+              "written over")
+        .arg(m_unread.path, why, m_unread.keepError);
 }
 
 QByteArray SQCfg::serialize() const
@@ -309,6 +398,12 @@ int SQCfg::write(const QString &path)
 {
     const QString target = path.isEmpty() ? this->path : path;
     if (!root || target.isEmpty())
+        return 1;
+
+    // A file that was not read completely is kept before anything is written over it.
+    if (m_unread.what != Unread::None
+        && QFileInfo(target).absoluteFilePath() == QFileInfo(m_unread.path).absoluteFilePath()
+        && !keepUnread())
         return 1;
 
     const QByteArray out = serialize();

@@ -4,8 +4,16 @@
 //
 // Names and values are byte strings: every byte, NUL included, is kept. The `const char *` operations
 // take and give NUL-terminated text for the program's own keys; the QByteArray ones carry any bytes.
+//
+// A settings file that is there but could not be read completely (it cannot be opened, a read failed,
+// or the reader dropped some of its text: a word without '=', a '{' without a name, a '}' without a
+// group, text after the last line end) would lose what was not read at the next write. It is kept:
+// keepUnread() copies it to "<file>.unreadable-<yyyyMMdd-HHmmss>", and write() does so itself before it
+// writes over that file (and writes nothing there when no copy can be made). Values that a later line of
+// the same name replaces are read as the file says (the last one wins) and count as read.
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QHash>
 #include <QString>
 
@@ -41,6 +49,8 @@ private:
 
 class SQCfg
 {
+    Q_DECLARE_TR_FUNCTIONS(SQCfg)
+
 public:
     SQCfg();
     ~SQCfg();
@@ -62,6 +72,13 @@ public:
     // 0 after writing, 1 on failure. An empty path means the remembered one.
     int write(const QString &path = QString());
 
+    // Copies that file to <file>.unreadable-<yyyyMMdd-HHmmss> (once): true when it is kept (or there is
+    // nothing to keep).
+    bool keepUnread();
+    // For the window's log: "settings file X could not be read completely (why); kept as COPY", or that
+    // it could not be kept and is not written over; empty when the file was read completely.
+    QString unreadNotice() const;
+
     // Merges settings text into the tree exactly as read() does with a file's content; returns 0
     // (malformed text is absorbed, never an error).
     int parse(const QByteArray &content);
@@ -73,6 +90,17 @@ public:
 
 private:
     SQCfgNode *store(const QByteArray &name, const QByteArray *value, SQCfgNode *parent);
+
+    struct Unread
+    {
+        enum What { None, CannotOpen, ReadFailed, Dropped };
+        What what = None;
+        QString path;      // the file
+        QString detail;    // the system's reason, or the count of bytes dropped
+        QString keptAs;    // the copy, once made
+        QString keepError; // why no copy could be made
+    };
+    Unread m_unread;
 };
 
 extern SQCfg cfg;

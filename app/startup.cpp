@@ -141,7 +141,10 @@ int startup(int &argc, char **argv, const Program &program)
     app->setQuitOnLastWindowClosed(true);
 
     // A missing settings file leaves every key at its default; the path is kept for the first write.
+    // One that could not be read completely is copied aside now, before anything can write over it;
+    // the window's log says so (SQCfg::unreadNotice).
     (void)cfg.read(settingsFile(cmdLine));
+    (void)cfg.keepUnread();
 
     // The Language menu stores the language as UTF-8.
     const QString lang = QString::fromUtf8(cfg.get("lang", "en"));

@@ -2,6 +2,8 @@
 // batches of 1000, each written once) against an empty one.
 //   - open + restore: opening the journal and loading the desk's current batch (120 numbers, 37 done),
 //     on the large journal and on an empty one with the same batch; the ratio;
+//   - quick_check: PRAGMA quick_check on the large SQLite journal, which the first open of a journal
+//     file for writing runs (and so the open + restore and opening the program figures include);
 //   - export: the whole record as CSV to a null device, rows per second;
 //   - duplicate check: 100,000 numbers (half of them written before) against the record, and for
 //     comparison the time to make those number texts and to add them to a batch (Generate's share in
@@ -22,6 +24,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -225,6 +228,24 @@ int bench(TestJournal::Backend backend, PgServer *server, qint64 rows)
             return 1;
     }
     std::printf("%s: filled %lld rows in %.1f s\n", name, rows, t.elapsed() / 1000.0);
+    if (backend == TestJournal::Sqlite) {
+        Journal j;
+        if (!check(j.open(large.location(), desk), "open"))
+            return 1;
+        QSqlQuery q(j.database());
+        t.restart();
+        const double cpu = cpuSeconds();
+        const bool sound = q.exec(QStringLiteral("PRAGMA quick_check")) && q.next()
+                           && q.value(0).toString() == QStringLiteral("ok");
+        const double ms = t.nsecsElapsed() / 1e6;
+        const double cpuMs = (cpuSeconds() - cpu) * 1000;
+        if (!sound) {
+            std::fprintf(stderr, "quick_check: %s\n", qPrintable(q.value(0).toString()));
+            return 1;
+        }
+        std::printf("%s: quick_check of %lld rows: %.1f ms (%.1f ms CPU), file %.0f MB\n", name, rows, ms,
+                    cpuMs, QFileInfo(large.path()).size() / 1e6);
+    }
 
     int doneEmpty = 0, doneLarge = 0;
     const double msEmpty = openAndRestore(empty.location(), &doneEmpty);

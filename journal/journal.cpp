@@ -2,36 +2,17 @@
 
 #include <QDateTime>
 #include <QDebug>
-#include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 #include <atomic>
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
+#include <optional>
 
 namespace {
 
 std::atomic<unsigned> connectionCounter{0};
-
-bool fileIdentity(const QString &path, quint64 *device, quint64 *inode)
-{
-#ifdef Q_OS_UNIX
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return false;
-    *device = quint64(st.st_dev);
-    *inode = quint64(st.st_ino);
-    return true;
-#else
-    *device = 0;
-    *inode = 0;
-    return QFileInfo::exists(path);
-#endif
-}
 
 } // namespace
 
@@ -126,12 +107,19 @@ void Journal::close()
     m_version = 0;
     m_skew = 0;
     m_attempts.clear();
-    if (m_connection.isEmpty())
-        return;
-    m_db.close();
-    m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_connection);
-    m_connection.clear();
+    m_files.clear();
+    if (!m_connection.isEmpty()) {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection);
+        m_connection.clear();
+    }
+    // Only now that SQLite has let go of the files may another open of this program look at them.
+    if (m_registered) {
+        const QMutexLocker lock(&JournalFiles::openLock());
+        JournalFiles::removeOpen(m_fileId);
+        m_registered = false;
+    }
 }
 
 void Journal::setReader(const QString &port, const QString &version)
@@ -188,38 +176,94 @@ JournalStatus Journal::openConnection(bool readOnly)
     return {};
 }
 
-JournalStatus Journal::open(const JournalLocation &location, const Identity &identity)
+JournalStatus Journal::open(const JournalLocation &location, const Identity &identity, OpenMode mode)
 {
     close();
     if (!location.isValid())
         return JournalStatus::failed(tr("no journal location"));
     m_location = location;
     m_identity = identity;
+    m_mode = mode;
     m_schema = JournalSchema(location.kind() == JournalLocation::Postgres ? JournalSchema::Postgres
                                                                           : JournalSchema::Sqlite);
-    if (location.kind() == JournalLocation::Sqlite) {
-        const QString folder = QFileInfo(location.path()).absolutePath();
-        if (!QDir().mkpath(folder))
-            return JournalStatus::failed(tr("cannot create the folder %1").arg(folder));
-    }
-    JournalStatus st = openConnection(false);
-    // The file as it was opened: one removed or replaced later is noticed before every write.
-    if (st.ok() && location.kind() == JournalLocation::Sqlite
-        && !fileIdentity(location.path(), &m_fileDevice, &m_fileInode))
-        st = JournalStatus::failed(tr("the journal file %1 is gone").arg(location.display()));
+    const bool sqlite = location.kind() == JournalLocation::Sqlite;
+    // An SQLite file is checked, opened and registered by one connection of this program at a time.
+    std::optional<QMutexLocker<QRecursiveMutex>> lock;
+    if (sqlite)
+        lock.emplace(&JournalFiles::openLock());
+    JournalFiles::Created created;
+    JournalStatus st = sqlite ? openFiles(&created) : JournalStatus();
+    if (st.ok())
+        st = openConnection(mode == OpenMode::Read);
     if (st.ok())
         st = prepare();
+    if (st.ok() && sqlite) {
+        // The files as they were opened: one removed or replaced later is noticed before every write.
+        JournalFiles::Identity now;
+        if (!JournalFiles::identity(m_filePath, &now) || !(now == m_fileId))
+            st = JournalStatus::failed(tr("the journal file %1 is gone").arg(location.display()));
+        else
+            m_files.record(m_filePath);
+    }
     if (!st.ok()) {
         close();
+        JournalFiles::removeCreated(created);
         return st;
     }
     m_open = true;
     return st;
 }
 
+// The SQLite file before SQLite opens it: made for this user alone when it is new, refused when the log
+// beside it belongs to another file (unless a connection of this program has it open already: then
+// its log is live and this program's own), and registered as open. Its log and index lie beside the
+// file that a symbolic link leads to, as SQLite resolves links.
+JournalStatus Journal::openFiles(JournalFiles::Created *created)
+{
+    const QString path = m_location.path();
+    if (m_mode == OpenMode::Read) {
+        if (!QFileInfo::exists(path))
+            return JournalStatus::failed(tr("there is no journal at %1").arg(m_location.display()));
+    } else {
+        QString failed, why;
+        if (!JournalFiles::createPrivate(path, created, &failed, &why))
+            return JournalStatus::failed(failed == path
+                                             ? tr("cannot open %1: %2").arg(m_location.display(), why)
+                                             : tr("cannot create the folder %1").arg(failed));
+    }
+    m_filePath = QFileInfo(path).canonicalFilePath();
+    if (m_filePath.isEmpty() || !JournalFiles::identity(m_filePath, &m_fileId))
+        return JournalStatus::failed(tr("the journal file %1 is gone").arg(m_location.display()));
+    if (!JournalFiles::isOpenHere(m_fileId)) {
+        const QString log = JournalFiles::logPath(m_filePath);
+        switch (JournalFiles::checkLog(m_filePath).verdict) {
+        case JournalFiles::LogCheck::Foreign:
+            return JournalStatus::failed(
+                tr("the journal file %1 was put in place after the write-ahead log %2 beside it was last "
+                   "written: the log holds changes of another file and would be applied to this one. Nothing "
+                   "was opened. If %1 was copied or restored, move %2 away; if not, keep both and find out "
+                   "which file is the journal")
+                    .arg(m_location.display(), log));
+        case JournalFiles::LogCheck::ForeignLive:
+            return JournalStatus::failed(
+                tr("the write-ahead log %2 is in use by a program that has another file open as %1 (was %1 "
+                   "replaced while it ran?). Nothing was opened. Close that program, then find out which "
+                   "file is the journal")
+                    .arg(m_location.display(), log));
+        default:
+            break;
+        }
+    }
+    JournalFiles::addOpen(m_fileId);
+    m_registered = true;
+    return {};
+}
+
 // Brings the journal to this program's version, or settles for reading a newer one.
 JournalStatus Journal::prepare()
 {
+    if (m_mode == OpenMode::Read)
+        return prepareReading();
     const bool sqlite = m_schema.driver() == JournalSchema::Sqlite;
     QString err;
     if (!sqlite) {
@@ -259,6 +303,20 @@ JournalStatus Journal::prepare()
                                                .arg(JournalSchema::currentVersion)
                                                .arg(m_readOnlyReason))
                    : openConnection(true);
+    }
+    if (sqlite) {
+        const JournalStatus checked = checkIntegrity();
+        if (!checked.ok())
+            return checked;
+        if (m_readOnly) {
+            m_version = version;
+            return version < JournalSchema::currentVersion
+                       ? JournalStatus::failed(tr("cannot bring %1 to version %2: %3")
+                                                   .arg(m_location.display())
+                                                   .arg(JournalSchema::currentVersion)
+                                                   .arg(m_readOnlyReason))
+                       : openConnection(true);
+        }
     }
     if (sqlite) {
         // Write-ahead logging: readers do not block the writer; FULL: a commit is on the disk when it returns.
@@ -320,6 +378,57 @@ JournalStatus Journal::prepare()
     return {};
 }
 
+// The journal as it is, for reading only: nothing is created, migrated or written.
+JournalStatus Journal::prepareReading()
+{
+    m_readOnly = true;
+    if (m_schema.driver() == JournalSchema::Postgres) {
+        const JournalStatus st = serverSession();
+        if (!st.ok())
+            return st;
+    }
+    QString err;
+    const int version = m_schema.readVersion(m_db, &err);
+    if (version < 0)
+        return JournalStatus::failed(tr("cannot read %1: %2").arg(m_location.display(), err));
+    if (version == 0)
+        return JournalStatus::failed(tr("%1 holds no journal").arg(m_location.display()));
+    m_version = version;
+    m_readOnlyReason = tr("the journal %1 is open for reading only").arg(m_location.display());
+    return {};
+}
+
+// PRAGMA quick_check: every page of every b-tree read and its cells checked, without comparing indexes
+// with their tables (which would take minutes on a large journal). A damaged file opens for reading
+// only. Once per file while this program has it open: the window's connection checks it at start, the
+// connections of the passes after it find it checked.
+JournalStatus Journal::checkIntegrity()
+{
+    if (JournalFiles::isCheckedHere(m_fileId))
+        return {};
+    QSqlQuery q(m_db);
+    QString first;
+    if (q.exec(QStringLiteral("PRAGMA quick_check"))) {
+        if (q.next())
+            first = q.value(0).toString();
+        q.finish();
+        if (first == QStringLiteral("ok")) {
+            JournalFiles::setChecked(m_fileId);
+            return {};
+        }
+    } else {
+        // SQLITE_CORRUPT and SQLITE_NOTADB say the file is damaged; anything else (busy, I/O) is a failure.
+        const QSqlError e = q.lastError();
+        if (e.nativeErrorCode() != QStringLiteral("11") && e.nativeErrorCode() != QStringLiteral("26"))
+            return JournalStatus::failed(tr("cannot prepare %1: %2").arg(m_location.display(), e.text()));
+        first = e.databaseText();
+    }
+    m_readOnly = true;
+    m_readOnlyReason = tr("the journal file %1 is damaged (quick_check: %2); it is open for reading only")
+                           .arg(m_location.display(), first.simplified());
+    return {};
+}
+
 // Settings of a server connection, made again whenever the connection is.
 JournalStatus Journal::serverSession()
 {
@@ -332,13 +441,10 @@ JournalStatus Journal::serverSession()
     return {};
 }
 
+// The file, its log or the log's index removed or replaced since the journal was opened.
 bool Journal::fileGone() const
 {
-    if (m_location.kind() != JournalLocation::Sqlite)
-        return false;
-    quint64 device = 0, inode = 0;
-    return !fileIdentity(m_location.path(), &device, &inode) || device != m_fileDevice
-           || inode != m_fileInode;
+    return m_location.kind() == JournalLocation::Sqlite && m_files.gone();
 }
 
 JournalStatus Journal::ready()
@@ -405,6 +511,7 @@ JournalStatus Journal::commit()
     // A file removed while the transaction ran took the commit with it.
     if (fileGone())
         return JournalStatus::failed(tr("the journal file %1 is gone").arg(m_location.display()));
+    m_files.afterCommit();
     return {};
 }
 

@@ -7,7 +7,13 @@
 //   Journal j;
 //   JournalStatus st = j.open(JournalLocation::parse(text), {desk, programVersion});
 //   if (!st.ok()) log(st.message());                 // "journal error: ..." / "journal unreachable: ..."
-//   else if (j.isReadOnly()) log(j.readOnlyReason()); // a journal newer than this program, or unwritable
+//   else if (j.isReadOnly()) log(j.readOnlyReason()); // newer than this program, unwritable or damaged
+//
+// An SQLite journal guards its files (journal/journalfiles.h): a new one is its user's alone (file 0600,
+// the folders made for it 0700); a file with another file's write-ahead log beside it is refused; the
+// file, its log and the log's index are watched, and one of them removed or replaced fails the next
+// write ("the journal file ... is gone"); PRAGMA quick_check at open finds a damaged file, which then
+// opens for reading only.
 //
 // Writing a card (the worker, through JournalRecorder):
 //   claim(item, number)            one short transaction: the number is this session's for the lease
@@ -46,6 +52,7 @@
 #include <map>
 #include <memory>
 
+#include "journal/journalfiles.h"
 #include "journal/journallocation.h"
 #include "journal/journalschema.h"
 #include "journal/journaltypes.h"
@@ -141,14 +148,22 @@ public:
     Journal(const Journal &) = delete;
     Journal &operator=(const Journal &) = delete;
 
-    // Opens (and on first use creates or migrates) the journal. Not ok: nothing is open. Ok and
-    // isReadOnly(): open for reading; every change answers JournalStatus::ReadOnly.
-    JournalStatus open(const JournalLocation &location, const Identity &identity);
+    enum class OpenMode {
+        Write, // creates a new journal, brings an older one forward; read-only when it cannot be written
+        Read,  // the journal as it is, never changed (the export): an SQLite file opened read-only, a
+               // read-only server session; no creation, no migration; an empty database is refused, an
+               // older or newer journal is read as it is (version() tells which)
+    };
+    // Opens (and for writing, on first use, creates or migrates) the journal. Not ok: nothing is open.
+    // Ok and isReadOnly(): open for reading; every change answers JournalStatus::ReadOnly.
+    JournalStatus open(const JournalLocation &location, const Identity &identity,
+                       OpenMode mode = OpenMode::Write);
     void close();
     bool isOpen() const { return m_open; }
     bool isReadOnly() const { return m_readOnly; }
     QString readOnlyReason() const { return m_readOnlyReason; }
-    // The version the journal had when it was opened (after any migration: JournalSchema::currentVersion).
+    // The version the journal had when it was opened (after any migration: JournalSchema::currentVersion;
+    // opened with OpenMode::Read: the version as it is).
     int version() const { return m_version; }
     const JournalLocation &location() const { return m_location; }
     const Identity &identity() const { return m_identity; }
@@ -315,8 +330,11 @@ private:
     // Marks what card `serial` held as overwritten by `number` (at time t); the done row it held first
     // in *previous.
     bool overwriteCard(Cached &query, qint64 t, quint32 serial, const QString &number, Record *previous);
+    JournalStatus openFiles(JournalFiles::Created *created);
     JournalStatus openConnection(bool readOnly);
     JournalStatus prepare();
+    JournalStatus prepareReading();
+    JournalStatus checkIntegrity();
     JournalStatus serverSession();
     bool fileGone() const;
     JournalStatus lostClaim(qint64 itemId, const QString &holderDesk) const;
@@ -340,8 +358,13 @@ private:
     bool m_inTransaction = false;
     QString m_readOnlyReason;
     int m_version = 0;
-    quint64 m_fileDevice = 0;
-    quint64 m_fileInode = 0;
+    OpenMode m_mode = OpenMode::Write;
+    // SQLite: the file as it was opened (symbolic links resolved; registered as open in this program
+    // while m_registered), and the file, its log and index as they were once open.
+    QString m_filePath;
+    JournalFiles::Identity m_fileId;
+    bool m_registered = false;
+    JournalFiles::Watch m_files;
     // Entry ids of the attempts this session began and has not finished, by item.
     QHash<qint64, qint64> m_attempts;
     // Cached's statements of this connection, by their SQL.

@@ -1,7 +1,6 @@
 #include "journal/journalexport.h"
 
 #include <QIODevice>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -52,6 +51,28 @@ void JournalExport::appendField(QByteArray &line, const QByteArray &field)
     line.append('"');
 }
 
+void JournalExport::appendText(QByteArray &line, const QByteArray &field)
+{
+    if (field.isEmpty())
+        return;
+    switch (field.front()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r': {
+        QByteArray safe;
+        safe.reserve(field.size() + 1);
+        safe.append('\'').append(field);
+        appendField(line, safe);
+        return;
+    }
+    default:
+        appendField(line, field);
+    }
+}
+
 JournalExport::Result JournalExport::write(QIODevice *out, qint64 batchId)
 {
     Result res;
@@ -86,7 +107,7 @@ JournalExport::Result JournalExport::write(QIODevice *out, qint64 batchId)
         if (value != lastText[column] || lastField[column].isNull()) {
             lastText[column] = value;
             lastField[column] = QByteArray("");
-            appendField(lastField[column], value.toUtf8());
+            appendText(lastField[column], value.toUtf8());
         }
         line.append(lastField[column]);
     };
@@ -110,7 +131,7 @@ JournalExport::Result JournalExport::write(QIODevice *out, qint64 batchId)
             buf.append(',');
             buf.append(QByteArray::number(q.value(2).toLongLong()));
             buf.append(',');
-            appendField(buf, q.value(3).toString().toUtf8());
+            appendText(buf, q.value(3).toString().toUtf8());
             buf.append(',');
             buf.append(QByteArray::number(q.value(4).toLongLong()));
             buf.append(',');
@@ -160,12 +181,8 @@ JournalExport::Result JournalExport::exportJournal(const JournalLocation &locati
                                                    qint64 batchId)
 {
     Result res;
-    if (location.kind() == JournalLocation::Sqlite && !QFileInfo::exists(location.path())) {
-        res.status = JournalStatus::failed(tr("there is no journal at %1").arg(location.display()));
-        return res;
-    }
     Journal j;
-    res.status = j.open(location, {QString(), QString()});
+    res.status = j.open(location, {QString(), QString()}, Journal::OpenMode::Read);
     if (!res.status.ok())
         return res;
     if (batchId) {

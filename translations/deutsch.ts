@@ -141,6 +141,30 @@
         <source>the journal file %1 is not writable</source>
         <translation>in die Journaldatei %1 kann nicht geschrieben werden</translation>
     </message>
+    <message>
+        <source>the journal file %1 was put in place after the write-ahead log %2 beside it was last written: the log holds changes of another file and would be applied to this one. Nothing was opened. If %1 was copied or restored, move %2 away; if not, keep both and find out which file is the journal</source>
+        <translation>die Journaldatei %1 wurde dorthin gelegt, nachdem das Write-Ahead-Log %2 daneben zuletzt geschrieben wurde: das Log enthält Änderungen einer anderen Datei und würde auf diese angewandt. Nichts wurde geöffnet. Wurde %1 kopiert oder zurückgespielt, %2 wegräumen; sonst beide behalten und klären, welche Datei das Journal ist</translation>
+    </message>
+    <message>
+        <source>the write-ahead log %2 is in use by a program that has another file open as %1 (was %1 replaced while it ran?). Nothing was opened. Close that program, then find out which file is the journal</source>
+        <translation>das Write-Ahead-Log %2 wird von einem Programm benutzt, das eine andere Datei als %1 geöffnet hat (wurde %1 ersetzt, während es lief?). Nichts wurde geöffnet. Dieses Programm beenden, dann klären, welche Datei das Journal ist</translation>
+    </message>
+    <message>
+        <source>the journal file %1 is damaged (quick_check: %2); it is open for reading only</source>
+        <translation>die Journaldatei %1 ist beschädigt (quick_check: %2); sie ist nur zum Lesen geöffnet</translation>
+    </message>
+    <message>
+        <source>there is no journal at %1</source>
+        <translation>unter %1 gibt es kein Journal</translation>
+    </message>
+    <message>
+        <source>%1 holds no journal</source>
+        <translation>%1 enthält kein Journal</translation>
+    </message>
+    <message>
+        <source>the journal %1 is open for reading only</source>
+        <translation>das Journal %1 ist nur zum Lesen geöffnet</translation>
+    </message>
 </context>
 <context>
     <name>JournalBatches</name>
@@ -162,10 +186,6 @@
     <message>
         <source>cannot write %1: %2</source>
         <translation>%1 lässt sich nicht schreiben: %2</translation>
-    </message>
-    <message>
-        <source>there is no journal at %1</source>
-        <translation>unter %1 gibt es kein Journal</translation>
     </message>
     <message>
         <source>batch %1 is not in the journal</source>
@@ -629,6 +649,29 @@
     <message>
         <source>connect</source>
         <translation>verbinden</translation>
+    </message>
+</context>
+<context>
+    <name>SQCfg</name>
+    <message>
+        <source>it cannot be opened: %1</source>
+        <translation>sie lässt sich nicht öffnen: %1</translation>
+    </message>
+    <message>
+        <source>a read failed: %1</source>
+        <translation>ein Lesevorgang schlug fehl: %1</translation>
+    </message>
+    <message>
+        <source>%1 bytes of it are no settings</source>
+        <translation>%1 Bytes darin sind keine Einstellungen</translation>
+    </message>
+    <message>
+        <source>settings file %1 could not be read completely (%2); kept as %3</source>
+        <translation>Einstellungsdatei %1 ließ sich nicht vollständig lesen (%2); aufbewahrt als %3</translation>
+    </message>
+    <message>
+        <source>settings file %1 could not be read completely (%2) and cannot be kept (%3); it is not written over</source>
+        <translation>Einstellungsdatei %1 ließ sich nicht vollständig lesen (%2) und nicht aufbewahren (%3); sie wird nicht überschrieben</translation>
     </message>
 </context>
 <context>

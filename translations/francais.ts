@@ -141,6 +141,30 @@
         <source>the journal file %1 is not writable</source>
         <translation>le fichier journal %1 n&apos;est pas accessible en écriture</translation>
     </message>
+    <message>
+        <source>the journal file %1 was put in place after the write-ahead log %2 beside it was last written: the log holds changes of another file and would be applied to this one. Nothing was opened. If %1 was copied or restored, move %2 away; if not, keep both and find out which file is the journal</source>
+        <translation>le fichier journal %1 a été mis en place après la dernière écriture du journal d&apos;écriture anticipée %2 posé à côté : ce journal contient les modifications d&apos;un autre fichier et serait appliqué à celui-ci. Rien n&apos;a été ouvert. Si %1 a été copié ou restauré, déplacez %2 ailleurs ; sinon, gardez les deux et déterminez lequel est le journal</translation>
+    </message>
+    <message>
+        <source>the write-ahead log %2 is in use by a program that has another file open as %1 (was %1 replaced while it ran?). Nothing was opened. Close that program, then find out which file is the journal</source>
+        <translation>le journal d&apos;écriture anticipée %2 est utilisé par un programme qui a ouvert un autre fichier sous le nom %1 (%1 a-t-il été remplacé pendant qu&apos;il tournait ?). Rien n&apos;a été ouvert. Fermez ce programme, puis déterminez quel fichier est le journal</translation>
+    </message>
+    <message>
+        <source>the journal file %1 is damaged (quick_check: %2); it is open for reading only</source>
+        <translation>le fichier journal %1 est endommagé (quick_check : %2) ; il est ouvert en lecture seule</translation>
+    </message>
+    <message>
+        <source>there is no journal at %1</source>
+        <translation>il n&apos;y a pas de journal à %1</translation>
+    </message>
+    <message>
+        <source>%1 holds no journal</source>
+        <translation>%1 ne contient aucun journal</translation>
+    </message>
+    <message>
+        <source>the journal %1 is open for reading only</source>
+        <translation>le journal %1 est ouvert en lecture seule</translation>
+    </message>
 </context>
 <context>
     <name>JournalBatches</name>
@@ -162,10 +186,6 @@
     <message>
         <source>cannot write %1: %2</source>
         <translation>impossible d&apos;écrire %1 : %2</translation>
-    </message>
-    <message>
-        <source>there is no journal at %1</source>
-        <translation>il n&apos;y a pas de journal à %1</translation>
     </message>
     <message>
         <source>batch %1 is not in the journal</source>
@@ -629,6 +649,29 @@
     <message>
         <source>connect</source>
         <translation>connecter</translation>
+    </message>
+</context>
+<context>
+    <name>SQCfg</name>
+    <message>
+        <source>it cannot be opened: %1</source>
+        <translation>il ne peut pas être ouvert : %1</translation>
+    </message>
+    <message>
+        <source>a read failed: %1</source>
+        <translation>une lecture a échoué : %1</translation>
+    </message>
+    <message>
+        <source>%1 bytes of it are no settings</source>
+        <translation>%1 octets n&apos;y sont pas des réglages</translation>
+    </message>
+    <message>
+        <source>settings file %1 could not be read completely (%2); kept as %3</source>
+        <translation>le fichier de réglages %1 n&apos;a pas pu être lu entièrement (%2) ; conservé sous %3</translation>
+    </message>
+    <message>
+        <source>settings file %1 could not be read completely (%2) and cannot be kept (%3); it is not written over</source>
+        <translation>le fichier de réglages %1 n&apos;a pas pu être lu entièrement (%2) ni être conservé (%3) ; il n&apos;est pas écrasé</translation>
     </message>
 </context>
 <context>

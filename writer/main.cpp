@@ -85,6 +85,9 @@ Main::Main(const JournalSetup *journalSetup)
     setUpPortChooser();
     setUpButtons();
     restoreSeries();
+    // The first line: a settings file that could not be read completely, and where it was kept.
+    if (const QString notice = cfg.unreadNotice(); !notice.isEmpty())
+        logBox()->addLine(notice);
     if (journalSetup) {
         journal = std::make_unique<JournalSession>(*this, *journalSetup);
         journal->start();

@@ -432,6 +432,60 @@ private slots:
         QCOMPARE(child.exitCode(), 0);
         QCOMPARE(fileContent(path), "port=COM7\nlang=deutsch\nSQMain.width=" + QByteArray(100, '8') + "\n");
         QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("s.cfg")});
+
+        // A file that was not read completely cannot be kept in that folder: it is not written over.
+        const QByteArray damaged = "port=COM1\nSQMain.width 812\n";
+        QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(old.write(damaged), damaged.size());
+        old.close();
+        run.start(child, {QString::fromLatin1(kWriteChild), path});
+        QVERIFY(child.waitForFinished(120000));
+        QCOMPARE(child.exitCode(), 1);
+        QCOMPARE(fileContent(path), damaged);
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("s.cfg")});
+    }
+
+    // A settings file that could not be read completely is kept byte for byte, once, as
+    // <file>.unreadable-<yyyyMMdd-HHmmss>, before the first write puts the settings in its place; a
+    // file read completely is not.
+    void unreadFileKeptBeforeWrite_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("read completely") << QByteArray("port=COM1\ng{\n\ta=1\n}\nlang=deutsch\n") << false;
+        QTest::newRow("a word without =")
+            << QByteArray("port=COM1\nSQMain.width 812\nlang=deutsch\n") << true;
+        QTest::newRow("no final line end") << QByteArray("port=COM1\nlang=deutsch\nSQMain.width=8") << true;
+        QTest::newRow("damaged bytes")
+            << QByteArray("port=COM1\n\x8f\x02\x00 \x7f\x90{\n}\x01\nlang=x\n", 28) << true;
+    }
+
+    void unreadFileKeptBeforeWrite()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, kept);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("s.cfg"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(content) == content.size());
+        }
+        SQCfg c;
+        QCOMPARE(c.read(path), 0);
+        c.set("port", "COM7");
+        QCOMPARE(c.write(), 0);
+        QCOMPARE(c.write(), 0);
+        QVERIFY(fileContent(path).startsWith("port=COM7\n"));
+        const QStringList copies =
+            QDir(dir.path()).entryList({QStringLiteral("s.cfg.unreadable-*")}, QDir::Files | QDir::Hidden);
+        QCOMPARE(copies.size(), kept ? 1 : 0);
+        if (kept) {
+            QVERIFY2(QRegularExpression(QStringLiteral("^s\\.cfg\\.unreadable-\\d{8}-\\d{6}$"))
+                         .match(copies[0])
+                         .hasMatch(),
+                     qPrintable(copies[0]));
+            QCOMPARE(fileContent(dir.filePath(copies[0])), content);
+        }
     }
 
     // A write that fails half-way (the file size limit stands in for a full disk) returns 1 and

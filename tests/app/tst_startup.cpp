@@ -31,6 +31,10 @@ static int startupChild(int argc, char **argv)
             const auto shown =
                 std::count_if(tops.cbegin(), tops.cend(), [](QWidget *t) { return t->isVisible(); });
             std::printf("visible=%d toplevels=%d\n", int(w->isVisible()), int(shown));
+            QStringList log;
+            for (int i = 0; i < w->logBox()->count(); ++i)
+                log << w->logBox()->message(i);
+            std::printf("log=%s\n", qPrintable(log.join(u'|')));
             std::fflush(stdout);
             w->close();
         });
@@ -217,9 +221,13 @@ private slots:
 
         const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         const QStringList expected = {
-            QStringLiteral("cfg=") + cfgPath,           QString::fromUtf8("lang=kesto_test_язык"),
-            QStringLiteral("translator=yes ") + qmPath, QStringLiteral("installed=1"),
-            QStringLiteral("visible=1 toplevels=1"),    QStringLiteral("exit=0"),
+            QStringLiteral("cfg=") + cfgPath,
+            QString::fromUtf8("lang=kesto_test_язык"),
+            QStringLiteral("translator=yes ") + qmPath,
+            QStringLiteral("installed=1"),
+            QStringLiteral("visible=1 toplevels=1"),
+            QStringLiteral("log="),
+            QStringLiteral("exit=0"),
         };
         QCOMPARE(lines, expected);
 
@@ -239,6 +247,44 @@ private slots:
         QCOMPARE(second.value(0), QStringLiteral("cfg=") + other);
         QCOMPARE(second.value(1), QStringLiteral("lang=none"));
         QCOMPARE(second.constLast(), QStringLiteral("exit=0"));
+    }
+
+    // A settings file that could not be read completely is copied before the window's close writes the
+    // settings over it, and the window's log says where the copy is.
+    void unreadSettingsKept()
+    {
+        const QString path = tmp.filePath(QStringLiteral("damaged.cfg"));
+        const QByteArray damaged = "lang=none\nSQMain.width=812\n" + QByteArray(3000, '\0') + "\nport=COM";
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(f.write(damaged), damaged.size());
+        }
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--settings"), path, QString::fromLatin1(kChildArg)});
+        QVERIFY(child.waitForStarted());
+        QVERIFY2(child.waitForFinished(120000), "start-up did not end when its window was closed");
+        QCOMPARE(child.exitCode(), 0);
+        const QStringList lines = QString::fromLocal8Bit(child.readAllStandardOutput())
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+
+        const QStringList copies =
+            QDir(tmp.path())
+                .entryList({QStringLiteral("damaged.cfg.unreadable-*")}, QDir::Files | QDir::Hidden);
+        QCOMPARE(copies.size(), 1);
+        const QString copy = tmp.filePath(copies[0]);
+        QFile kept(copy);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), damaged);
+        const QString log = lines.filter(QStringLiteral("log=")).value(0);
+        QVERIFY2(log.startsWith(QStringLiteral("log=settings file %1 could not be read completely").arg(path))
+                     && log.endsWith(QStringLiteral("; kept as ") + copy),
+                 qPrintable(log));
+        QFile rewritten(path);
+        QVERIFY(rewritten.open(QIODevice::ReadOnly));
+        QVERIFY(rewritten.readAll().startsWith("lang=none\nSQMain.width="));
     }
 };
 
