@@ -165,6 +165,10 @@
         <source>the journal %1 is open for reading only</source>
         <translation>das Journal %1 ist nur zum Lesen geöffnet</translation>
     </message>
+    <message>
+        <source>the claim on item %1 was lost before its card was recorded done; the card is unsure</source>
+        <translation>der Anspruch auf Eintrag %1 ging verloren, bevor seine Karte als fertig verbucht war; die Karte ist unsicher</translation>
+    </message>
 </context>
 <context>
     <name>JournalBatches</name>
@@ -363,6 +367,66 @@
     <message>
         <source>journal exported to %1: %2 rows</source>
         <translation>Journal nach %1 exportiert: %2 Zeilen</translation>
+    </message>
+    <message>
+        <source>done in batch %1</source>
+        <translation>fertig in Charge %1</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 numbers are done, being written or unsure in the journal (first: %3)%4. Add them anyway?</source>
+        <translation>%1 der %2 Nummern sind im Journal fertig, werden gerade geschrieben oder sind unsicher (erste: %3)%4. Trotzdem hinzufügen?</translation>
+    </message>
+    <message>
+        <source>, %1 more stand in the list already</source>
+        <translation>, %1 weitere stehen schon in der Liste</translation>
+    </message>
+    <message>
+        <source>%1 on card %2</source>
+        <translation>%1 auf Karte %2</translation>
+    </message>
+    <message>
+        <source>%1 more</source>
+        <translation>%1 weitere</translation>
+    </message>
+    <message>
+        <source>These numbers may already be on a card, as an attempt to write them ended without an outcome: %1. The pass asks for each of those cards to check it; a number goes onto another card only when its card does not hold it, or on your answer.</source>
+        <translation>Diese Nummern stehen vielleicht schon auf einer Karte, denn ein Versuch, sie zu schreiben, endete ohne Ergebnis: %1. Der Durchgang fragt nach jeder dieser Karten, um sie zu prüfen; eine Nummer kommt nur dann auf eine andere Karte, wenn ihre Karte sie nicht trägt, oder auf Ihre Antwort hin.</translation>
+    </message>
+    <message>
+        <source>Check cards</source>
+        <translation>Karten prüfen</translation>
+    </message>
+    <message>
+        <source>lay card %1 to check %2</source>
+        <translation>Karte %1 auflegen, um %2 zu prüfen</translation>
+    </message>
+    <message>
+        <source>card %1 holds %2: done</source>
+        <translation>Karte %1 trägt %2: fertig</translation>
+    </message>
+    <message>
+        <source>card %1 does not hold %2: written as usual</source>
+        <translation>Karte %1 trägt %2 nicht: wie üblich geschrieben</translation>
+    </message>
+    <message>
+        <source>card %1 not checked: %2 written again</source>
+        <translation>Karte %1 nicht geprüft: %2 erneut geschrieben</translation>
+    </message>
+    <message>
+        <source>card holds %1 of this batch</source>
+        <translation>Karte trägt %1 dieser Charge</translation>
+    </message>
+    <message>
+        <source>Check a card</source>
+        <translation>Karte prüfen</translation>
+    </message>
+    <message>
+        <source>Lay card %1 on the reader: an earlier attempt may have written %2 onto it. It is read to see whether it holds the number.</source>
+        <translation>Legen Sie Karte %1 auf das Lesegerät: ein früherer Versuch hat vielleicht %2 darauf geschrieben. Sie wird gelesen, um zu sehen, ob sie die Nummer trägt.</translation>
+    </message>
+    <message>
+        <source>Card not at hand: write again</source>
+        <translation>Karte nicht zur Hand: erneut schreiben</translation>
     </message>
 </context>
 <context>
@@ -588,6 +652,10 @@
     <message>
         <source>Reader online: %1</source>
         <translation>Lesegerät bereit: %1</translation>
+    </message>
+    <message>
+        <source>Lay card %1 to check %2</source>
+        <translation>Karte %1 auflegen, um %2 zu prüfen</translation>
     </message>
 </context>
 <context>

@@ -165,6 +165,10 @@
         <source>the journal %1 is open for reading only</source>
         <translation>le journal %1 est ouvert en lecture seule</translation>
     </message>
+    <message>
+        <source>the claim on item %1 was lost before its card was recorded done; the card is unsure</source>
+        <translation>la réservation de l&apos;élément %1 a été perdue avant que sa carte soit enregistrée comme terminée ; la carte est incertaine</translation>
+    </message>
 </context>
 <context>
     <name>JournalBatches</name>
@@ -363,6 +367,66 @@
     <message>
         <source>journal exported to %1: %2 rows</source>
         <translation>journal exporté vers %1 : %2 lignes</translation>
+    </message>
+    <message>
+        <source>done in batch %1</source>
+        <translation>terminée dans le lot %1</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 numbers are done, being written or unsure in the journal (first: %3)%4. Add them anyway?</source>
+        <translation>%1 des %2 numéros sont terminés, en cours d&apos;écriture ou incertains dans le journal (premier : %3)%4. Les ajouter quand même ?</translation>
+    </message>
+    <message>
+        <source>, %1 more stand in the list already</source>
+        <translation>, %1 autres figurent déjà dans la liste</translation>
+    </message>
+    <message>
+        <source>%1 on card %2</source>
+        <translation>%1 sur la carte %2</translation>
+    </message>
+    <message>
+        <source>%1 more</source>
+        <translation>%1 de plus</translation>
+    </message>
+    <message>
+        <source>These numbers may already be on a card, as an attempt to write them ended without an outcome: %1. The pass asks for each of those cards to check it; a number goes onto another card only when its card does not hold it, or on your answer.</source>
+        <translation>Ces numéros sont peut-être déjà sur une carte, car une tentative de les écrire s&apos;est terminée sans résultat : %1. Le passage demande chacune de ces cartes pour la vérifier ; un numéro ne va sur une autre carte que si sa carte ne le porte pas, ou sur votre réponse.</translation>
+    </message>
+    <message>
+        <source>Check cards</source>
+        <translation>Vérifier les cartes</translation>
+    </message>
+    <message>
+        <source>lay card %1 to check %2</source>
+        <translation>poser la carte %1 pour vérifier %2</translation>
+    </message>
+    <message>
+        <source>card %1 holds %2: done</source>
+        <translation>la carte %1 porte %2 : terminée</translation>
+    </message>
+    <message>
+        <source>card %1 does not hold %2: written as usual</source>
+        <translation>la carte %1 ne porte pas %2 : écrite comme d&apos;habitude</translation>
+    </message>
+    <message>
+        <source>card %1 not checked: %2 written again</source>
+        <translation>carte %1 non vérifiée : %2 réécrit</translation>
+    </message>
+    <message>
+        <source>card holds %1 of this batch</source>
+        <translation>la carte porte %1 de ce lot</translation>
+    </message>
+    <message>
+        <source>Check a card</source>
+        <translation>Vérifier une carte</translation>
+    </message>
+    <message>
+        <source>Lay card %1 on the reader: an earlier attempt may have written %2 onto it. It is read to see whether it holds the number.</source>
+        <translation>Posez la carte %1 sur le lecteur : une tentative précédente y a peut-être écrit %2. Elle est lue pour voir si elle porte le numéro.</translation>
+    </message>
+    <message>
+        <source>Card not at hand: write again</source>
+        <translation>Carte pas sous la main : réécrire</translation>
     </message>
 </context>
 <context>
@@ -588,6 +652,10 @@
     <message>
         <source>Reader online: %1</source>
         <translation>Lecteur prêt&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>Lay card %1 to check %2</source>
+        <translation>Poser la carte %1 pour vérifier %2</translation>
     </message>
 </context>
 <context>
