@@ -177,7 +177,7 @@ JournalStatus Journal::openConnection(bool readOnly)
         m_db.setDatabaseName(m_location.database());
         m_db.setUserName(m_location.user());
         QStringList options;
-        for (const auto &opt : m_location.options())
+        for (const auto &opt : m_location.clientOptions())
             options << opt.first + u'=' + opt.second;
         m_db.setConnectOptions(options.join(u';'));
     }
@@ -331,6 +331,9 @@ JournalStatus Journal::serverSession()
     QSqlQuery q(m_db);
     // The server's notices ("... already exists, skipping") are no news for the log.
     if (!q.exec(QStringLiteral("SET client_min_messages TO warning")))
+        return failure(q);
+    // The server ends a statement that runs too long (waiting for a lock included) by itself.
+    if (!q.exec(QStringLiteral("SET statement_timeout = %1").arg(m_location.statementTimeout())))
         return failure(q);
     if (m_readOnly && !q.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY")))
         return failure(q);
