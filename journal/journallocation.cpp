@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <iterator>
 #include <limits>
 
@@ -129,6 +130,48 @@ QString JournalLocation::defaultPath()
            + QStringLiteral("/journal.sqlite");
 }
 
+QString JournalLocation::masked(const QString &text)
+{
+    // The parts to hide, as [from, to) in the text; they may overlap.
+    QList<QPair<qsizetype, qsizetype>> hidden;
+    // The user part of a URL of any scheme: what follows its first ':' up to the text's last '@' (a
+    // password may hold '/', '?' or '@' where it should have been percent-encoded).
+    static const QRegularExpression userPassword(
+        QStringLiteral("^(\\s*[A-Za-z][A-Za-z0-9+.-]*://[^:/@]*:)(.*)@"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = userPassword.match(text);
+    if (m.hasMatch())
+        hidden.append({m.capturedStart(2), m.capturedEnd(2)});
+    // Items named password after any '?' or '&', however their name is written ("pass%77ord",
+    // "Password"): their values up to the next '&' ('?' and '#' may stand in a value as typed).
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) != u'?' && text.at(i) != u'&')
+            continue;
+        qsizetype eq = i + 1;
+        while (eq < text.size() && text.at(eq) != u'=' && text.at(eq) != u'?' && text.at(eq) != u'&')
+            ++eq;
+        if (eq == text.size() || text.at(eq) != u'=')
+            continue;
+        const QString key = QUrl::fromPercentEncoding(text.mid(i + 1, eq - i - 1).toUtf8()).trimmed();
+        if (key.compare(QLatin1String("password"), Qt::CaseInsensitive) != 0)
+            continue;
+        const qsizetype end = text.indexOf(u'&', eq + 1);
+        hidden.append({eq + 1, end < 0 ? text.size() : end});
+    }
+    std::sort(hidden.begin(), hidden.end());
+    QString out;
+    qsizetype shown = 0; // the text before this is done with
+    for (const auto &[from, to] : std::as_const(hidden)) {
+        if (to <= shown)
+            continue;
+        if (from >= shown) {
+            out += text.mid(shown, from - shown) + QStringLiteral("***");
+        }
+        shown = to;
+    }
+    return out + text.mid(shown);
+}
+
 JournalLocation JournalLocation::parse(const QString &input, QString *error)
 {
     JournalLocation loc;
@@ -136,6 +179,8 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
     QString &err = error ? *error : dummy;
     err.clear();
     const QString text = input.trimmed();
+    // What the refusals show of the text.
+    const QString shown = masked(text);
     const auto refuse = [&err](const QString &why) {
         err = why;
         return JournalLocation();
@@ -159,7 +204,7 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
     if (lower.startsWith(QStringLiteral("file:"))) {
         const QUrl url(text);
         if (!url.isValid() || !url.isLocalFile() || url.toLocalFile().isEmpty()) {
-            return refuse(tr("not a file URL: %1").arg(text));
+            return refuse(tr("not a file URL: %1").arg(shown));
         }
         // The URL's password would be dropped here, and kept in the settings with the text.
         if (!url.password().isEmpty() || url.userInfo().contains(u':')) {
@@ -176,7 +221,7 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
     if (!lower.startsWith(QStringLiteral("postgresql://"))
         && !lower.startsWith(QStringLiteral("postgres://"))) {
         if (lower.contains(QStringLiteral("://"))) {
-            return refuse(tr("unknown kind of journal location: %1").arg(text));
+            return refuse(tr("unknown kind of journal location: %1").arg(shown));
         }
         loc.m_kind = Sqlite;
         loc.m_path = absoluteFile(text);
@@ -189,7 +234,7 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
     qsizetype pathStart = text.indexOf(u'/', schemeEnd);
     qsizetype queryStart = text.indexOf(u'?', schemeEnd);
     if (pathStart < 0 || (queryStart >= 0 && queryStart < pathStart)) {
-        return refuse(tr("the URL names no database: %1").arg(text));
+        return refuse(tr("the URL names no database: %1").arg(shown));
     }
     QString authority = text.mid(schemeEnd, pathStart - schemeEnd);
     const QString rest = text.mid(pathStart); // "/dbname?query"
@@ -205,12 +250,12 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
     if (hostPort.startsWith(u'[')) { // [IPv6]:port
         const qsizetype close = hostPort.indexOf(u']');
         if (close < 0) {
-            return refuse(tr("bad server address in %1").arg(text));
+            return refuse(tr("bad server address in %1").arg(shown));
         }
         loc.m_host = hostPort.mid(1, close - 1);
         if (hostPort.size() > close + 1) {
             if (hostPort[close + 1] != u':') {
-                return refuse(tr("bad server address in %1").arg(text));
+                return refuse(tr("bad server address in %1").arg(shown));
             }
             portText = hostPort.mid(close + 2);
         }
@@ -223,11 +268,11 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
 
     const QUrl tail(QStringLiteral("x://h") + rest);
     if (!tail.isValid()) {
-        return refuse(tr("bad URL: %1").arg(text));
+        return refuse(tr("bad URL: %1").arg(shown));
     }
     loc.m_database = tail.path(QUrl::FullyDecoded).mid(1);
     if (loc.m_database.isEmpty() || loc.m_database.contains(u'/')) {
-        return refuse(tr("the URL names no database: %1").arg(text));
+        return refuse(tr("the URL names no database: %1").arg(shown));
     }
     // The options given, by their place in the list of known ones; the last one of a key counts.
     QString given[std::size(knownOptions)];
@@ -245,18 +290,18 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
         } else if (const KnownOption *option = knownOption(key)) {
             const QString value = optionValue(*option, item.second);
             if (value.isNull()) {
-                return refuse(tr("bad value for %1 in %2").arg(key, text));
+                return refuse(tr("bad value for %1 in %2").arg(key, shown));
             }
             given[option - knownOptions] = value;
         } else {
-            return refuse(tr("unknown option %1 in %2").arg(key, text));
+            return refuse(tr("unknown option %1 in %2").arg(key, shown));
         }
     }
     if (!portText.isEmpty()) {
         bool ok = false;
         const int port = portText.toInt(&ok);
         if (!ok || port < 1 || port > 65535) {
-            return refuse(tr("bad port in %1").arg(text));
+            return refuse(tr("bad port in %1").arg(shown));
         }
         loc.m_port = port;
     }

@@ -10,8 +10,8 @@
 //   postgresql://user@%2Frun%2Fdir/dbname     the same, the socket folder percent-encoded as the host
 // Further query items: host, port and user as above, and the client options below. A password never
 // belongs in the location (it would end up in the settings): the client library takes it from
-// PGPASSWORD or ~/.pgpass; a location with one is refused. The user defaults to
-// the login name.
+// PGPASSWORD or ~/.pgpass; a location with one is refused, and no message repeats it (masked()). The
+// user defaults to the login name.
 //
 // Client options, each at most once in effect (the last one given counts):
 //   sslmode              disable, allow, prefer, require, verify-ca or verify-full (no default)
@@ -66,6 +66,10 @@ public:
     // For messages: the path, or the URL in its canonical form (never with a password), which leaves
     // out the options that are at their defaults.
     QString display() const;
+    // A location text as a message may show it: a password in the user part of a URL
+    // ("user:password@") and the value of any password query item replaced by "***". The masking
+    // errs on the side of hiding more: everything from the user part's ':' to the text's last '@' goes.
+    static QString masked(const QString &text);
 
 private:
     Kind m_kind = None;

@@ -126,6 +126,55 @@ private slots:
         QCOMPARE(again.options(), loc.options());
     }
 
+    // A password in a location text, together with another fault: the refusal names the fault and
+    // shows the text, the password masked (also where it holds '/', '@' or '?' that should have been
+    // percent-encoded, and where its item's name is), or it refuses the password itself.
+    void passwordNeverShown_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("error");
+        const QString refused =
+            QStringLiteral("a password does not belong in the journal location; use PGPASSWORD or ~/.pgpass");
+        QTest::newRow("unknown option")
+            << "postgresql://desk@db/kesto?foo=1&password=S3cret"
+            << "unknown option foo in postgresql://desk@db/kesto?foo=1&password=***";
+        QTest::newRow("unknown option, name encoded")
+            << "postgresql://desk@db/kesto?foo=1&Pass%77ord=S3cret"
+            << "unknown option foo in postgresql://desk@db/kesto?foo=1&Pass%77ord=***";
+        QTest::newRow("bad sslmode") << "postgresql://desk@db/kesto?sslmode=sometimes&password=S3cret"
+                                     << "bad value for sslmode in "
+                                        "postgresql://desk@db/kesto?sslmode=sometimes&password=***";
+        QTest::newRow("bad time-out") << "postgresql://desk@db/kesto?connect_timeout=soon&password=S3cret"
+                                      << "bad value for connect_timeout in "
+                                         "postgresql://desk@db/kesto?connect_timeout=soon&password=***";
+        QTest::newRow("extra path segment") << "postgresql://desk@db/kesto/extra?password=S3cret"
+                                            << "the URL names no database: "
+                                               "postgresql://desk@db/kesto/extra?password=***";
+        QTest::newRow("'/' in the user's password")
+            << "postgresql://desk:S3c/ret@db/kesto"
+            << "the URL names no database: postgresql://desk:***@db/kesto";
+        QTest::newRow("'@' and '?' in the user's password, no database")
+            << "postgresql://desk:S3c@r?et@db"
+            << "the URL names no database: postgresql://desk:***@db";
+        QTest::newRow("bad [address]") << "postgresql://desk@[::1/kesto?password=S3cret"
+                                       << "bad server address in postgresql://desk@[::1/kesto?password=***";
+        QTest::newRow("other scheme") << "mysql://desk:S3cret@db/kesto"
+                                      << "unknown kind of journal location: mysql://desk:***@db/kesto";
+        // The password comes first, and the refusal names nothing else.
+        QTest::newRow("bad port") << "postgresql://desk:S3cret@db:99999/kesto" << refused;
+        QTest::newRow("bad port, password option")
+            << "postgresql://desk@db:99999/kesto?password=S3cret&foo" << refused;
+    }
+
+    void passwordNeverShown()
+    {
+        QFETCH(QString, text);
+        QString error;
+        QVERIFY(!JournalLocation::parse(text, &error).isValid());
+        QTEST(error, "error");
+        QVERIFY2(!error.contains(QStringLiteral("S3c")), qPrintable(error));
+    }
+
     // The client options: the time-outs at their defaults unless given, plain whole numbers only; the
     // display form leaves out what is at its default and reads back as the same options.
     void clientOptions_data()
