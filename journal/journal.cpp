@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -119,8 +120,50 @@ Journal::~Journal()
     close();
 }
 
+Journal::Watched::Watched(Journal &journal) : m_journal(journal)
+{
+    if (m_journal.m_watchDepth++ == 0)
+        m_journal.armWatch();
+}
+
+Journal::Watched::~Watched()
+{
+    // A connection that was cut is gone even when the call got its answer first: the next call makes
+    // it again.
+    if (--m_journal.m_watchDepth == 0 && m_journal.m_watch.disarm() != JournalWatchdog::Cut::None)
+        m_journal.m_broken = true;
+}
+
+void Journal::armWatch()
+{
+    if (m_location.kind() != JournalLocation::Postgres)
+        return;
+    const int socket = m_db.isOpen() ? JournalWatchdog::postgresSocket(m_db.driver()->handle()) : -1;
+    m_watch.arm(socket, callLimit());
+}
+
+void Journal::renewDeadline()
+{
+    if (m_watchDepth > 0)
+        armWatch();
+}
+
+qint64 Journal::callLimit() const
+{
+    return m_callLimit > 0 ? m_callLimit : m_location.statementTimeout() + callMargin;
+}
+
+JournalStatus Journal::cutStatus(JournalWatchdog::Cut cut) const
+{
+    const QString why = cut == JournalWatchdog::Cut::Interrupt
+                            ? tr("the call was interrupted")
+                            : tr("no answer within %1 s").arg((callLimit() + 999) / 1000);
+    return JournalStatus::unreachable(m_location.display() + QStringLiteral(": ") + why);
+}
+
 void Journal::close()
 {
+    const Watched watched = watch();
     if (m_inTransaction)
         rollback();
     forgetStatements();
@@ -158,6 +201,9 @@ qint64 Journal::now() const
 
 JournalStatus Journal::openConnection(bool readOnly)
 {
+    // An interrupted journal does not begin a connection, which nothing could cut short.
+    if (m_location.kind() == JournalLocation::Postgres && m_watch.interrupted())
+        return cutStatus(JournalWatchdog::Cut::Interrupt);
     forgetStatements();
     if (!m_connection.isEmpty()) {
         m_db.close();
@@ -190,6 +236,8 @@ JournalStatus Journal::openConnection(bool readOnly)
         return JournalStatus::failed(tr("cannot open %1: %2").arg(m_location.display(), why));
     }
     m_broken = false;
+    // The time to connect is connect_timeout's; the operation's limit starts anew on the new socket.
+    renewDeadline();
     return {};
 }
 
@@ -202,6 +250,7 @@ JournalStatus Journal::open(const JournalLocation &location, const Identity &ide
     m_identity = identity;
     m_schema = JournalSchema(location.kind() == JournalLocation::Postgres ? JournalSchema::Postgres
                                                                           : JournalSchema::Sqlite);
+    const Watched watched = watch();
     if (location.kind() == JournalLocation::Sqlite) {
         const QString folder = QFileInfo(location.path()).absolutePath();
         if (!QDir().mkpath(folder))
@@ -215,6 +264,10 @@ JournalStatus Journal::open(const JournalLocation &location, const Identity &ide
     if (st.ok())
         st = prepare();
     if (!st.ok()) {
+        // Some steps of opening fail in words of their own (reading the version): a server that stopped
+        // answering halfway through is named as such.
+        if (const JournalWatchdog::Cut cut = m_watch.cut(); cut != JournalWatchdog::Cut::None)
+            st = cutStatus(cut);
         close();
         return st;
     }
@@ -358,12 +411,19 @@ JournalStatus Journal::ready()
     if (m_broken) {
         // A server connection that broke is made again once per call; the transaction it had is gone.
         m_inTransaction = false;
+        // Not within an operation that was cut already (the server did not answer it), nor once
+        // interrupted.
+        if (const JournalWatchdog::Cut cut = m_watch.cut(); cut != JournalWatchdog::Cut::None)
+            return cutStatus(cut);
+        if (m_watch.interrupted())
+            return cutStatus(JournalWatchdog::Cut::Interrupt);
         forgetStatements();
         m_db.close();
         if (!m_db.open())
             return JournalStatus::unreachable(m_location.display() + QStringLiteral(": ")
                                               + m_db.lastError().text());
         m_broken = false;
+        renewDeadline();
         const JournalStatus st = serverSession();
         if (!st.ok())
             return st;
@@ -373,6 +433,7 @@ JournalStatus Journal::ready()
 
 JournalStatus Journal::check()
 {
+    const Watched watched = watch();
     for (int tries = 0;; ++tries) {
         const JournalStatus st = ready();
         if (!st.ok())
@@ -436,6 +497,10 @@ JournalStatus Journal::failure(const QSqlQuery &query)
     if (text.isEmpty())
         text = tr("unknown database error");
     if (m_schema.driver() == JournalSchema::Postgres) {
+        if (const JournalWatchdog::Cut cut = m_watch.cut(); cut != JournalWatchdog::Cut::None) {
+            m_broken = true;
+            return cutStatus(cut);
+        }
         // Class 08 is a connection failure, 57P an operator intervention (server shut down); the client
         // library's own failures (the connection is gone) come without a code.
         const QString code = e.nativeErrorCode();
@@ -493,6 +558,7 @@ JournalStatus Journal::lockItem(Cached &q, qint64 itemId, ItemRow *row)
 
 Journal::ClaimResult Journal::claim(qint64 itemId, const QString &number, bool again)
 {
+    const Watched watched = watch();
     ClaimResult out;
     out.status = begin();
     if (!out.status.ok())
@@ -550,6 +616,7 @@ Journal::ClaimResult Journal::claim(qint64 itemId, const QString &number, bool a
 
 Journal::BeginResult Journal::beginWrite(qint64 itemId, quint32 serial, const QString &kind)
 {
+    const Watched watched = watch();
     BeginResult out;
     out.status = begin();
     if (!out.status.ok())
@@ -648,6 +715,7 @@ Journal::BeginResult Journal::beginWrite(qint64 itemId, quint32 serial, const QS
 
 JournalStatus Journal::renewClaim(qint64 itemId)
 {
+    const Watched watched = watch();
     JournalStatus st = begin();
     if (!st.ok())
         return st;
@@ -677,6 +745,7 @@ JournalStatus Journal::renewClaim(qint64 itemId)
 
 JournalStatus Journal::finish(qint64 itemId, JournalOutcome outcome, const Card &card)
 {
+    const Watched watched = watch();
     if (outcome == JournalOutcome::Writing || outcome == JournalOutcome::Overwritten)
         return JournalStatus::failed(tr("%1 is not an outcome of a card").arg(outcomeWord(outcome)));
     JournalStatus st = begin();
@@ -802,6 +871,7 @@ Journal::Record Journal::readRecord(const QSqlQuery &q, int c)
 
 QList<Journal::Record> Journal::cardHistory(quint32 serial, JournalStatus *status)
 {
+    const Watched watched = watch();
     QList<Record> out;
     JournalStatus st = ready();
     QSqlQuery q(m_db);
@@ -829,6 +899,7 @@ QList<Journal::Record> Journal::cardHistory(quint32 serial, JournalStatus *statu
 
 QList<Journal::Record> Journal::unsure(JournalStatus *status)
 {
+    const Watched watched = watch();
     QList<Record> out;
     JournalStatus st = ready();
     QSqlQuery q(m_db);
@@ -858,6 +929,7 @@ QList<Journal::Record> Journal::unsure(JournalStatus *status)
 
 QStringList Journal::liveSessions(qint64 batchId, JournalStatus *status)
 {
+    const Watched watched = watch();
     QStringList out;
     JournalStatus st = ready();
     QSqlQuery q(m_db);
@@ -882,6 +954,7 @@ QStringList Journal::liveSessions(qint64 batchId, JournalStatus *status)
 
 JournalStatus Journal::releaseSession(const QString &session, qint64 batchId)
 {
+    const Watched watched = watch();
     JournalStatus st = begin();
     if (!st.ok())
         return st;

@@ -94,6 +94,7 @@ JournalStatus JournalBatches::insertNumbers(qint64 batchId, int firstPos, const 
         return m_journal.failure(q);
     for (qsizetype from = 0; from < numbers.size(); from += chunk) {
         const qsizetype to = std::min(numbers.size(), from + chunk);
+        m_journal.renewDeadline(); // each chunk is a statement of its own
         q.bindValue(0, batchId);
         q.bindValue(1, qint64(firstPos + from));
         q.bindValue(2, jsonList(numbers, from, to, true));
@@ -113,6 +114,7 @@ JournalBatches::Added JournalBatches::create()
 
 JournalBatches::Added JournalBatches::add(qint64 batchId, const Range &range, const QStringList &numbers)
 {
+    const Journal::Watched watched = m_journal.watch();
     Added out;
     out.status = m_journal.begin();
     if (!out.status.ok())
@@ -206,6 +208,7 @@ JournalBatches::Added JournalBatches::add(qint64 batchId, const Range &range, co
 
 JournalStatus JournalBatches::setCurrent(qint64 batchId)
 {
+    const Journal::Watched watched = m_journal.watch();
     JournalStatus st = m_journal.begin();
     if (!st.ok())
         return st;
@@ -254,6 +257,7 @@ JournalBatches::Info readInfo(const QSqlQuery &q)
 
 JournalBatches::Info JournalBatches::current(JournalStatus *status)
 {
+    const Journal::Watched watched = m_journal.watch();
     Info info;
     JournalStatus st = m_journal.ready();
     QSqlQuery q(m_journal.database());
@@ -273,6 +277,7 @@ JournalBatches::Info JournalBatches::current(JournalStatus *status)
 
 QList<JournalBatches::Info> JournalBatches::list(JournalStatus *status)
 {
+    const Journal::Watched watched = m_journal.watch();
     QList<Info> out;
     JournalStatus st = m_journal.ready();
     QSqlQuery q(m_journal.database());
@@ -322,6 +327,7 @@ JournalBatches::Item JournalBatches::readItem(const QSqlQuery &q, qint64 now, co
 
 QList<JournalBatches::Item> JournalBatches::changed(qint64 batchId, qint64 sinceUtc, JournalStatus *status)
 {
+    const Journal::Watched watched = m_journal.watch();
     QList<Item> out;
     JournalStatus st = m_journal.ready();
     QSqlQuery q(m_journal.database());
@@ -347,6 +353,7 @@ QList<JournalBatches::Item> JournalBatches::changed(qint64 batchId, qint64 since
 
 JournalBatches::Batch JournalBatches::load(qint64 batchId)
 {
+    const Journal::Watched watched = m_journal.watch();
     Batch out;
     out.status = m_journal.ready();
     if (!out.status.ok())
@@ -437,6 +444,7 @@ JournalBatches::Batch JournalBatches::load(qint64 batchId)
 
 JournalStatus JournalBatches::remove(const QList<qint64> &itemIds)
 {
+    const Journal::Watched watched = m_journal.watch();
     JournalStatus st = m_journal.begin();
     if (!st.ok())
         return st;
@@ -470,6 +478,7 @@ JournalStatus JournalBatches::remove(const QList<qint64> &itemIds)
 
 JournalBatches::Duplicates JournalBatches::written(const QStringList &numbers)
 {
+    const Journal::Watched watched = m_journal.watch();
     Duplicates out;
     out.status = m_journal.ready();
     if (!out.status.ok())
@@ -487,6 +496,7 @@ JournalBatches::Duplicates JournalBatches::written(const QStringList &numbers)
     }
     for (qsizetype from = 0; from < numbers.size(); from += chunk) {
         const qsizetype to = std::min(numbers.size(), from + chunk);
+        m_journal.renewDeadline(); // each chunk is a statement of its own
         q.bindValue(0, jsonList(numbers, from, to, false));
         if (!q.exec()) {
             out.status = m_journal.failure(q);

@@ -141,6 +141,14 @@
         <source>the journal file %1 is not writable</source>
         <translation>in die Journaldatei %1 kann nicht geschrieben werden</translation>
     </message>
+    <message>
+        <source>the call was interrupted</source>
+        <translation>der Aufruf wurde abgebrochen</translation>
+    </message>
+    <message>
+        <source>no answer within %1 s</source>
+        <translation>keine Antwort innerhalb von %1 s</translation>
+    </message>
 </context>
 <context>
     <name>JournalBatches</name>

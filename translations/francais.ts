@@ -141,6 +141,14 @@
         <source>the journal file %1 is not writable</source>
         <translation>le fichier journal %1 n&apos;est pas accessible en écriture</translation>
     </message>
+    <message>
+        <source>the call was interrupted</source>
+        <translation>l&apos;appel a été interrompu</translation>
+    </message>
+    <message>
+        <source>no answer within %1 s</source>
+        <translation>aucune réponse en %1 s</translation>
+    </message>
 </context>
 <context>
     <name>JournalBatches</name>
