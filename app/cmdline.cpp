@@ -1,5 +1,7 @@
 #include "app/cmdline.h"
 
+#include <QRegularExpression>
+
 #include <cstdio>
 
 #ifndef KESTO_VERSION
@@ -14,6 +16,23 @@ void print(FILE *stream, const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), stream);
     std::fflush(stream);
+}
+
+// An argument as a message may repeat it: a journal URL given without --journal may carry a password
+// (in its user part, "user:password@" up to the last '@', or as a password query item), which goes.
+QString masked(const QString &argument)
+{
+    static const QRegularExpression userPassword(
+        QStringLiteral("^(\\s*[A-Za-z][A-Za-z0-9+.-]*://[^:/@]*:)(.*)@"),
+        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression passwordItem(QStringLiteral("([?&]\\s*password\\s*=)[^&]*"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    // The items first: the user part may reach past the query's '?'.
+    QString out = QString(argument).replace(passwordItem, QStringLiteral("\\1***"));
+    const QRegularExpressionMatch m = userPassword.match(out);
+    if (m.hasMatch())
+        out.replace(m.capturedStart(2), m.capturedLength(2), QStringLiteral("***"));
+    return out;
 }
 
 } // namespace
@@ -93,7 +112,8 @@ bool CmdLine::parse(const QStringList &args, int *exitCode)
     if (!parser.parse(args))
         error = parser.errorText();
     else if (!parser.positionalArguments().isEmpty())
-        error = QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst());
+        error =
+            QStringLiteral("unexpected argument '%1'").arg(masked(parser.positionalArguments().constFirst()));
     if (error.isEmpty())
         return true;
     print(stderr, QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n")

@@ -7,12 +7,14 @@
 // it has no blanks at its ends, which the reading trims off any text; a PostgreSQL database: the same
 // host, port, user, database and client options), and that reading displays the same again (the
 // display form is canonical); a URL that carries a password (in its user part, as QUrl reads it, or
-// as a password query item of a PostgreSQL URL) is never accepted, and no display form carries one; a
-// text with a NUL character is refused.
+// as a password query item of a PostgreSQL URL) is never accepted, no display form carries one, and
+// no refusal repeats it (checked where the password is distinctive: four characters or more with a
+// digit, found once in the text, as it stands and decoded); a text with a NUL character is refused.
 
 #include "fuzz/fuzzcheck.h"
 #include "journal/journallocation.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -33,6 +35,18 @@ bool carriesPassword(const QString &text)
             return true;
     }
     return false;
+}
+
+// The passwords of a URL as QUrl finds them, as they stand in the text and decoded.
+QStringList passwords(const QString &text)
+{
+    const QUrl url(text);
+    QStringList out{url.password(QUrl::FullyEncoded), url.password(QUrl::FullyDecoded)};
+    for (const auto &item : QUrlQuery(url).queryItems(QUrl::FullyEncoded)) {
+        if (QUrl::fromPercentEncoding(item.first.toUtf8()) == QLatin1String("password"))
+            out << item.second << QUrl::fromPercentEncoding(item.second.toUtf8());
+    }
+    return out;
 }
 
 // The texts that are read as URLs rather than as file paths.
@@ -66,6 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const JournalLocation location = JournalLocation::parse(text, &error);
     if (!location.isValid()) {
         FUZZ_CHECK(!error.isEmpty());
+        const QString decoded = QUrl::fromPercentEncoding(text.toUtf8());
+        for (const QString &password : passwords(text.trimmed())) {
+            const bool distinctive =
+                password.size() >= 4 && password.contains(QRegularExpression(QStringLiteral("[0-9]")))
+                && !password.contains(u'*') && text.count(password) == 1 && decoded.count(password) <= 1;
+            if (distinctive && error.contains(password))
+                std::fprintf(stderr, "input: %s\nrefused: %s\n", qPrintable(text), qPrintable(error));
+            FUZZ_CHECK(!distinctive || !error.contains(password));
+        }
         return 0;
     }
     FUZZ_CHECK(error.isEmpty());

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -95,8 +96,50 @@ Journal::~Journal()
     close();
 }
 
+Journal::Watched::Watched(Journal &journal) : m_journal(journal)
+{
+    if (m_journal.m_watchDepth++ == 0)
+        m_journal.armWatch();
+}
+
+Journal::Watched::~Watched()
+{
+    // A connection that was cut is gone even when the call got its answer first: the next call makes
+    // it again.
+    if (--m_journal.m_watchDepth == 0 && m_journal.m_watch.disarm() != JournalWatchdog::Cut::None)
+        m_journal.m_broken = true;
+}
+
+void Journal::armWatch()
+{
+    if (m_location.kind() != JournalLocation::Postgres)
+        return;
+    const int socket = m_db.isOpen() ? JournalWatchdog::postgresSocket(m_db.driver()->handle()) : -1;
+    m_watch.arm(socket, callLimit());
+}
+
+void Journal::renewDeadline()
+{
+    if (m_watchDepth > 0)
+        armWatch();
+}
+
+qint64 Journal::callLimit() const
+{
+    return m_callLimit > 0 ? m_callLimit : m_location.statementTimeout() + callMargin;
+}
+
+JournalStatus Journal::cutStatus(JournalWatchdog::Cut cut) const
+{
+    const QString why = cut == JournalWatchdog::Cut::Interrupt
+                            ? tr("the call was interrupted")
+                            : tr("no answer within %1 s").arg((callLimit() + 999) / 1000);
+    return JournalStatus::unreachable(m_location.display() + QStringLiteral(": ") + why);
+}
+
 void Journal::close()
 {
+    const Watched watched = watch();
     if (m_inTransaction)
         rollback();
     forgetStatements();
@@ -141,6 +184,9 @@ qint64 Journal::now() const
 
 JournalStatus Journal::openConnection(bool readOnly)
 {
+    // An interrupted journal does not begin a connection, which nothing could cut short.
+    if (m_location.kind() == JournalLocation::Postgres && m_watch.interrupted())
+        return cutStatus(JournalWatchdog::Cut::Interrupt);
     forgetStatements();
     if (!m_connection.isEmpty()) {
         m_db.close();
@@ -160,7 +206,7 @@ JournalStatus Journal::openConnection(bool readOnly)
         m_db.setDatabaseName(m_location.database());
         m_db.setUserName(m_location.user());
         QStringList options;
-        for (const auto &opt : m_location.options())
+        for (const auto &opt : m_location.clientOptions())
             options << opt.first + u'=' + opt.second;
         m_db.setConnectOptions(options.join(u';'));
     }
@@ -173,6 +219,8 @@ JournalStatus Journal::openConnection(bool readOnly)
         return JournalStatus::failed(tr("cannot open %1: %2").arg(m_location.display(), why));
     }
     m_broken = false;
+    // The time to connect is connect_timeout's; the operation's limit starts anew on the new socket.
+    renewDeadline();
     return {};
 }
 
@@ -186,6 +234,7 @@ JournalStatus Journal::open(const JournalLocation &location, const Identity &ide
     m_mode = mode;
     m_schema = JournalSchema(location.kind() == JournalLocation::Postgres ? JournalSchema::Postgres
                                                                           : JournalSchema::Sqlite);
+    const Watched watched = watch();
     const bool sqlite = location.kind() == JournalLocation::Sqlite;
     // An SQLite file is checked, opened and registered by one connection of this program at a time.
     std::optional<QMutexLocker<QRecursiveMutex>> lock;
@@ -206,6 +255,10 @@ JournalStatus Journal::open(const JournalLocation &location, const Identity &ide
             m_files.record(m_filePath);
     }
     if (!st.ok()) {
+        // Some steps of opening fail in words of their own (reading the version): a server that stopped
+        // answering halfway through is named as such.
+        if (const JournalWatchdog::Cut cut = m_watch.cut(); cut != JournalWatchdog::Cut::None)
+            st = cutStatus(cut);
         close();
         JournalFiles::removeCreated(created);
         return st;
@@ -436,6 +489,9 @@ JournalStatus Journal::serverSession()
     // The server's notices ("... already exists, skipping") are no news for the log.
     if (!q.exec(QStringLiteral("SET client_min_messages TO warning")))
         return failure(q);
+    // The server ends a statement that runs too long (waiting for a lock included) by itself.
+    if (!q.exec(QStringLiteral("SET statement_timeout = %1").arg(m_location.statementTimeout())))
+        return failure(q);
     if (m_readOnly && !q.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY")))
         return failure(q);
     return {};
@@ -456,12 +512,19 @@ JournalStatus Journal::ready()
     if (m_broken) {
         // A server connection that broke is made again once per call; the transaction it had is gone.
         m_inTransaction = false;
+        // Not within an operation that was cut already (the server did not answer it), nor once
+        // interrupted.
+        if (const JournalWatchdog::Cut cut = m_watch.cut(); cut != JournalWatchdog::Cut::None)
+            return cutStatus(cut);
+        if (m_watch.interrupted())
+            return cutStatus(JournalWatchdog::Cut::Interrupt);
         forgetStatements();
         m_db.close();
         if (!m_db.open())
             return JournalStatus::unreachable(m_location.display() + QStringLiteral(": ")
                                               + m_db.lastError().text());
         m_broken = false;
+        renewDeadline();
         const JournalStatus st = serverSession();
         if (!st.ok())
             return st;
@@ -471,6 +534,7 @@ JournalStatus Journal::ready()
 
 JournalStatus Journal::check()
 {
+    const Watched watched = watch();
     for (int tries = 0;; ++tries) {
         const JournalStatus st = ready();
         if (!st.ok())
@@ -535,6 +599,10 @@ JournalStatus Journal::failure(const QSqlQuery &query)
     if (text.isEmpty())
         text = tr("unknown database error");
     if (m_schema.driver() == JournalSchema::Postgres) {
+        if (const JournalWatchdog::Cut cut = m_watch.cut(); cut != JournalWatchdog::Cut::None) {
+            m_broken = true;
+            return cutStatus(cut);
+        }
         // Class 08 is a connection failure, 57P an operator intervention (server shut down); the client
         // library's own failures (the connection is gone) come without a code.
         const QString code = e.nativeErrorCode();

@@ -42,6 +42,13 @@
 // the connections of one program instance. Two instances on one PC have the same desk name but
 // different sessions. Times come from clock() (milliseconds since 1970 UTC; tests inject their own), on
 // PostgreSQL corrected by the server's clock so that desks agree on leases.
+//
+// On PostgreSQL nothing waits for the server without bound: the connection is made within the
+// location's connect_timeout, every statement is limited by its statement_timeout, and each operation
+// (every public call here, in JournalBatches and in JournalExport) is watched by JournalWatchdog: when
+// the server has not answered within callLimit(), the connection's socket is shut down and the call
+// fails as Unreachable ("... no answer within 7 s"); the next call makes the connection again.
+// interrupt() cuts a call in flight at once, from any thread.
 
 #include <QCoreApplication>
 #include <QHash>
@@ -56,6 +63,7 @@
 #include "journal/journallocation.h"
 #include "journal/journalschema.h"
 #include "journal/journaltypes.h"
+#include "journal/journalwatchdog.h"
 
 #include <QSqlQuery>
 
@@ -179,6 +187,39 @@ public:
     void setLease(qint64 msecs) { m_lease = msecs; }
     qint64 lease() const { return m_lease; }
     static constexpr qint64 defaultLease = 60000;
+
+    // How long one operation may wait for the server before its connection is cut: the location's
+    // statement_timeout and callMargin for the round trips around the statements, unless
+    // setCallLimit() gave a limit of its own (the window's connection, which must not freeze the
+    // window for long). A long operation of many statements (a large Generate, an export) renews
+    // the limit between them.
+    qint64 callLimit() const;
+    void setCallLimit(qint64 msecs) { m_callLimit = msecs; }
+    static constexpr qint64 callMargin = 2000;
+    // Any thread: the call in flight returns at once, failed (Unreachable, "the call was
+    // interrupted"), and so does every later call of this object. For a connection that is being
+    // given up: a worker that is told to stop.
+    void interrupt() { m_watch.interrupt(); }
+
+    // Watches the server calls of one operation (see above) while it lives; nested ones change
+    // nothing. Each public operation of the journal's classes begins with one:
+    //   const Journal::Watched watched = m_journal.watch();
+    class Watched
+    {
+    public:
+        ~Watched();
+        Watched(const Watched &) = delete;
+        Watched &operator=(const Watched &) = delete;
+
+    private:
+        friend class Journal;
+        explicit Watched(Journal &journal);
+        Journal &m_journal;
+    };
+    [[nodiscard]] Watched watch() { return Watched(*this); }
+    // Starts the operation's limit anew (between the statements of a long operation).
+    void renewDeadline();
+
 
     // mode: ClaimMode flags.
     ClaimResult claim(qint64 itemId, const QString &number, unsigned mode = Normal);
@@ -337,6 +378,10 @@ private:
     JournalStatus checkIntegrity();
     JournalStatus serverSession();
     bool fileGone() const;
+    // The watch of the operation in flight: armed on the connection's socket as it stands now.
+    void armWatch();
+    // Unreachable, with what cut the call.
+    JournalStatus cutStatus(JournalWatchdog::Cut cut) const;
     JournalStatus lostClaim(qint64 itemId, const QString &holderDesk) const;
     // The SQL of a live claim, for a claims row aliased `alias` (one parameter: now).
     static QString liveClaim(const QString &alias);
@@ -369,4 +414,7 @@ private:
     QHash<qint64, qint64> m_attempts;
     // Cached's statements of this connection, by their SQL.
     std::map<QString, std::unique_ptr<QSqlQuery>> m_statements;
+    JournalWatchdog::Watch m_watch;
+    int m_watchDepth = 0; // Watched objects alive
+    qint64 m_callLimit = 0;
 };

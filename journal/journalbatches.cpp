@@ -92,6 +92,7 @@ JournalStatus JournalBatches::insertNumbers(qint64 batchId, int firstPos, const 
         return m_journal.failure(q);
     for (qsizetype from = 0; from < numbers.size(); from += chunk) {
         const qsizetype to = std::min(numbers.size(), from + chunk);
+        m_journal.renewDeadline(); // each chunk is a statement of its own
         q.bindValue(0, batchId);
         q.bindValue(1, qint64(firstPos + from));
         q.bindValue(2, jsonList(numbers, from, to, true));
@@ -111,6 +112,7 @@ JournalBatches::Added JournalBatches::create()
 
 JournalBatches::Added JournalBatches::add(qint64 batchId, const Range &range, const QStringList &numbers)
 {
+    const Journal::Watched watched = m_journal.watch();
     Added out;
     out.status = m_journal.begin();
     if (!out.status.ok())
@@ -204,6 +206,7 @@ JournalBatches::Added JournalBatches::add(qint64 batchId, const Range &range, co
 
 JournalStatus JournalBatches::setCurrent(qint64 batchId)
 {
+    const Journal::Watched watched = m_journal.watch();
     JournalStatus st = m_journal.begin();
     if (!st.ok())
         return st;
@@ -252,6 +255,7 @@ JournalBatches::Info readInfo(const QSqlQuery &q)
 
 JournalBatches::Info JournalBatches::current(JournalStatus *status)
 {
+    const Journal::Watched watched = m_journal.watch();
     Info info;
     JournalStatus st = m_journal.ready();
     QSqlQuery q(m_journal.database());
@@ -271,6 +275,7 @@ JournalBatches::Info JournalBatches::current(JournalStatus *status)
 
 QList<JournalBatches::Info> JournalBatches::list(JournalStatus *status)
 {
+    const Journal::Watched watched = m_journal.watch();
     QList<Info> out;
     JournalStatus st = m_journal.ready();
     QSqlQuery q(m_journal.database());
@@ -333,6 +338,7 @@ JournalBatches::Item JournalBatches::readItem(const QSqlQuery &q, qint64 now, co
 
 QList<JournalBatches::Item> JournalBatches::changed(qint64 batchId, qint64 sinceUtc, JournalStatus *status)
 {
+    const Journal::Watched watched = m_journal.watch();
     QList<Item> out;
     JournalStatus st = m_journal.ready();
     QSqlQuery q(m_journal.database());
@@ -360,6 +366,7 @@ QList<JournalBatches::Item> JournalBatches::changed(qint64 batchId, qint64 since
 
 JournalBatches::Batch JournalBatches::load(qint64 batchId)
 {
+    const Journal::Watched watched = m_journal.watch();
     Batch out;
     out.status = m_journal.ready();
     if (!out.status.ok())
@@ -451,6 +458,7 @@ JournalBatches::Batch JournalBatches::load(qint64 batchId)
 
 JournalStatus JournalBatches::remove(const QList<qint64> &itemIds)
 {
+    const Journal::Watched watched = m_journal.watch();
     JournalStatus st = m_journal.begin();
     if (!st.ok())
         return st;
@@ -484,6 +492,7 @@ JournalStatus JournalBatches::remove(const QList<qint64> &itemIds)
 
 JournalBatches::Duplicates JournalBatches::written(const QStringList &numbers)
 {
+    const Journal::Watched watched = m_journal.watch();
     Duplicates out;
     out.status = m_journal.ready();
     if (!out.status.ok())
@@ -524,6 +533,7 @@ JournalBatches::Duplicates JournalBatches::written(const QStringList &numbers)
         const bool live = lookup.kind == Duplicate::Claimed;
         for (qsizetype from = 0; from < numbers.size(); from += chunk) {
             const qsizetype to = std::min(numbers.size(), from + chunk);
+            m_journal.renewDeadline(); // each chunk is a statement of its own
             if (live)
                 q.bindValue(0, now);
             q.bindValue(live ? 1 : 0, jsonList(numbers, from, to, false));

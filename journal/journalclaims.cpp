@@ -144,6 +144,7 @@ bool Journal::newestRow(Cached &q, const QString &number, const char *outcome, R
 
 Journal::ClaimResult Journal::claim(qint64 itemId, const QString &number, unsigned mode)
 {
+    const Watched watched = watch();
     ClaimResult out;
     Transaction tx(*this);
     const auto failed = [&](const JournalStatus &st) {
@@ -213,6 +214,7 @@ Journal::ClaimResult Journal::claim(qint64 itemId, const QString &number, unsign
 
 JournalStatus Journal::settle(qint64 itemId, qint64 entryId, Verdict verdict, const Card &card)
 {
+    const Watched watched = watch();
     Transaction tx(*this);
     if (!tx.ok())
         return tx.status();
@@ -305,6 +307,7 @@ bool Journal::overwriteCard(Cached &q, qint64 t, quint32 serial, const QString &
 
 Journal::BeginResult Journal::beginWrite(qint64 itemId, quint32 serial, const QString &kind, bool keepBatchCards)
 {
+    const Watched watched = watch();
     BeginResult out;
     Transaction tx(*this);
     const auto failed = [&](const JournalStatus &st) {
@@ -374,6 +377,7 @@ Journal::BeginResult Journal::beginWrite(qint64 itemId, quint32 serial, const QS
 
 JournalStatus Journal::renewClaim(qint64 itemId)
 {
+    const Watched watched = watch();
     Transaction tx(*this);
     if (!tx.ok())
         return tx.status();
@@ -397,6 +401,7 @@ JournalStatus Journal::renewClaim(qint64 itemId)
 
 JournalStatus Journal::finish(qint64 itemId, JournalOutcome outcome, const Card &card)
 {
+    const Watched watched = watch();
     if (outcome == JournalOutcome::Writing || outcome == JournalOutcome::Overwritten
         || outcome == JournalOutcome::Unchecked)
         return JournalStatus::failed(tr("%1 is not an outcome of a card").arg(outcomeWord(outcome)));
@@ -492,6 +497,7 @@ JournalStatus Journal::finish(qint64 itemId, JournalOutcome outcome, const Card 
 
 QList<Journal::Record> Journal::cardHistory(quint32 serial, JournalStatus *status)
 {
+    const Watched watched = watch();
     QList<Record> out;
     JournalStatus st = ready();
     QSqlQuery q(m_db);
@@ -517,6 +523,7 @@ QList<Journal::Record> Journal::cardHistory(quint32 serial, JournalStatus *statu
 
 QList<Journal::Record> Journal::unsure(JournalStatus *status)
 {
+    const Watched watched = watch();
     QList<Record> out;
     JournalStatus st = ready();
     QSqlQuery q(m_db);
@@ -541,6 +548,7 @@ QList<Journal::Record> Journal::unsure(JournalStatus *status)
 
 QStringList Journal::liveSessions(JournalStatus *status)
 {
+    const Watched watched = watch();
     QStringList out;
     JournalStatus st = ready();
     QSqlQuery q(m_db);
@@ -560,6 +568,7 @@ QStringList Journal::liveSessions(JournalStatus *status)
 
 JournalStatus Journal::releaseSession(const QString &session)
 {
+    const Watched watched = watch();
     Transaction tx(*this);
     if (!tx.ok())
         return tx.status();

@@ -75,6 +75,7 @@ void JournalExport::appendText(QByteArray &line, const QByteArray &field)
 
 JournalExport::Result JournalExport::write(QIODevice *out, qint64 batchId)
 {
+    const Journal::Watched watched = m_journal.watch();
     Result res;
     res.status = m_journal.ready();
     if (!res.status.ok())
@@ -114,6 +115,7 @@ JournalExport::Result JournalExport::write(QIODevice *out, qint64 batchId)
     qint64 lastTime = std::numeric_limits<qint64>::min();
     qint64 lastId = 0;
     for (;;) {
+        m_journal.renewDeadline(); // each page is a statement of its own
         q.bindValue(0, lastTime);
         q.bindValue(1, lastId);
         if (batchId)
@@ -186,6 +188,7 @@ JournalExport::Result JournalExport::exportJournal(const JournalLocation &locati
     if (!res.status.ok())
         return res;
     if (batchId) {
+        const Journal::Watched watched = j.watch();
         QSqlQuery q(j.database());
         if (!Journal::run(q, QStringLiteral("SELECT id FROM batches WHERE id = ?"), {batchId})) {
             res.status = j.failure(q);

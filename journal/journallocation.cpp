@@ -7,6 +7,10 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
+#include <iterator>
+#include <limits>
+
 namespace {
 
 // A host that the display form can name in the URL's authority as it stands: a name or an IPv4
@@ -32,6 +36,72 @@ QString queryValue(const QString &value)
             out += c;
     }
     return out;
+}
+
+// The client options a location may carry, in the order of options() and the display form, with
+// their defaults (null: none). Every default lives here.
+enum class Value {
+    SslMode,  // one of libpq's modes
+    Text,     // a plain text
+    Switch,   // 0 or 1
+    Count,    // a whole number from 0
+    Positive, // a whole number from 1
+};
+struct KnownOption
+{
+    const char *key;
+    Value value;
+    const char *defaultValue;
+};
+constexpr KnownOption knownOptions[] = {
+    {"sslmode", Value::SslMode, nullptr},        {"connect_timeout", Value::Positive, "5"},
+    {"keepalives", Value::Switch, "1"},          {"keepalives_idle", Value::Count, "10"},
+    {"keepalives_interval", Value::Count, "5"},  {"keepalives_count", Value::Count, "3"},
+    {"tcp_user_timeout", Value::Count, "15000"}, {"statement_timeout", Value::Positive, "5000"},
+    {"application_name", Value::Text, nullptr},
+};
+const char statementTimeoutKey[] = "statement_timeout";
+
+const KnownOption *knownOption(const QString &key)
+{
+    for (const KnownOption &o : knownOptions) {
+        if (key == QLatin1String(o.key))
+            return &o;
+    }
+    return nullptr;
+}
+
+// The value as the location keeps it (numbers without leading zeros); null when it is not one the
+// option takes.
+QString optionValue(const KnownOption &option, const QString &value)
+{
+    switch (option.value) {
+    case Value::SslMode:
+        for (const char *mode : {"disable", "allow", "prefer", "require", "verify-ca", "verify-full"}) {
+            if (value == QLatin1String(mode))
+                return value;
+        }
+        return QString();
+    case Value::Text: {
+        // The client library reads "key=value" pairs separated by blanks; keep values plain.
+        static const QRegularExpression unsafe(QStringLiteral("[\\s'\\\\;]"));
+        return value.isEmpty() || value.contains(unsafe) ? QString() : value;
+    }
+    case Value::Switch:
+        return value == QLatin1String("0") || value == QLatin1String("1") ? value : QString();
+    case Value::Count:
+    case Value::Positive: {
+        // Plain decimal digits only: toLongLong would take a sign and blanks around them.
+        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,10}$"));
+        if (!digits.match(value).hasMatch())
+            return QString();
+        const qint64 n = value.toLongLong();
+        if (n > std::numeric_limits<int>::max() || (option.value == Value::Positive && n < 1))
+            return QString();
+        return QString::number(n);
+    }
+    }
+    return QString();
 }
 
 QString loginName()
@@ -60,6 +130,48 @@ QString JournalLocation::defaultPath()
            + QStringLiteral("/journal.sqlite");
 }
 
+QString JournalLocation::masked(const QString &text)
+{
+    // The parts to hide, as [from, to) in the text; they may overlap.
+    QList<QPair<qsizetype, qsizetype>> hidden;
+    // The user part of a URL of any scheme: what follows its first ':' up to the text's last '@' (a
+    // password may hold '/', '?' or '@' where it should have been percent-encoded).
+    static const QRegularExpression userPassword(
+        QStringLiteral("^(\\s*[A-Za-z][A-Za-z0-9+.-]*://[^:/@]*:)(.*)@"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = userPassword.match(text);
+    if (m.hasMatch())
+        hidden.append({m.capturedStart(2), m.capturedEnd(2)});
+    // Items named password after any '?' or '&', however their name is written ("pass%77ord",
+    // "Password"): their values up to the next '&' ('?' and '#' may stand in a value as typed).
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) != u'?' && text.at(i) != u'&')
+            continue;
+        qsizetype eq = i + 1;
+        while (eq < text.size() && text.at(eq) != u'=' && text.at(eq) != u'?' && text.at(eq) != u'&')
+            ++eq;
+        if (eq == text.size() || text.at(eq) != u'=')
+            continue;
+        const QString key = QUrl::fromPercentEncoding(text.mid(i + 1, eq - i - 1).toUtf8()).trimmed();
+        if (key.compare(QLatin1String("password"), Qt::CaseInsensitive) != 0)
+            continue;
+        const qsizetype end = text.indexOf(u'&', eq + 1);
+        hidden.append({eq + 1, end < 0 ? text.size() : end});
+    }
+    std::sort(hidden.begin(), hidden.end());
+    QString out;
+    qsizetype shown = 0; // the text before this is done with
+    for (const auto &[from, to] : std::as_const(hidden)) {
+        if (to <= shown)
+            continue;
+        if (from >= shown) {
+            out += text.mid(shown, from - shown) + QStringLiteral("***");
+        }
+        shown = to;
+    }
+    return out + text.mid(shown);
+}
+
 JournalLocation JournalLocation::parse(const QString &input, QString *error)
 {
     JournalLocation loc;
@@ -67,6 +179,8 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
     QString &err = error ? *error : dummy;
     err.clear();
     const QString text = input.trimmed();
+    // What the refusals show of the text.
+    const QString shown = masked(text);
     const auto refuse = [&err](const QString &why) {
         err = why;
         return JournalLocation();
@@ -90,7 +204,7 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
     if (lower.startsWith(QStringLiteral("file:"))) {
         const QUrl url(text);
         if (!url.isValid() || !url.isLocalFile() || url.toLocalFile().isEmpty()) {
-            return refuse(tr("not a file URL: %1").arg(text));
+            return refuse(tr("not a file URL: %1").arg(shown));
         }
         // The URL's password would be dropped here, and kept in the settings with the text.
         if (!url.password().isEmpty() || url.userInfo().contains(u':')) {
@@ -107,7 +221,7 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
     if (!lower.startsWith(QStringLiteral("postgresql://"))
         && !lower.startsWith(QStringLiteral("postgres://"))) {
         if (lower.contains(QStringLiteral("://"))) {
-            return refuse(tr("unknown kind of journal location: %1").arg(text));
+            return refuse(tr("unknown kind of journal location: %1").arg(shown));
         }
         loc.m_kind = Sqlite;
         loc.m_path = absoluteFile(text);
@@ -120,7 +234,7 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
     qsizetype pathStart = text.indexOf(u'/', schemeEnd);
     qsizetype queryStart = text.indexOf(u'?', schemeEnd);
     if (pathStart < 0 || (queryStart >= 0 && queryStart < pathStart)) {
-        return refuse(tr("the URL names no database: %1").arg(text));
+        return refuse(tr("the URL names no database: %1").arg(shown));
     }
     QString authority = text.mid(schemeEnd, pathStart - schemeEnd);
     const QString rest = text.mid(pathStart); // "/dbname?query"
@@ -136,12 +250,12 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
     if (hostPort.startsWith(u'[')) { // [IPv6]:port
         const qsizetype close = hostPort.indexOf(u']');
         if (close < 0) {
-            return refuse(tr("bad server address in %1").arg(text));
+            return refuse(tr("bad server address in %1").arg(shown));
         }
         loc.m_host = hostPort.mid(1, close - 1);
         if (hostPort.size() > close + 1) {
             if (hostPort[close + 1] != u':') {
-                return refuse(tr("bad server address in %1").arg(text));
+                return refuse(tr("bad server address in %1").arg(shown));
             }
             portText = hostPort.mid(close + 2);
         }
@@ -154,13 +268,14 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
 
     const QUrl tail(QStringLiteral("x://h") + rest);
     if (!tail.isValid()) {
-        return refuse(tr("bad URL: %1").arg(text));
+        return refuse(tr("bad URL: %1").arg(shown));
     }
     loc.m_database = tail.path(QUrl::FullyDecoded).mid(1);
     if (loc.m_database.isEmpty() || loc.m_database.contains(u'/')) {
-        return refuse(tr("the URL names no database: %1").arg(text));
+        return refuse(tr("the URL names no database: %1").arg(shown));
     }
-    bool hasTimeout = false;
+    // The options given, by their place in the list of known ones; the last one of a key counts.
+    QString given[std::size(knownOptions)];
     const QUrlQuery query(tail);
     for (const auto &item : query.queryItems(QUrl::FullyDecoded)) {
         const QString key = item.first;
@@ -172,24 +287,21 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
             loc.m_user = item.second;
         } else if (key == QStringLiteral("password")) {
             return passwordRefused();
-        } else if (key == QStringLiteral("sslmode") || key == QStringLiteral("connect_timeout")
-                   || key == QStringLiteral("application_name")) {
-            // The client library reads "key=value" pairs separated by blanks; keep values plain.
-            if (item.second.isEmpty()
-                || item.second.contains(QRegularExpression(QStringLiteral("[\\s'\\\\;]")))) {
-                return refuse(tr("bad value for %1 in %2").arg(key, text));
+        } else if (const KnownOption *option = knownOption(key)) {
+            const QString value = optionValue(*option, item.second);
+            if (value.isNull()) {
+                return refuse(tr("bad value for %1 in %2").arg(key, shown));
             }
-            hasTimeout = hasTimeout || key == QStringLiteral("connect_timeout");
-            loc.m_options.append({key, item.second});
+            given[option - knownOptions] = value;
         } else {
-            return refuse(tr("unknown option %1 in %2").arg(key, text));
+            return refuse(tr("unknown option %1 in %2").arg(key, shown));
         }
     }
     if (!portText.isEmpty()) {
         bool ok = false;
         const int port = portText.toInt(&ok);
         if (!ok || port < 1 || port > 65535) {
-            return refuse(tr("bad port in %1").arg(text));
+            return refuse(tr("bad port in %1").arg(shown));
         }
         loc.m_port = port;
     }
@@ -197,13 +309,18 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
     // form): another server, socket folder or database than the one named.
     bool nul =
         loc.m_user.contains(QChar(0)) || loc.m_host.contains(QChar(0)) || loc.m_database.contains(QChar(0));
-    for (const auto &option : std::as_const(loc.m_options))
-        nul = nul || option.second.contains(QChar(0));
+    for (const QString &value : given)
+        nul = nul || value.contains(QChar(0));
     if (nul) {
         return nulRefused();
     }
-    if (!hasTimeout)
-        loc.m_options.append({QStringLiteral("connect_timeout"), QStringLiteral("10")});
+    for (std::size_t i = 0; i < std::size(knownOptions); ++i) {
+        const QString value = given[i].isNull() && knownOptions[i].defaultValue
+                                  ? QLatin1String(knownOptions[i].defaultValue)
+                                  : given[i];
+        if (!value.isNull())
+            loc.m_options.append({QLatin1String(knownOptions[i].key), value});
+    }
     if (loc.m_user.isEmpty())
         loc.m_user = loginName();
     loc.m_kind = Postgres;
@@ -233,10 +350,28 @@ QString JournalLocation::display() const
     if (!inAuthority && m_port != 5432)
         query << QStringLiteral("port=") + QString::number(m_port);
     for (const auto &opt : m_options) {
-        if (!(opt.first == QStringLiteral("connect_timeout") && opt.second == QStringLiteral("10")))
+        const KnownOption *known = knownOption(opt.first);
+        if (!known || !known->defaultValue || opt.second != QLatin1String(known->defaultValue))
             query << opt.first + u'=' + queryValue(opt.second);
     }
     if (!query.isEmpty())
         out += u'?' + query.join(u'&');
     return out;
+}
+
+QList<QPair<QString, QString>> JournalLocation::clientOptions() const
+{
+    QList<QPair<QString, QString>> out = m_options;
+    out.removeIf(
+        [](const QPair<QString, QString> &o) { return o.first == QLatin1String(statementTimeoutKey); });
+    return out;
+}
+
+int JournalLocation::statementTimeout() const
+{
+    for (const auto &opt : m_options) {
+        if (opt.first == QLatin1String(statementTimeoutKey))
+            return opt.second.toInt();
+    }
+    return 0;
 }

@@ -86,16 +86,31 @@ Journal *JournalRecorder::journal(QString *error)
 {
     if (m_journal && m_thread != QThread::currentThread()) {
         qWarning() << "JournalRecorder: called from another thread; opening a connection there";
+        {
+            QMutexLocker lock(&m_mutex);
+            m_live = nullptr;
+        }
         m_journal.reset();
     }
     if (!m_journal) {
         auto j = std::make_unique<Journal>();
+        {
+            // Reachable by interrupt() while it opens; once interrupted, it opens nothing.
+            QMutexLocker lock(&m_mutex);
+            m_live = j.get();
+            if (m_interrupted)
+                j->interrupt();
+        }
         const JournalStatus st = j->open(m_location, m_identity);
         if (!st.ok()) {
+            QMutexLocker lock(&m_mutex);
+            m_live = nullptr;
             *error = st.message();
             return nullptr;
         }
         if (j->isReadOnly()) {
+            QMutexLocker lock(&m_mutex);
+            m_live = nullptr;
             *error = JournalStatus::readOnly(j->readOnlyReason()).message();
             return nullptr;
         }
@@ -291,8 +306,22 @@ void JournalRecorder::endPass()
         qWarning() << "JournalRecorder: endPass() from another thread than its connection's";
         return;
     }
+    {
+        QMutexLocker lock(&m_mutex);
+        m_live = nullptr;
+        m_interrupted = false;
+    }
     m_journal.reset();
     m_thread = nullptr;
     m_confirmed.clear();
     m_checkEntry.clear();
+}
+
+void JournalRecorder::interrupt()
+{
+    QMutexLocker lock(&m_mutex);
+    m_interrupted = true;
+    // Under the lock: the worker cannot drop the connection meanwhile.
+    if (m_live)
+        m_live->interrupt();
 }

@@ -2,7 +2,9 @@
 // The journal as the worker's CardRecorder. The window makes one per pass (or keeps one), tells it which
 // journal item each card list handle stands for, and hands it to the worker; the worker's calls then
 // run on a connection of the recorder's own, opened at the first call in the worker's thread and closed
-// by endPass() in the same thread.
+// by endPass() in the same thread. interrupt() (any thread) cuts the call in flight, and fails every
+// later call of the pass at once: the worker is being stopped, and a server that does not answer must
+// not hold it.
 
 #include <QHash>
 #include <QMutex>
@@ -48,7 +50,9 @@ public:
     Result settle(quint64 handle, Verdict verdict, const Card &card) override;
     Begin beginWrite(quint64 handle, quint32 serial, const QString &kind, bool keepBatchCards) override;
     Result finish(quint64 handle, Outcome outcome, const Card &card) override;
+    // Clears interrupt(): the next pass may use the recorder again.
     void endPass() override;
+    void interrupt() override;
 
 private:
     // The connection for the calling thread, opened on first use; null with `error` set on a failure.
@@ -68,6 +72,9 @@ private:
     std::function<qint64()> m_clock;
     qint64 m_lease = Journal::defaultLease;
     std::function<qint64()> m_steady;
+    bool m_interrupted = false;
+    // The connection in use or being opened, for interrupt(); set and cleared under m_mutex.
+    Journal *m_live = nullptr;
     std::unique_ptr<Journal> m_journal; // used only by the thread that opened it
     QThread *m_thread = nullptr;
     // Worker thread only: per handle, the steady time before the call that last confirmed its claim;

@@ -317,6 +317,9 @@ QList<SimReader::Output> SimReader::receive(const QByteArray &bytes, qint64 nowM
 QByteArray SimReader::execute(const QByteArray &command, qint64 nowMs)
 {
     const SimCard *card = fieldCard();
+    // Whether the beep that may follow is the one after a number read (CREAD h before it, lamps aside).
+    if (!command.startsWith("SOUND ") && !command.startsWith("LED "))
+        shown = false;
     if (command == "VER")
         return Version;
     if (command.startsWith("CLINK ")) {
@@ -331,6 +334,8 @@ QByteArray SimReader::execute(const QByteArray &command, qint64 nowMs)
         return Accepted;
     }
     if (command == "CREAD h") {
+        // The reader shows the number it read, beeping: the operator leaves the card where it is.
+        shown = true;
         uint64_t id = 0;
         if (mode != ReadMode || !card || !card->emId(&id))
             return NoCard;
@@ -372,8 +377,8 @@ QByteArray SimReader::execute(const QByteArray &command, qint64 nowMs)
         while (sounds.size() > KeptSounds)
             sounds.removeFirst();
         // The success beep after a completed write, or after a card was checked by reading its pages: the
-        // operator takes the card away.
-        if (options.feed && pitch == 4000 && length == 5 && handled && field >= 0)
+        // operator takes the card away. Not the beep that shows a number read while no pass runs.
+        if (options.feed && pitch == 4000 && length == 5 && handled && !shown && field >= 0)
             takeAway(false, nowMs);
         return Accepted;
     }

@@ -97,6 +97,7 @@ public:
     bool lamps[4] = {};       // lamps 3..6
     QList<QByteArray> sounds; // the last SOUND arguments, newest last
     bool handled = false;     // the card on the reader took or gave a page since it was laid
+    bool shown = false;       // the last command before a beep (lamps aside) was a number read (CREAD h)
     bool quit = false;
     qint64 layAtMs = -1;
 

@@ -169,6 +169,14 @@
         <source>the claim on item %1 was lost before its card was recorded done; the card is unsure</source>
         <translation>der Anspruch auf Eintrag %1 ging verloren, bevor seine Karte als fertig verbucht war; die Karte ist unsicher</translation>
     </message>
+    <message>
+        <source>the call was interrupted</source>
+        <translation>der Aufruf wurde abgebrochen</translation>
+    </message>
+    <message>
+        <source>no answer within %1 s</source>
+        <translation>keine Antwort innerhalb von %1 s</translation>
+    </message>
 </context>
 <context>
     <name>JournalBatches</name>

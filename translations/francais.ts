@@ -169,6 +169,14 @@
         <source>the claim on item %1 was lost before its card was recorded done; the card is unsure</source>
         <translation>la réservation de l&apos;élément %1 a été perdue avant que sa carte soit enregistrée comme terminée ; la carte est incertaine</translation>
     </message>
+    <message>
+        <source>the call was interrupted</source>
+        <translation>l&apos;appel a été interrompu</translation>
+    </message>
+    <message>
+        <source>no answer within %1 s</source>
+        <translation>aucune réponse en %1 s</translation>
+    </message>
 </context>
 <context>
     <name>JournalBatches</name>

@@ -1,8 +1,8 @@
 #pragma once
 // What the worker tells the production record during a writing pass. The worker sees only this
 // interface; the journal implements it (journal/journalrecorder.h) and the window hands the worker an
-// implementation together with the card list. Every call runs in the worker thread and may block for
-// the time of one short database transaction.
+// implementation together with the card list. Every call but interrupt() runs in the worker thread and
+// may block for the time of one short database transaction.
 //
 // Order for one item of the list (named by its handle, as in the card events):
 //   claim(handle, number)          before anything touches a card; Claimed with a serial: check that
@@ -114,4 +114,8 @@ public:
     // card), a row of its own is recorded with what `card` says.
     virtual Result finish(quint64 handle, Outcome outcome, const Card &card) = 0;
     virtual void endPass() = 0;
+    // May be called from any thread; makes a call in flight return at once, failed, and so every
+    // later call until endPass(). Thr::stop() calls it when the run does not end by itself soon: a
+    // record that does not answer must not hold the worker.
+    virtual void interrupt() {}
 };

@@ -120,7 +120,16 @@ int Thr::stop(unsigned waitMs, bool kill)
     const int w = int(waitMs);
     const int k = kill ? 1 : 0;
     debugLine(QString::asprintf("Thr::stop(%d, %d) wait()...", w, k));
-    const bool finished = waitMs == noLimit ? wait() : wait(QDeadlineTimer(qint64(waitMs)));
+    const unsigned grace = waitMs == noLimit ? recorderGrace : std::min(recorderGrace, waitMs / 3);
+    bool finished = wait(QDeadlineTimer(qint64(grace)));
+    if (!finished) {
+        {
+            QMutexLocker locker(&handOver);
+            if (passRecorder)
+                passRecorder->interrupt();
+        }
+        finished = waitMs == noLimit ? wait() : wait(QDeadlineTimer(qint64(waitMs - grace)));
+    }
     if (finished) {
         debugLine(QStringLiteral("Thr::stop() OK"));
     } else {
@@ -332,11 +341,16 @@ void Thr::writingPass()
         QMutexLocker locker(&handOver);
         pass = cards;
         recorder = nextRecorder;
+        passRecorder = recorder;
     }
     beginRecording();
     for (qsizetype i = 0; i < pass.size() && running && writing; ++i) {
         post(new MsgEvent(msgInfo, pass.at(i).number + QStringLiteral("...")));
         writeCard(pass.at(i));
+    }
+    {
+        QMutexLocker locker(&handOver);
+        passRecorder.reset();
     }
     endRecording();
     // A pass that ends with the run leaves the lamps to the run's closing "LED 3C4C5C6S": on a reader

@@ -77,6 +77,11 @@ public:
     // one second, its answer ended within the exchange deadline) and the closing lamp command, with room
     // to spare. A run ends long before unless the port driver itself hangs.
     static constexpr unsigned stopLimit = 3000;
+    // How long stop() lets a call of the production record in flight end by itself before it cuts
+    // it (CardRecorder::interrupt): a healthy one takes milliseconds, and cutting it could leave its
+    // card unsure; one on a server that does not answer would hold the run past stopLimit. At most a
+    // third of the wait.
+    static constexpr unsigned recorderGrace = 1000;
 
     // receiver: gets the events (may be set later). port: the channel to use instead of the worker's
     // own ComPort (not owned; must outlive the worker).
@@ -100,8 +105,9 @@ public:
     // Starts a run; a run still going is stopped (and waited for, up to stopLimit) first. Returns 0, or
     // -1 when the old run did not end: then no run is started, and evtEnd says so to the receiver.
     int start();
-    // Clears `running` and waits up to waitMs (noLimit: no limit) for the run to end; with kill, a run
-    // that does not end in time is terminated. Returns 0.
+    // Clears `running` and waits up to waitMs (noLimit: no limit) for the run to end, cutting a call of
+    // the production record that is still in flight after recorderGrace; with kill, a run that does
+    // not end in time is terminated. Returns 0.
     int stop(unsigned waitMs = noLimit, bool kill = false);
 
     // One command exchange: the answer without trailing CR/LF, or nothing (posting "ERROR" for a port
@@ -233,10 +239,12 @@ private:
     std::atomic<QObject *> receiver{nullptr};
     std::atomic<bool> antiRepeatOn{false};
 
-    mutable QMutex handOver; // guards name, cards and nextRecorder
+    mutable QMutex handOver; // guards name, cards, nextRecorder and passRecorder
     QString name;
     QList<Card> cards;
     std::shared_ptr<CardRecorder> nextRecorder;
+    // The recorder of the pass under way, for stop() to interrupt; cleared before its endPass().
+    std::shared_ptr<CardRecorder> passRecorder;
     // The recorder of the pass under way and the reader's version; worker thread only.
     std::shared_ptr<CardRecorder> recorder;
     QString readerVersion;

@@ -82,6 +82,9 @@ JournalSession::JournalSession(Main &window, const JournalSetup &s) : w(window),
     if (setup.desk.isEmpty())
         setup.desk = QSysInfo::machineHostName();
     db.setSession(newSession());
+    // The window's connection runs on the GUI thread: a server that stops answering freezes the window
+    // for a few seconds at most, not for the whole statement_timeout and more.
+    db.setCallLimit(windowCallLimit);
 }
 
 JournalSession::~JournalSession() = default;

@@ -69,6 +69,9 @@ public:
 
     void start();
 
+    // How long one call of the window's connection may wait for the server (Journal::setCallLimit).
+    static constexpr qint64 windowCallLimit = 3000;
+
     // The journal is open (perhaps for reading only).
     bool isOpen() const { return db.isOpen(); }
     // Cards may be written: the journal is open for writing.

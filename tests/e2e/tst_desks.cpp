@@ -11,15 +11,20 @@
 #include <QtTest>
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlQuery>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
 #include "app/sqcfg.h"
 #include "journal/journal.h"
 #include "journal/journalbatches.h"
+#include "journal/journalrecorder.h"
+#include "tests/support/debugcollector.h"
 #include "tests/support/deskprocess.h"
+#include "tests/support/eventrecorder.h"
 #include "tests/support/guitest.h"
 #include "tests/support/pgserver.h"
 #include "tests/support/simprocess.h"
@@ -516,7 +521,7 @@ private slots:
 
     // The server goes away in the middle of a pass (its connections cut) and comes back: the pass
     // stops, the desk goes on once the journal answers again, and every card that holds a number is
-    // recorded: done, or "writing" (unsure) when the server went away before its outcome got there.
+    // recorded done: a card whose outcome the server did not get was unsure, and its check settled it.
     void serverAwayMidPass()
     {
         TestJournal tj(TestJournal::Postgres, &pg);
@@ -526,8 +531,11 @@ private slots:
         QVERIFY(batch);
         SimProcess sim;
         QVERIFY(startSim(sim, QStringLiteral("0")));
+        // The desk has the card it was writing when the server went (still on its reader) checked.
         DeskProcess a;
-        QVERIFY(a.start({tj.text(), batch, deskA, sim.path(), leaseMs, deskTimeoutMs}));
+        DeskProcess::Setup setup{tj.text(), batch, deskA, sim.path(), leaseMs, deskTimeoutMs};
+        setup.check = true;
+        QVERIFY(a.start(setup));
         QTRY_VERIFY_WITH_TIMEOUT(
             tj.value(QStringLiteral("SELECT COUNT(*) FROM entries WHERE outcome = 'done'")).toInt() >= 10,
             120000);
@@ -538,7 +546,82 @@ private slots:
         const DeskProcess::Report r = a.report();
         qInfo("%d cards in %d passes, %d stopped by the journal", r.cards, r.passes, r.stops);
         QVERIFY(r.stops >= 1);
-        QCOMPARE(checkCards(tj, {{deskA, &sim}}, 1), QString());
+        QCOMPARE(checkCards(tj, {{deskA, &sim}}), QString());
+    }
+
+    // The server stops answering (every process of it stopped) while the worker is inside a journal call,
+    // the claim of the second item: Disconnect (Thr::stop with the window's limit) ends the run in time,
+    // the call cut; the pass stops with the journal unreachable, and the cut claim left nothing behind.
+    void stopWhileServerFrozen()
+    {
+        TestJournal tj(TestJournal::Postgres, &pg);
+        QString error;
+        QVERIFY2(tj.create(&error), qPrintable(error));
+        const qint64 batch = makeBatch(tj);
+        QVERIFY(batch);
+        Journal j;
+        const Journal::Identity identity{deskA, QStringLiteral("1.0-test")};
+        QVERIFY(j.open(tj.location(), identity).ok());
+        const QList<JournalBatches::Item> items = JournalBatches(j).load(batch).items.mid(0, 3);
+        QCOMPARE(items.size(), 3);
+        QList<Thr::Card> cards;
+        QHash<quint64, qint64> ids;
+        for (const JournalBatches::Item &item : items) {
+            cards.append({quint64(item.id), item.number});
+            ids.insert(quint64(item.id), item.id);
+        }
+
+        // Freezes the server right before the claim of item `at`, in the worker's thread: the worker is
+        // then inside a call that the server does not answer.
+        struct FreezingRecorder : JournalRecorder
+        {
+            using JournalRecorder::JournalRecorder;
+            PgServer *server = nullptr;
+            quint64 at = 0;
+            std::atomic<bool> frozen{false};
+            Claim claim(quint64 handle, const QString &number) override
+            {
+                if (handle == at)
+                    frozen = server->freeze();
+                return JournalRecorder::claim(handle, number);
+            }
+        };
+        auto recorder = std::make_shared<FreezingRecorder>(tj.location(), identity);
+        recorder->server = &pg;
+        recorder->at = cards[1].handle;
+        recorder->setSession(j.session());
+        recorder->setItems(ids);
+
+        SimProcess sim;
+        QVERIFY(startSim(sim, QStringLiteral("0")));
+        DebugCollector debug;
+        EventRecorder events;
+        Thr thr(&events);
+        thr.setPortName(sim.path());
+        thr.setRecorder(recorder);
+        const auto thawAnyway = qScopeGuard([&] { pg.thaw(); });
+        thr.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!events.starting(QStringLiteral("DevOnline")).isEmpty(), 30000);
+        thr.beginWriting(cards, false);
+        QTRY_VERIFY_WITH_TIMEOUT(recorder->frozen, 60000);
+
+        thr.stop(Thr::stopLimit);
+        QVERIFY2(debug.contains(QStringLiteral("Thr::stop() OK")), qPrintable(debug.lines().join(u'\n')));
+        QVERIFY(!thr.isRunning());
+        QTRY_VERIFY(events.ended());
+        QCOMPARE(events.starting(QStringLiteral("Journal stopped")),
+                 QStringList{
+                     QStringLiteral("Journal stopped #%1: journal unreachable: %2: the call was interrupted")
+                         .arg(cards[1].handle)
+                         .arg(tj.location().display())});
+        QVERIFY(pg.thaw());
+        const QList<JournalBatches::Item> after = JournalBatches(j).load(batch).items.mid(0, 3);
+        QCOMPARE(after.size(), 3);
+        QCOMPARE(after[0].state, ItemState::Done);
+        QCOMPARE(after[1].state, ItemState::Open);
+        QCOMPARE(after[2].state, ItemState::Open);
+        j.close();
+        QCOMPARE(sim.stop(), 0);
     }
 
     // (Last: it stops the server for a while.)

@@ -2,7 +2,10 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSqlQuery>
+#include <functional>
 #include <latch>
 
 #include <csignal>
@@ -561,6 +564,90 @@ private slots:
             JournalLocation::parse(QStringLiteral("postgresql://desk@/journal_1?host=/nonexistent/kesto")),
             {QStringLiteral("desk-a"), QStringLiteral("1.0-test")});
         QCOMPARE(noServer.code, JournalStatus::Unreachable);
+    }
+
+    // A server that stops answering (all its processes stopped, as on a hung machine) never holds a
+    // call: it fails as unreachable once its limit has passed (the location's statement_timeout and a
+    // margin: 7 s by default, 3 s with statement_timeout=1000), and the same journal works again once
+    // the server answers. Each journal on a connection of its own, in a thread of its own.
+    void stalledServer()
+    {
+        NEW_JOURNAL(tj);
+        if (backend == TestJournal::Sqlite)
+            QSKIP("a server's matter");
+        Journal setup;
+        OPEN(setup, tj, QStringLiteral("desk-s"));
+        const QStringList list = numbers(1, 1);
+        const qint64 item = addBatch(setup, list).value(0);
+        QVERIFY(item);
+
+        struct Caller
+        {
+            QString location;
+            std::function<JournalStatus(Journal &)> call;
+            QString statementTimeout; // as the server session has it
+            JournalStatus frozen, thawed;
+        };
+        Caller callers[2] = {
+            {tj.text(), [](Journal &j) { return j.check(); }, {}, {}, {}},
+            {tj.text() + QStringLiteral("&statement_timeout=1000"),
+             [&](Journal &j) { return j.claim(item, list[0]).status; },
+             {},
+             {},
+             {}},
+        };
+        std::latch opened(2), go(1), called(2);
+        QSemaphore thawed;
+        const auto run = [&](Caller &c) {
+            Journal j;
+            j.setClock([this] { return now; });
+            const JournalStatus st = j.open(JournalLocation::parse(c.location),
+                                            {QStringLiteral("desk-s"), QStringLiteral("1.0-test")});
+            QSqlQuery q(j.database());
+            if (st.ok() && q.exec(QStringLiteral("SHOW statement_timeout")) && q.next())
+                c.statementTimeout = q.value(0).toString();
+            q.finish();
+            opened.count_down();
+            go.wait();
+            c.frozen = st.ok() ? c.call(j) : st;
+            called.count_down();
+            thawed.acquire();
+            c.thawed = st.ok() ? c.call(j) : st;
+        };
+        QScopedPointer<QThread> first(QThread::create(run, std::ref(callers[0])));
+        QScopedPointer<QThread> second(QThread::create(run, std::ref(callers[1])));
+        first->start();
+        second->start();
+        opened.wait();
+        QString error;
+        QVERIFY2(pg.freeze(&error), qPrintable(error));
+        bool released = false;
+        const auto release = [&] {
+            if (released)
+                return;
+            released = true;
+            pg.thaw();
+            thawed.release(2);
+            first->wait();
+            second->wait();
+        };
+        const auto releaseAnyway = qScopeGuard(release);
+        go.count_down();
+        // A generous bound: a call that waits for the server without limit never gets here.
+        QTRY_VERIFY_WITH_TIMEOUT(called.try_wait(), 60000);
+        release();
+
+        QCOMPARE(callers[0].statementTimeout, QStringLiteral("5s"));
+        QCOMPARE(callers[1].statementTimeout, QStringLiteral("1s"));
+        const QString limits[2] = {QStringLiteral("7 s"), QStringLiteral("3 s")};
+        for (int i = 0; i < 2; ++i) {
+            const JournalStatus &st = callers[i].frozen;
+            QCOMPARE(st.code, JournalStatus::Unreachable);
+            QCOMPARE(st.message(),
+                     QStringLiteral("journal unreachable: %1: no answer within %2")
+                         .arg(JournalLocation::parse(callers[i].location).display(), limits[i]));
+            QVERIFY2(callers[i].thawed.ok(), qPrintable(callers[i].thawed.message()));
+        }
     }
 
     // A journal file this user may read but not write opens for reading only: it shows its batches, and

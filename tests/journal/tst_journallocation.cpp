@@ -126,6 +126,130 @@ private slots:
         QCOMPARE(again.options(), loc.options());
     }
 
+    // A password in a location text, together with another fault: the refusal names the fault and
+    // shows the text, the password masked (also where it holds '/', '@' or '?' that should have been
+    // percent-encoded, and where its item's name is), or it refuses the password itself.
+    void passwordNeverShown_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("error");
+        const QString refused =
+            QStringLiteral("a password does not belong in the journal location; use PGPASSWORD or ~/.pgpass");
+        QTest::newRow("unknown option")
+            << "postgresql://desk@db/kesto?foo=1&password=S3cret"
+            << "unknown option foo in postgresql://desk@db/kesto?foo=1&password=***";
+        QTest::newRow("unknown option, name encoded")
+            << "postgresql://desk@db/kesto?foo=1&Pass%77ord=S3cret"
+            << "unknown option foo in postgresql://desk@db/kesto?foo=1&Pass%77ord=***";
+        QTest::newRow("bad sslmode") << "postgresql://desk@db/kesto?sslmode=sometimes&password=S3cret"
+                                     << "bad value for sslmode in "
+                                        "postgresql://desk@db/kesto?sslmode=sometimes&password=***";
+        QTest::newRow("bad time-out") << "postgresql://desk@db/kesto?connect_timeout=soon&password=S3cret"
+                                      << "bad value for connect_timeout in "
+                                         "postgresql://desk@db/kesto?connect_timeout=soon&password=***";
+        QTest::newRow("extra path segment") << "postgresql://desk@db/kesto/extra?password=S3cret"
+                                            << "the URL names no database: "
+                                               "postgresql://desk@db/kesto/extra?password=***";
+        QTest::newRow("'/' in the user's password")
+            << "postgresql://desk:S3c/ret@db/kesto"
+            << "the URL names no database: postgresql://desk:***@db/kesto";
+        QTest::newRow("'@' and '?' in the user's password, no database")
+            << "postgresql://desk:S3c@r?et@db"
+            << "the URL names no database: postgresql://desk:***@db";
+        QTest::newRow("bad [address]") << "postgresql://desk@[::1/kesto?password=S3cret"
+                                       << "bad server address in postgresql://desk@[::1/kesto?password=***";
+        QTest::newRow("other scheme") << "mysql://desk:S3cret@db/kesto"
+                                      << "unknown kind of journal location: mysql://desk:***@db/kesto";
+        // The password comes first, and the refusal names nothing else.
+        QTest::newRow("bad port") << "postgresql://desk:S3cret@db:99999/kesto" << refused;
+        QTest::newRow("bad port, password option")
+            << "postgresql://desk@db:99999/kesto?password=S3cret&foo" << refused;
+    }
+
+    void passwordNeverShown()
+    {
+        QFETCH(QString, text);
+        QString error;
+        QVERIFY(!JournalLocation::parse(text, &error).isValid());
+        QTEST(error, "error");
+        QVERIFY2(!error.contains(QStringLiteral("S3c")), qPrintable(error));
+    }
+
+    // The client options: the time-outs at their defaults unless given, plain whole numbers only; the
+    // display form leaves out what is at its default and reads back as the same options.
+    void clientOptions_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("options"); // "key=value&...": options(); empty: refused
+        QTest::addColumn<QString>("display"); // the display form's query; for a refusal a part of the error
+
+        const QString defaults = QStringLiteral("connect_timeout=5&keepalives=1&keepalives_idle=10&"
+                                                "keepalives_interval=5&keepalives_count=3&"
+                                                "tcp_user_timeout=15000&statement_timeout=5000");
+        QTest::newRow("defaults") << "" << defaults << "";
+        QTest::newRow("every time-out")
+            << "?statement_timeout=250&tcp_user_timeout=0&keepalives_count=9&keepalives_interval=7&"
+               "keepalives_idle=30&keepalives=0&connect_timeout=2"
+            << "connect_timeout=2&keepalives=0&keepalives_idle=30&keepalives_interval=7&keepalives_count=9&"
+               "tcp_user_timeout=0&statement_timeout=250"
+            << "?connect_timeout=2&keepalives=0&keepalives_idle=30&keepalives_interval=7&keepalives_count=9&"
+               "tcp_user_timeout=0&statement_timeout=250";
+        QTest::newRow("at their defaults, leading zeros")
+            << "?statement_timeout=05000&application_name=desk1&connect_timeout=5&sslmode=verify-full"
+            << "sslmode=verify-full&" + defaults + "&application_name=desk1"
+            << "?sslmode=verify-full&application_name=desk1";
+        QTest::newRow("the last one counts")
+            << "?connect_timeout=3&connect_timeout=10"
+            << QString(defaults).replace(QStringLiteral("connect_timeout=5"),
+                                         QStringLiteral("connect_timeout=10"))
+            << "?connect_timeout=10";
+        QTest::newRow("largest") << "?statement_timeout=2147483647"
+                                 << QString(defaults).replace(QStringLiteral("statement_timeout=5000"),
+                                                              QStringLiteral("statement_timeout=2147483647"))
+                                 << "?statement_timeout=2147483647";
+        for (const char *bad :
+             {"connect_timeout=0", "statement_timeout=0", "connect_timeout=-1", "connect_timeout=%2B5",
+              "keepalives_idle=1.5", "keepalives_idle=%205",
+              "tcp_user_timeout=", "tcp_user_timeout=2147483648", "keepalives_count=99999999999",
+              "keepalives=2", "keepalives_interval=ten", "sslmode=sometimes", "sslmode=REQUIRE"})
+            QTest::newRow(bad) << u'?' + QLatin1String(bad) << ""
+                               << "bad value for "
+                                      + QLatin1String(bad).left(QLatin1String(bad).indexOf(u'='));
+    }
+
+    void clientOptions()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, options);
+        QFETCH(QString, display);
+        const QString base = QStringLiteral("postgresql://desk@db:5432/kesto");
+        QString error;
+        const JournalLocation loc = JournalLocation::parse(base + query, &error);
+        if (options.isEmpty()) {
+            QVERIFY(!loc.isValid());
+            QVERIFY2(error.contains(display), qPrintable(error));
+            return;
+        }
+        QVERIFY2(loc.isValid(), qPrintable(error));
+        QStringList pairs;
+        for (const auto &option : loc.options())
+            pairs << option.first + u'=' + option.second;
+        QCOMPARE(pairs.join(u'&'), options);
+        QCOMPARE(loc.display(), base + display);
+        const JournalLocation again = JournalLocation::parse(loc.display());
+        QCOMPARE(again.options(), loc.options());
+        QCOMPARE(again.display(), loc.display());
+        // statement_timeout is the program's own, set on the server session; the rest go to the client
+        // library.
+        QCOMPARE(loc.statementTimeout(), QRegularExpression(QStringLiteral("statement_timeout=(\\d+)"))
+                                             .match(options)
+                                             .captured(1)
+                                             .toInt());
+        QCOMPARE(loc.clientOptions().size(), loc.options().size() - 1);
+        for (const auto &option : loc.clientOptions())
+            QVERIFY(option.first != QStringLiteral("statement_timeout"));
+    }
+
     void files()
     {
         QCOMPARE(JournalLocation::parse(QString()).path(), QDir::cleanPath(JournalLocation::defaultPath()));

@@ -186,6 +186,13 @@ private slots:
         QTest::newRow("argument") << "kestodesk" << QStringList{"-style", "fusion", "cards.txt"} << true << 2
                                   << ""
                                   << "kestodesk: unexpected argument 'cards.txt'";
+        // A journal URL without --journal, with a password where none belongs: not repeated.
+        QTest::newRow("argument with a password")
+            << "kestodesk"
+            << QStringList{"-platform", "offscreen",
+                           "postgresql://desk:S3c@r?et@db/kesto?a=b&password=S3cret"}
+            << true << 2 << ""
+            << "kestodesk: unexpected argument 'postgresql://desk:***@db/kesto?a=b&password=***'";
         QTest::newRow("readersim --help") << "readersim" << QStringList{"--help"} << false << 0 << "Usage: "
                                           << "";
     }

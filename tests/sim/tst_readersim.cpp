@@ -417,6 +417,27 @@ private slots:
         QVERIFY(r.fieldCard());
     }
 
+    // --feed: the beep that follows a number read while no pass runs (the reader showing the number)
+    // leaves a written card where it is; the beep after a card checked by its pages takes it away.
+    void feedBeeps()
+    {
+        Rig rig({"--cards", "hitag2:2", "--feed", "--pause", "300"});
+        SimReader &r = *rig.reader;
+        rig.cmd("CLINK 0x0102");
+        rig.cmd("CSELECT 5E21A7C3");
+        rig.cmd("CWRITE 4," + Page4);
+        rig.cmd("CLINK 0x100");
+        rig.cmd("CREAD h");
+        rig.cmd("LED 3C");
+        rig.cmd("SOUND 4000, 5");
+        QCOMPARE(r.fieldCard()->serial, quint64(0x20000001));
+        rig.cmd("CLINK 0x0102");
+        rig.cmd("CSELECT 5E21A7C3");
+        QCOMPARE(rig.cmd("CREAD 4"), "99,04,41,04," + Page4);
+        rig.cmd("SOUND 4000, 5");
+        QVERIFY(!r.fieldCard());
+    }
+
     // --feed: the card goes after the success beep that follows a write; the next comes after the pause.
     void feed()
     {

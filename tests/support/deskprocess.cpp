@@ -87,6 +87,7 @@ public:
         return inner->finish(handle, outcome, card);
     }
     void endPass() override { inner->endPass(); }
+    void interrupt() override { inner->interrupt(); }
 
     const std::shared_ptr<JournalRecorder> inner;
     QList<qint64> claimNs; // worker thread; read once the worker has stopped

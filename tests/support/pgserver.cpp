@@ -8,6 +8,9 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -18,6 +21,53 @@ const char *const superuser = "kesto_admin";
 bool asRoot()
 {
     return ::geteuid() == 0;
+}
+
+// The postmaster: the first line of postmaster.pid; 0 on a failure.
+pid_t postmaster(const QString &dataDir, QString *error)
+{
+    QFile pidFile(dataDir + QStringLiteral("/postmaster.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1").arg(pidFile.fileName());
+        return 0;
+    }
+    const pid_t pid = pid_t(pidFile.readLine().trimmed().toLong());
+    if (pid <= 0)
+        *error = QStringLiteral("no process id in %1").arg(pidFile.fileName());
+    return std::max<pid_t>(pid, 0);
+}
+
+// The processes that `parent` started (their parent in /proc/PID/stat).
+QList<pid_t> children(pid_t parent)
+{
+    QList<pid_t> out;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toLong(&number));
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue; // ended meanwhile
+        // "PID (NAME) STATE PPID ...": the name may hold blanks and parentheses; the last ')' ends it.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && pid_t(fields[1].toLong()) == parent)
+            out.append(pid);
+    }
+    return out;
+}
+
+bool signalAll(const QList<pid_t> &pids, int signal, QString *error)
+{
+    for (const pid_t pid : pids) {
+        if (::kill(pid, signal) != 0 && errno != ESRCH) {
+            *error = QStringLiteral("cannot signal process %1: %2").arg(pid).arg(qt_error_string(errno));
+            return false;
+        }
+    }
+    return !pids.isEmpty();
 }
 
 } // namespace
@@ -142,11 +192,45 @@ bool PgServer::start(QString *error)
     return true;
 }
 
+bool PgServer::freeze(QString *error)
+{
+    QString dummy;
+    QString &err = error ? *error : dummy;
+    if (!m_running) {
+        err = QStringLiteral("the server is not running");
+        return false;
+    }
+    // The postmaster first: once it is stopped it starts no process that the list would miss.
+    const pid_t main = postmaster(m_dir->filePath(QStringLiteral("data")), &err);
+    if (!main || !signalAll({main}, SIGSTOP, &err))
+        return false;
+    m_frozen = true;
+    return signalAll(children(main), SIGSTOP, &err);
+}
+
+bool PgServer::thaw(QString *error)
+{
+    QString dummy;
+    QString &err = error ? *error : dummy;
+    if (!m_frozen)
+        return true;
+    const pid_t main = postmaster(m_dir->filePath(QStringLiteral("data")), &err);
+    if (!main)
+        return false;
+    QList<pid_t> pids = children(main);
+    pids.append(main);
+    if (!signalAll(pids, SIGCONT, &err))
+        return false;
+    m_frozen = false;
+    return true;
+}
+
 bool PgServer::stop(QString *error)
 {
     if (!m_running)
         return true;
     QString dummy;
+    thaw(error ? error : &dummy);
     m_running = false;
     return run(QStringLiteral("pg_ctl"),
                {QStringLiteral("-D"), m_dir->filePath(QStringLiteral("data")), QStringLiteral("-m"),

@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <atomic>
+
 // A PostgreSQL server of the test's own: initdb into a temporary folder, pg_ctl start listening only on
 // a Unix socket in that folder (no TCP), pg_ctl stop at the end (stop() or the destructor).
 //
@@ -31,8 +33,13 @@ public:
     void setDurable(bool durable) { m_durable = durable; }
     // initdb (the first time) and start; true when the server accepts connections.
     bool start(QString *error);
-    // Stops the server (fast shutdown); the data stays for a later start().
+    // Stops the server (fast shutdown; a frozen one is thawed first); the data stays for a later start().
     bool stop(QString *error = nullptr);
+    // Freezes the server (SIGSTOP to the postmaster and every process it started): connections stay
+    // open and the kernel still takes new ones, but nothing answers, as with a hung server machine.
+    // thaw() (SIGCONT) lets it go on. Any thread.
+    bool freeze(QString *error = nullptr);
+    bool thaw(QString *error = nullptr);
     bool isRunning() const { return m_running; }
     QString socketDir() const { return m_dir ? m_dir->path() : QString(); }
     // A new, empty database owned by "desk"; the journal location (URL) to reach it as "desk".
@@ -50,5 +57,6 @@ private:
     bool m_running = false;
     bool m_roleMade = false;
     bool m_durable = false;
+    std::atomic<bool> m_frozen{false};
     int m_databases = 0;
 };
