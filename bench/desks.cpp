@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QStringList>
 
 #include <algorithm>
@@ -94,19 +95,26 @@ Run runDesks(PgServer &server, int desks, int perDesk)
             return run;
         }
     }
-    // Time enough for every desk to start, open the journal and find its reader.
-    const qint64 startAt = QDateTime::currentMSecsSinceEpoch() + 3000 + 300 * desks;
+    // Every desk begins once all of them have found their readers.
+    QTemporaryDir goDir;
+    QList<DeskProcess::Setup> setups;
     for (int d = 0; d < desks; ++d) {
         auto *p = new DeskProcess;
         procs.append(p);
         DeskProcess::Setup setup{tj.text(), batch, QStringLiteral("bench-desk-%1").arg(d + 1), sims[d]->path(),
                                  0, count * 5000 + 60000};
-        setup.startAtMs = startAt;
+        setup.go = goDir.filePath(QStringLiteral("go"));
+        setups.append(setup);
         if (!p->start(setup)) {
             std::fprintf(stderr, "desk %d did not start\n", d + 1);
             cleanUp();
             return run;
         }
+    }
+    if (!DeskProcess::startTogether(setups, 120000)) {
+        std::fprintf(stderr, "the desks' readers did not come online\n");
+        cleanUp();
+        return run;
     }
     qint64 first = 0, last = 0;
     run.ok = true;

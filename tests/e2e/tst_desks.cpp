@@ -296,14 +296,15 @@ private slots:
         QVERIFY(startSim(simA, QStringLiteral("0")));
         QVERIFY(startSim(simB, QStringLiteral("100000")));
 
-        // Both begin together once their readers are online: a desk that started first on a busy machine
+        // Both begin together once both readers are online: a desk that started first on a busy machine
         // could write most of the batch before the other got going.
         DeskProcess a, b;
         DeskProcess::Setup setupA{tj.text(), batch, deskA, simA.path(), leaseMs, deskTimeoutMs};
         DeskProcess::Setup setupB{tj.text(), batch, deskB, simB.path(), leaseMs, deskTimeoutMs};
-        setupA.startAtMs = setupB.startAtMs = QDateTime::currentMSecsSinceEpoch() + 5000;
+        setupA.go = setupB.go = tmp.filePath(QStringLiteral("go"));
         QVERIFY(a.start(setupA));
         QVERIFY(b.start(setupB));
+        QVERIFY(DeskProcess::startTogether({setupA, setupB}, 120000));
         QVERIFY2(a.waitForEnd(deskTimeoutMs + 30000), qPrintable(a.output()));
         QVERIFY2(b.waitForEnd(deskTimeoutMs + 30000), qPrintable(b.output()));
         const DeskProcess::Report ra = a.report(), rb = b.report();

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QProcessEnvironment>
@@ -32,7 +34,7 @@ QString encode(const DeskProcess::Setup &s)
                        QString::number(s.leaseMs),
                        QString::number(s.timeoutMs),
                        QString::number(int(s.check)),
-                       QString::number(s.startAtMs)}
+                       s.go}
         .join(separator);
 }
 
@@ -42,7 +44,7 @@ bool decode(const QString &text, DeskProcess::Setup *s)
     if (parts.size() != 8)
         return false;
     s->check = parts[6] == QLatin1String("1");
-    s->startAtMs = parts[7].toLongLong();
+    s->go = parts[7];
     s->journal = parts[0];
     s->batch = parts[1].toLongLong();
     s->desk = parts[2];
@@ -121,15 +123,21 @@ int runDesk(const DeskProcess::Setup &s)
     thr.setPortName(s.port);
     thr.setRecorder(timed);
     thr.start();
-    // Desks that are to begin together wait for their reader and the moment they were given.
-    if (s.startAtMs) {
-        while (!events.lines.contains(QStringLiteral("DevOnline readersim 1.0"))
-               && QDateTime::currentMSecsSinceEpoch() < s.startAtMs + 30000) {
+    // Desks that are to begin together say when their reader is online and wait for the go.
+    if (!s.go.isEmpty()) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!events.lines.contains(QStringLiteral("DevOnline readersim 1.0")) && waited.elapsed() < s.timeoutMs) {
             QCoreApplication::processEvents();
             QThread::msleep(5);
         }
-        while (QDateTime::currentMSecsSinceEpoch() < s.startAtMs)
-            QThread::msleep(1);
+        QFile ready(s.go + u'.' + s.desk + QStringLiteral(".ready"));
+        ready.open(QIODevice::WriteOnly);
+        ready.close();
+        while (!QFileInfo::exists(s.go) && waited.elapsed() < s.timeoutMs) {
+            QCoreApplication::processEvents();
+            QThread::msleep(2);
+        }
     }
 
     QElapsedTimer clock;
@@ -265,6 +273,23 @@ bool DeskProcess::waitForEnd(int timeoutMs)
         return false;
     m_output += m_process.readAllStandardOutput();
     return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+}
+
+bool DeskProcess::startTogether(const QList<Setup> &setups, int timeoutMs)
+{
+    if (setups.isEmpty())
+        return true;
+    QElapsedTimer waited;
+    waited.start();
+    for (const Setup &s : setups) {
+        while (!QFileInfo::exists(s.go + u'.' + s.desk + QStringLiteral(".ready"))) {
+            if (waited.elapsed() > timeoutMs)
+                return false;
+            QThread::msleep(5);
+        }
+    }
+    QFile go(setups.first().go);
+    return go.open(QIODevice::WriteOnly);
 }
 
 DeskProcess::Report DeskProcess::report() const

@@ -38,9 +38,10 @@ public:
         // Unsure numbers: have their cards checked (the card lies on this desk's reader), rather than
         // leave them; a desk that leaves them is through once every other item is done.
         bool check = false;
-        // When given: the first pass begins at this time (ms since 1970) and not before, once the reader
-        // is online, so that desks started one after the other begin together.
-        qint64 startAtMs = 0;
+        // When given: once its reader is online the desk says so (the file `go` + "." + desk + ".ready")
+        // and begins its first pass only when the file `go` exists: desks started one after the other
+        // begin together (DeskProcess::waitReady(), DeskProcess::go()).
+        QString go = {};
     };
 
     struct Report
@@ -68,6 +69,9 @@ public:
     bool kill();
     // Waits for the end; true when the child ended by itself with exit code 0.
     bool waitForEnd(int timeoutMs);
+    // For desks started with Setup::go: waits until every desk of `setups` is ready (reader online),
+    // then lets them all begin. False when one was not ready in time.
+    static bool startTogether(const QList<Setup> &setups, int timeoutMs);
     // What the child printed (read after its end).
     Report report() const;
     QString output() const { return QString::fromLocal8Bit(m_output); }
