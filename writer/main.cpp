@@ -298,8 +298,9 @@ void Main::retranslate()
 
 void Main::about()
 {
+    // The program's one version, from the build (CMake's project version).
     SQAbout dlg(this, QStringLiteral("Kesto Desk Control"),
-                QStringLiteral("version 3.0\n%1").arg(SQAbout::buildDate()), "CardRF_32x32.png",
+                QStringLiteral("version " KESTO_VERSION "\n%1").arg(SQAbout::buildDate()), "CardRF_32x32.png",
                 QString::fromLatin1(SQAbout::makerName),
                 QString::fromLatin1(SQAbout::makerWeb) + QLatin1Char('\n')
                     + QString::fromLatin1(SQAbout::makerMail),
