@@ -22,7 +22,7 @@
 
 #include "journal/journal.h"
 #include "journal/journalbatches.h"
-#include "journal/journalrecorder.h"
+#include "writer/journalrecorder.h"
 #include "tests/support/eventrecorder.h"
 #include "tests/support/pgserver.h"
 #include "tests/support/simpass.h"

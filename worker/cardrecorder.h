@@ -1,8 +1,8 @@
 #pragma once
 // What the worker tells the production record during a writing pass. The worker sees only this
-// interface; the journal implements it (journal/journalrecorder.h) and the window hands the worker an
-// implementation together with the card list. Every call but interrupt() runs in the worker thread and
-// may block for the time of one short database transaction.
+// interface; the journal's adapter implements it (writer/journalrecorder.h) and the window hands the
+// worker an implementation together with the card list. Every call but interrupt() runs in the worker
+// thread and may block for the time of one short database transaction.
 //
 // Order for one item of the list (named by its handle, as in the card events):
 //   claim(handle, number)          before anything touches a card; Claimed with a serial: check that

@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <QUuid>
 
-#include "journal/journalrecorder.h"
+#include "writer/journalrecorder.h"
 #include "worker/events.h"
 #include "writer/cardformat.h"
 #include "writer/carditem.h"

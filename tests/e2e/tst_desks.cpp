@@ -21,7 +21,7 @@
 #include "app/sqcfg.h"
 #include "journal/journal.h"
 #include "journal/journalbatches.h"
-#include "journal/journalrecorder.h"
+#include "writer/journalrecorder.h"
 #include "tests/support/debugcollector.h"
 #include "tests/support/deskprocess.h"
 #include "tests/support/eventrecorder.h"

@@ -12,7 +12,7 @@
 
 #include "journal/journal.h"
 #include "journal/journalbatches.h"
-#include "journal/journalrecorder.h"
+#include "writer/journalrecorder.h"
 #include "sim/simcard.h"
 #include "tests/support/eventrecorder.h"
 #include "tests/support/simpass.h"

@@ -16,7 +16,7 @@
 #include "journal/journal.h"
 #include "journal/journalbatches.h"
 #include "journal/journalexport.h"
-#include "journal/journalrecorder.h"
+#include "writer/journalrecorder.h"
 #include "tests/support/pgserver.h"
 #include "tests/support/testjournal.h"
 #include "tests/support/unprivileged.h"

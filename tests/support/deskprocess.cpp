@@ -16,7 +16,7 @@
 
 #include "journal/journal.h"
 #include "journal/journalbatches.h"
-#include "journal/journalrecorder.h"
+#include "writer/journalrecorder.h"
 #include "tests/support/eventrecorder.h"
 #include "worker/thr.h"
 

@@ -10,7 +10,7 @@
 #include "journal/journal.h"
 #include "journal/journalbatches.h"
 #include "journal/journalexport.h"
-#include "journal/journalrecorder.h"
+#include "writer/journalrecorder.h"
 #include "tests/support/debugcollector.h"
 #include "tests/support/eventrecorder.h"
 #include "tests/support/scriptedport.h"

@@ -1,4 +1,4 @@
-#include "journal/journalrecorder.h"
+#include "writer/journalrecorder.h"
 
 #include <QDebug>
 
