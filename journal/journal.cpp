@@ -318,116 +318,137 @@ JournalStatus Journal::prepare()
     if (m_mode == OpenMode::Read)
         return prepareReading();
     const bool sqlite = m_schema.driver() == JournalSchema::Sqlite;
-    QString err;
     if (!sqlite) {
         const JournalStatus st = serverSession();
         if (!st.ok())
             return st;
     }
-    const auto broken = [&](const QSqlQuery &q) {
-        return sqlite ? JournalStatus::failed(
-                   tr("cannot prepare %1: %2").arg(m_location.display(), q.lastError().text()))
-                      : failure(q);
-    };
-    int version = m_schema.readVersion(m_db, &err);
+    QString err;
+    const int version = m_schema.readVersion(m_db, &err);
     if (version < 0)
         return JournalStatus::failed(tr("cannot read %1: %2").arg(m_location.display(), err));
-    QSqlQuery q(m_db);
-    if (version > JournalSchema::currentVersion) {
-        m_readOnly = true;
-        m_readOnlyReason =
-            tr("the journal %1 has version %2, newer than this program knows (%3); it is open for "
-               "reading only")
-                .arg(m_location.display())
-                .arg(version)
-                .arg(JournalSchema::currentVersion);
-        m_version = version;
-        return sqlite ? openConnection(true) : serverSession();
+    if (version > JournalSchema::currentVersion)
+        return readNewer(version);
+    if (sqlite) {
+        if (const std::optional<JournalStatus> reading = readOnlyFile(version))
+            return *reading;
+        const JournalStatus st = useWriteAheadLog();
+        if (!st.ok())
+            return st;
     }
-    if (sqlite && !QFileInfo(m_location.path()).isWritable()) {
+    if (version < JournalSchema::currentVersion) {
+        const JournalStatus st = bringForward();
+        if (!st.ok())
+            return st;
+    }
+    m_version = JournalSchema::currentVersion;
+    return readServerClock();
+}
+
+JournalStatus Journal::prepareFailure(const QSqlQuery &q)
+{
+    if (m_schema.driver() == JournalSchema::Sqlite)
+        return JournalStatus::failed(tr("cannot prepare %1: %2").arg(m_location.display(), q.lastError().text()));
+    return failure(q);
+}
+
+JournalStatus Journal::readNewer(int version)
+{
+    m_readOnly = true;
+    m_readOnlyReason = tr("the journal %1 has version %2, newer than this program knows (%3); it is open for "
+                          "reading only")
+                           .arg(m_location.display())
+                           .arg(version)
+                           .arg(JournalSchema::currentVersion);
+    m_version = version;
+    return m_schema.driver() == JournalSchema::Sqlite ? openConnection(true) : serverSession();
+}
+
+std::optional<JournalStatus> Journal::readOnlyFile(int version)
+{
+    if (!QFileInfo(m_location.path()).isWritable()) {
         // A file this user may read but not write opens for reading only. (Where the permission allows
         // writing and the disk does not, the first write says so.)
         m_readOnly = true;
         m_readOnlyReason = tr("the journal file %1 is not writable").arg(m_location.display());
-        m_version = version;
-        return version < JournalSchema::currentVersion
-                   ? JournalStatus::failed(tr("cannot bring %1 to version %2: %3")
-                                               .arg(m_location.display())
-                                               .arg(JournalSchema::currentVersion)
-                                               .arg(m_readOnlyReason))
-                   : openConnection(true);
-    }
-    if (sqlite) {
+    } else {
         const JournalStatus checked = checkIntegrity();
         if (!checked.ok())
             return checked;
-        if (m_readOnly) {
-            m_version = version;
-            return version < JournalSchema::currentVersion
-                       ? JournalStatus::failed(tr("cannot bring %1 to version %2: %3")
-                                                   .arg(m_location.display())
-                                                   .arg(JournalSchema::currentVersion)
-                                                   .arg(m_readOnlyReason))
-                       : openConnection(true);
-        }
     }
-    if (sqlite) {
-        // Write-ahead logging: readers do not block the writer; FULL: a commit is on the disk when it returns.
-        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next())
-            return broken(q);
-        const bool wal = q.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) == 0;
-        q.finish();
-        if (!q.exec(QStringLiteral("PRAGMA synchronous=FULL")))
-            return broken(q);
-        if (!wal)
-            qDebug() << "Journal: journal_mode WAL refused for" << m_location.display();
-    }
-    if (version < JournalSchema::currentVersion) {
-        if (!q.exec(m_schema.beginWrite()))
-            return broken(q);
-        m_inTransaction = true;
-        const QString lock = m_schema.creationLock();
-        if (!lock.isEmpty() && !q.exec(lock)) {
-            const JournalStatus st = broken(q);
-            rollback();
-            return st;
-        }
-        // Another desk may have created or migrated the journal meanwhile.
-        version = m_schema.readVersion(m_db, &err);
-        bool ok = version >= 0 && version <= JournalSchema::currentVersion;
-        if (ok && version < JournalSchema::currentVersion) {
-            ok = m_schema.migrate(m_db, version, &err);
-            if (ok)
-                qDebug() << "Journal: version" << version << "->" << JournalSchema::currentVersion << "in"
-                         << m_location.display();
-        }
-        if (!ok) {
-            rollback();
-            if (version > JournalSchema::currentVersion)
-                return JournalStatus::failed(
-                    tr("%1 was changed by a newer program while opening; open it again")
-                        .arg(m_location.display()));
-            return JournalStatus::failed(tr("cannot bring %1 to version %2: %3")
-                                             .arg(m_location.display())
-                                             .arg(JournalSchema::currentVersion)
-                                             .arg(err));
-        }
-        if (!q.exec(QStringLiteral("COMMIT"))) {
-            const JournalStatus st = broken(q);
-            rollback();
-            return st;
-        }
-        m_inTransaction = false;
-    }
-    m_version = JournalSchema::currentVersion;
+    if (!m_readOnly)
+        return std::nullopt;
+    // Read as it is: an older one cannot be brought forward.
+    m_version = version;
+    if (version < JournalSchema::currentVersion)
+        return JournalStatus::failed(tr("cannot bring %1 to version %2: %3")
+                                         .arg(m_location.display())
+                                         .arg(JournalSchema::currentVersion)
+                                         .arg(m_readOnlyReason));
+    return openConnection(true);
+}
+
+JournalStatus Journal::useWriteAheadLog()
+{
+    // Write-ahead logging: readers do not block the writer; FULL: a commit is on the disk when it returns.
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next())
+        return prepareFailure(q);
+    const bool wal = q.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) == 0;
+    q.finish();
+    if (!q.exec(QStringLiteral("PRAGMA synchronous=FULL")))
+        return prepareFailure(q);
+    if (!wal)
+        qDebug() << "Journal: journal_mode WAL refused for" << m_location.display();
+    return {};
+}
+
+// Creates or migrates the tables in one write transaction, under the lock that keeps two desks opening an
+// empty database at once from doing it twice.
+JournalStatus Journal::bringForward()
+{
+    QSqlQuery q(m_db);
+    const auto fail = [&](const JournalStatus &st) {
+        rollback();
+        return st;
+    };
+    if (!q.exec(m_schema.beginWrite()))
+        return prepareFailure(q);
+    m_inTransaction = true;
+    const QString lock = m_schema.creationLock();
+    if (!lock.isEmpty() && !q.exec(lock))
+        return fail(prepareFailure(q));
+    // Another desk may have created or migrated the journal meanwhile.
+    QString err;
+    const int version = m_schema.readVersion(m_db, &err);
+    if (version > JournalSchema::currentVersion)
+        return fail(JournalStatus::failed(
+            tr("%1 was changed by a newer program while opening; open it again").arg(m_location.display())));
+    if (version < 0 || (version < JournalSchema::currentVersion && !m_schema.migrate(m_db, version, &err)))
+        return fail(JournalStatus::failed(tr("cannot bring %1 to version %2: %3")
+                                              .arg(m_location.display())
+                                              .arg(JournalSchema::currentVersion)
+                                              .arg(err)));
+    if (version < JournalSchema::currentVersion)
+        qDebug() << "Journal: version" << version << "->" << JournalSchema::currentVersion << "in"
+                 << m_location.display();
+    if (!q.exec(QStringLiteral("COMMIT")))
+        return fail(prepareFailure(q));
+    m_inTransaction = false;
+    return {};
+}
+
+JournalStatus Journal::readServerClock()
+{
     const QString clock = m_schema.serverClock();
-    if (!clock.isEmpty()) {
-        const qint64 before = QDateTime::currentMSecsSinceEpoch();
-        if (!q.exec(clock) || !q.next())
-            return broken(q);
-        const qint64 after = QDateTime::currentMSecsSinceEpoch();
-        m_skew = q.value(0).toLongLong() - (before + after) / 2;
-    }
+    if (clock.isEmpty())
+        return {};
+    QSqlQuery q(m_db);
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    if (!q.exec(clock) || !q.next())
+        return prepareFailure(q);
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
+    m_skew = q.value(0).toLongLong() - (before + after) / 2;
     return {};
 }
 

@@ -58,6 +58,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "journal/journalfiles.h"
 #include "journal/journallocation.h"
@@ -277,11 +278,18 @@ public:
     // Prepares and runs one statement with these values bound in order.
     static bool run(QSqlQuery &query, const QString &sql, const QVariantList &values = QVariantList());
 
-private:
-    // The statements of a card's transactions (claim, beginWrite, renewClaim, finish) as one query
-    // object: each statement is prepared once per connection and kept, since on PostgreSQL a prepare
-    // and the end of a prepared statement are round trips of their own. Use inside a write
-    // transaction; commit() and rollback() finish them all.
+    // The one rule of a live claim: a claims row held by a session whose lease has not run out. As SQL
+    // for a claims row aliased `alias` (one parameter to bind: now), and for a row read into C++.
+    static QString liveClaim(const QString &alias);
+    static bool liveClaim(const QString &holder, qint64 leaseUntil, qint64 now)
+    {
+        return !holder.isEmpty() && leaseUntil >= now;
+    }
+
+    // The statements of the journal's write transactions as one query object: each statement is
+    // prepared once per connection and kept, since on PostgreSQL a prepare and the end of a prepared
+    // statement are round trips of their own. Use inside a write transaction; commit() and rollback()
+    // finish them all.
     class Cached
     {
     public:
@@ -302,20 +310,26 @@ private:
     {
         return query.run(sql, values);
     }
-    void forgetStatements();
-    void finishStatements();
 
-    // A write transaction of a card's calls: begin() at construction; fail() rolls back and returns the
-    // status it is given, commit() ends it. Destroyed while open, it rolls back.
+    // The one way the journal's classes write: a write transaction, begun at construction (begin():
+    // the journal may be written, its connection is alive). fail() rolls back and returns the status it
+    // is given; failed() does so with the failure of the query's last statement; commit() ends it.
+    // Destroyed while open, it rolls back.
+    //
+    //   Journal::Transaction tx(journal);
+    //   if (!tx.ok()) return tx.status();
+    //   if (!Journal::run(tx.q, "UPDATE ...", {...})) return tx.failed();
+    //   return tx.commit();
     class Transaction
     {
     public:
         explicit Transaction(Journal &journal);
         ~Transaction();
+        Transaction(const Transaction &) = delete;
+        Transaction &operator=(const Transaction &) = delete;
         const JournalStatus &status() const { return m_status; }
         bool ok() const { return m_status.ok(); }
         JournalStatus fail(const JournalStatus &status);
-        // The failure of the query's last statement.
         JournalStatus failed() { return fail(m_journal.failure(q)); }
         JournalStatus commit();
         Cached q;
@@ -325,6 +339,10 @@ private:
         JournalStatus m_status;
         bool m_open = false;
     };
+
+private:
+    void forgetStatements();
+    void finishStatements();
 
     // An item's row inside a write transaction.
     struct ItemRow
@@ -345,7 +363,7 @@ private:
         QString holderDesk;
         qint64 leaseUntil = 0;
         qint64 entryId = 0;
-        bool live(qint64 now) const { return exists && !holder.isEmpty() && leaseUntil >= now; }
+        bool live(qint64 now) const { return exists && liveClaim(holder, leaseUntil, now); }
         bool heldBy(const QString &session, qint64 item) const
         {
             return exists && holder == session && itemId == item;
@@ -373,7 +391,16 @@ private:
     bool overwriteCard(Cached &query, qint64 t, quint32 serial, const QString &number, Record *previous);
     JournalStatus openFiles(JournalFiles::Created *created);
     JournalStatus openConnection(bool readOnly);
+    // Opening's steps: bring the journal to this program's version, or settle for reading it.
     JournalStatus prepare();
+    JournalStatus prepareFailure(const QSqlQuery &query);
+    JournalStatus readNewer(int version);
+    // An SQLite file that cannot be written or is damaged: opened for reading (or refused when it would
+    // need bringing forward); nothing when it may be written.
+    std::optional<JournalStatus> readOnlyFile(int version);
+    JournalStatus useWriteAheadLog();
+    JournalStatus bringForward();
+    JournalStatus readServerClock();
     JournalStatus prepareReading();
     JournalStatus checkIntegrity();
     JournalStatus serverSession();
@@ -383,8 +410,7 @@ private:
     // Unreachable, with what cut the call.
     JournalStatus cutStatus(JournalWatchdog::Cut cut) const;
     JournalStatus lostClaim(qint64 itemId, const QString &holderDesk) const;
-    // The SQL of a live claim, for a claims row aliased `alias` (one parameter: now).
-    static QString liveClaim(const QString &alias);
+
 
     JournalLocation m_location;
     Identity m_identity;

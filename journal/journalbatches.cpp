@@ -114,122 +114,113 @@ JournalBatches::Added JournalBatches::add(qint64 batchId, const Range &range, co
 {
     const Journal::Watched watched = m_journal.watch();
     Added out;
-    out.status = m_journal.begin();
-    if (!out.status.ok())
-        return out;
-    const qint64 t = m_journal.now();
-    const QString desk = Journal::text(m_journal.identity().desk);
-    QSqlQuery q(m_journal.database());
-    const auto fail = [&](const JournalStatus &st) {
-        q.finish();
-        out.status = st;
-        out.batchId = 0;
-        out.itemIds.clear();
-        m_journal.rollback();
+    Journal::Transaction tx(m_journal);
+    const auto failed = [&](const JournalStatus &st) {
+        out = Added();
+        out.status = tx.fail(st);
         return out;
     };
-    if (batchId) {
-        // The batch row's lock keeps two desks from extending it at the same positions.
-        if (!Journal::run(
-                q, QStringLiteral("SELECT id FROM batches WHERE id = ?") + m_journal.schema().forUpdate(),
-                {batchId}))
-            return fail(m_journal.failure(q));
-        if (!q.next())
-            return fail(JournalStatus::failed(tr("batch %1 is not in the journal").arg(batchId)));
-        q.finish();
-    } else {
-        if (!Journal::run(
-                q,
-                QStringLiteral("INSERT INTO batches (created_utc, desk, program_version, format) "
-                               "VALUES (?, ?, ?, ?) RETURNING id"),
-                {t, desk, Journal::text(m_journal.identity().programVersion), Journal::text(range.format)})
-            || !q.next())
-            return fail(m_journal.failure(q));
-        batchId = q.value(0).toLongLong();
-        q.finish();
-    }
+    if (!tx.ok())
+        return failed(tx.status());
+    const qint64 t = m_journal.now();
+    // The batch row's lock keeps two desks from extending it at the same positions.
+    JournalStatus st = batchId ? lockBatch(tx.q, batchId) : newBatch(tx.q, t, range.format, &batchId);
+    if (st.ok() && !numbers.isEmpty())
+        st = appendRange(tx.q, batchId, t, range, numbers, &out.itemIds);
+    if (st.ok())
+        st = makeCurrent(tx.q, batchId, t);
+    if (st.ok())
+        st = tx.commit();
+    if (!st.ok())
+        return failed(st);
     out.batchId = batchId;
-    if (!numbers.isEmpty()) {
-        if (!Journal::run(q, QStringLiteral("SELECT COALESCE(MAX(pos) + 1, 0) FROM items WHERE batch_id = ?"),
-                          {batchId})
-            || !q.next())
-            return fail(m_journal.failure(q));
-        const int firstPos = q.value(0).toInt();
-        q.finish();
-        if (!Journal::run(q, QStringLiteral("SELECT COUNT(*) FROM ranges WHERE batch_id = ?"), {batchId})
-            || !q.next())
-            return fail(m_journal.failure(q));
-        const int seq = q.value(0).toInt();
-        q.finish();
-        if (!Journal::run(
-                q,
-                QStringLiteral(
-                    "INSERT INTO ranges (batch_id, seq, created_utc, desk, format, range_start, range_stop, "
-                    "step, version, first_pos, count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {batchId, seq, t, desk, Journal::text(range.format), range.start, range.stop, range.step,
-                 range.version, firstPos, int(numbers.size())}))
-            return fail(m_journal.failure(q));
-        if (seq == 0
-            && !Journal::run(q, QStringLiteral("UPDATE batches SET format = ? WHERE id = ?"),
-                             {Journal::text(range.format), batchId}))
-            return fail(m_journal.failure(q));
-        const JournalStatus st = insertNumbers(batchId, firstPos, numbers);
-        if (!st.ok())
-            return fail(st);
-        if (!Journal::run(q,
-                          QStringLiteral("SELECT id FROM items WHERE batch_id = ? AND pos >= ? ORDER BY pos"),
-                          {batchId, firstPos}))
-            return fail(m_journal.failure(q));
-        out.itemIds.reserve(numbers.size());
-        while (q.next())
-            out.itemIds.append(q.value(0).toLongLong());
-        q.finish();
-        if (out.itemIds.size() != numbers.size())
-            return fail(JournalStatus::failed(
-                tr("%1 of %2 numbers were stored").arg(out.itemIds.size()).arg(numbers.size())));
-    }
+    return out;
+}
+
+JournalStatus JournalBatches::lockBatch(Journal::Cached &q, qint64 batchId)
+{
+    if (!Journal::run(q, QStringLiteral("SELECT id FROM batches WHERE id = ?") + m_journal.schema().forUpdate(),
+                      {batchId}))
+        return m_journal.failure(q);
+    const bool found = q.next();
+    q.finish();
+    return found ? JournalStatus() : JournalStatus::failed(tr("batch %1 is not in the journal").arg(batchId));
+}
+
+JournalStatus JournalBatches::newBatch(Journal::Cached &q, qint64 t, const QString &format, qint64 *batchId)
+{
+    if (!Journal::run(q,
+                      QStringLiteral("INSERT INTO batches (created_utc, desk, program_version, format) "
+                                     "VALUES (?, ?, ?, ?) RETURNING id"),
+                      {t, Journal::text(m_journal.identity().desk),
+                       Journal::text(m_journal.identity().programVersion), Journal::text(format)})
+        || !q.next())
+        return m_journal.failure(q);
+    *batchId = q.value(0).toLongLong();
+    q.finish();
+    return {};
+}
+
+JournalStatus JournalBatches::appendRange(Journal::Cached &q, qint64 batchId, qint64 t, const Range &range,
+                                          const QStringList &numbers, QList<qint64> *itemIds)
+{
+    // Where the range goes: after the batch's last item, as its next range.
+    if (!Journal::run(q,
+                      QStringLiteral("SELECT COALESCE(MAX(pos) + 1, 0), (SELECT COUNT(*) FROM ranges WHERE "
+                                     "batch_id = ?) FROM items WHERE batch_id = ?"),
+                      {batchId, batchId})
+        || !q.next())
+        return m_journal.failure(q);
+    const int firstPos = q.value(0).toInt();
+    const int seq = q.value(1).toInt();
+    q.finish();
+    const QString format = Journal::text(range.format);
+    if (!Journal::run(q,
+                      QStringLiteral("INSERT INTO ranges (batch_id, seq, created_utc, desk, format, range_start, "
+                                     "range_stop, step, version, first_pos, count) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {batchId, seq, t, Journal::text(m_journal.identity().desk), format, range.start, range.stop,
+                       range.step, range.version, firstPos, int(numbers.size())})
+        || (seq == 0
+            && !Journal::run(q, QStringLiteral("UPDATE batches SET format = ? WHERE id = ?"), {format, batchId})))
+        return m_journal.failure(q);
+    const JournalStatus st = insertNumbers(batchId, firstPos, numbers);
+    if (!st.ok())
+        return st;
+    if (!Journal::run(q, QStringLiteral("SELECT id FROM items WHERE batch_id = ? AND pos >= ? ORDER BY pos"),
+                      {batchId, firstPos}))
+        return m_journal.failure(q);
+    itemIds->reserve(numbers.size());
+    while (q.next())
+        itemIds->append(q.value(0).toLongLong());
+    q.finish();
+    if (itemIds->size() != numbers.size())
+        return JournalStatus::failed(tr("%1 of %2 numbers were stored").arg(itemIds->size()).arg(numbers.size()));
+    return {};
+}
+
+JournalStatus JournalBatches::makeCurrent(Journal::Cached &q, qint64 batchId, qint64 t)
+{
     if (!Journal::run(q,
                       QStringLiteral("INSERT INTO desks (desk, batch_id, updated_utc) VALUES (?, ?, ?) "
                                      "ON CONFLICT (desk) DO UPDATE SET batch_id = excluded.batch_id, "
                                      "updated_utc = excluded.updated_utc"),
-                      {desk, batchId, t}))
-        return fail(m_journal.failure(q));
+                      {Journal::text(m_journal.identity().desk), batchId, t}))
+        return m_journal.failure(q);
     q.finish();
-    const JournalStatus st = m_journal.commit();
-    if (!st.ok()) {
-        out.status = st;
-        out.batchId = 0;
-        out.itemIds.clear();
-    }
-    return out;
+    return {};
 }
 
 JournalStatus JournalBatches::setCurrent(qint64 batchId)
 {
     const Journal::Watched watched = m_journal.watch();
-    JournalStatus st = m_journal.begin();
-    if (!st.ok())
-        return st;
-    QSqlQuery q(m_journal.database());
-    if (!Journal::run(q, QStringLiteral("SELECT id FROM batches WHERE id = ?"), {batchId})) {
-        st = m_journal.failure(q);
-    } else if (!q.next()) {
-        st = JournalStatus::failed(tr("batch %1 is not in the journal").arg(batchId));
-    } else {
-        q.finish();
-        if (!Journal::run(q,
-                          QStringLiteral("INSERT INTO desks (desk, batch_id, updated_utc) VALUES (?, ?, ?) "
-                                         "ON CONFLICT (desk) DO UPDATE SET batch_id = excluded.batch_id, "
-                                         "updated_utc = excluded.updated_utc"),
-                          {Journal::text(m_journal.identity().desk), batchId, m_journal.now()}))
-            st = m_journal.failure(q);
-    }
-    q.finish();
-    if (!st.ok()) {
-        m_journal.rollback();
-        return st;
-    }
-    return m_journal.commit();
+    Journal::Transaction tx(m_journal);
+    if (!tx.ok())
+        return tx.status();
+    JournalStatus st = lockBatch(tx.q, batchId);
+    if (st.ok())
+        st = makeCurrent(tx.q, batchId, m_journal.now());
+    return st.ok() ? tx.commit() : tx.fail(st);
 }
 
 namespace {
@@ -318,7 +309,7 @@ JournalBatches::Item JournalBatches::readItem(const QSqlQuery &q, qint64 now, co
     item.number = q.value(2).toString();
     const QString state = q.value(3).toString();
     const QString holder = q.value(4).toString();
-    const bool live = !holder.isEmpty() && q.value(6).toLongLong() >= now;
+    const bool live = Journal::liveClaim(holder, q.value(6).toLongLong(), now);
     item.mine = live && holder == session;
     item.state = itemState(state, live, !q.value(13).isNull(), !q.value(19).isNull());
     // The row the state comes from: the item's own, the number's unsure attempt or its done row.
@@ -459,14 +450,14 @@ JournalBatches::Batch JournalBatches::load(qint64 batchId)
 JournalStatus JournalBatches::remove(const QList<qint64> &itemIds)
 {
     const Journal::Watched watched = m_journal.watch();
-    JournalStatus st = m_journal.begin();
-    if (!st.ok())
-        return st;
-    QSqlQuery q(m_journal.database());
+    Journal::Transaction tx(m_journal);
+    if (!tx.ok())
+        return tx.status();
     const qint64 now = m_journal.now();
-    // In slices of bound ids: every back end takes a few hundred parameters.
+    // In slices of bound ids: every back end takes a few hundred parameters. An item whose number
+    // another session holds in a live claim stays.
     constexpr qsizetype slice = 500;
-    for (qsizetype from = 0; st.ok() && from < itemIds.size(); from += slice) {
+    for (qsizetype from = 0; from < itemIds.size(); from += slice) {
         const qsizetype to = std::min(itemIds.size(), from + slice);
         QString marks;
         QVariantList values{m_journal.session(), now};
@@ -474,20 +465,17 @@ JournalStatus JournalBatches::remove(const QList<qint64> &itemIds)
             marks += i > from ? QStringLiteral(", ?") : QStringLiteral("?");
             values << itemIds[i];
         }
+        QSqlQuery q(m_journal.database());
         if (!Journal::run(q,
                           QStringLiteral("UPDATE items SET state = 'removed' WHERE NOT EXISTS (SELECT 1 FROM "
                                          "claims c WHERE c.item_id = items.id AND c.number = items.number AND "
-                                         "c.holder <> ? AND c.lease_until >= ?) AND id IN (")
-                              + marks + u')',
+                                         "c.holder <> ? AND ")
+                              + Journal::liveClaim(QStringLiteral("c")) + QStringLiteral(") AND id IN (") + marks
+                              + u')',
                           values))
-            st = m_journal.failure(q);
+            return tx.fail(m_journal.failure(q));
     }
-    q.finish();
-    if (!st.ok()) {
-        m_journal.rollback();
-        return st;
-    }
-    return m_journal.commit();
+    return tx.commit();
 }
 
 JournalBatches::Duplicates JournalBatches::written(const QStringList &numbers)
@@ -516,8 +504,8 @@ JournalBatches::Duplicates JournalBatches::written(const QStringList &numbers)
          QStringLiteral("SELECT number, MIN(time_utc) FROM entries WHERE outcome = 'done' AND") + in
              + QStringLiteral(" GROUP BY number")},
         {Duplicate::Claimed,
-         QStringLiteral("SELECT number, lease_until FROM claims c WHERE c.holder <> '' AND c.lease_until >= ? AND")
-             + in},
+         QStringLiteral("SELECT number, lease_until FROM claims c WHERE ") + Journal::liveClaim(QStringLiteral("c"))
+             + QStringLiteral(" AND") + in},
         {Duplicate::Unsure,
          QStringLiteral("SELECT number, MIN(time_utc) FROM entries WHERE outcome = 'writing' AND") + in
              + QStringLiteral(" GROUP BY number")},

@@ -14,9 +14,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "journal/journal.h"
 #include "journal/journaltypes.h"
 
-class Journal;
 class QSqlQuery;
 
 class JournalBatches
@@ -156,6 +156,12 @@ private:
     static QString itemQuery(const QString &from, const QString &where);
     static Item readItem(const QSqlQuery &query, qint64 now, const QString &session);
     JournalStatus insertNumbers(qint64 batchId, int firstPos, const QStringList &numbers);
+    // Steps of add() and setCurrent(), inside their write transaction.
+    JournalStatus lockBatch(Journal::Cached &query, qint64 batchId);
+    JournalStatus newBatch(Journal::Cached &query, qint64 t, const QString &format, qint64 *batchId);
+    JournalStatus appendRange(Journal::Cached &query, qint64 batchId, qint64 t, const Range &range,
+                              const QStringList &numbers, QList<qint64> *itemIds);
+    JournalStatus makeCurrent(Journal::Cached &query, qint64 batchId, qint64 t);
 
     Journal &m_journal;
 };
