@@ -389,6 +389,13 @@ private:
     // Marks what card `serial` held as overwritten by `number` (at time t); the done row it held first
     // in *previous.
     bool overwriteCard(Cached &query, qint64 t, quint32 serial, const QString &number, Record *previous);
+    // Steps of finish().
+    JournalStatus doneWithoutClaim(Transaction &tx, qint64 t, const ItemRow &item, qint64 itemId,
+                                   const Card &card, const QString &holderDesk);
+    bool recordOutcome(Cached &query, qint64 t, const ItemRow &item, qint64 itemId, const QString &word,
+                       const Card &card, qint64 *entryId);
+    bool endAttempt(Cached &query, qint64 t, const ItemRow &item, qint64 itemId, JournalOutcome outcome,
+                    qint64 entryId);
     JournalStatus openFiles(JournalFiles::Created *created);
     JournalStatus openConnection(bool readOnly);
     // Opening's steps: bring the journal to this program's version, or settle for reading it.

@@ -360,31 +360,51 @@ JournalBatches::Batch JournalBatches::load(qint64 batchId)
     const Journal::Watched watched = m_journal.watch();
     Batch out;
     out.status = m_journal.ready();
-    if (!out.status.ok())
-        return out;
     QSqlQuery q(m_journal.database());
     q.setForwardOnly(true);
-    if (!Journal::run(
-            q, QStringLiteral("SELECT ") + infoColumns + QStringLiteral(" FROM batches b WHERE b.id = ?"),
-            {batchId})) {
+    if (out.status.ok())
+        out.status = loadInfo(q, batchId, &out.info);
+    if (out.status.ok())
+        out.status = loadRanges(q, batchId, &out.ranges);
+    if (!out.status.ok())
+        return out;
+    if (!Journal::run(q, itemQuery(QStringLiteral("items i"), QStringLiteral("i.batch_id = ? AND i.state <> 'removed'")),
+                      {batchId})) {
         out.status = m_journal.failure(q);
         return out;
     }
-    if (!q.next()) {
-        out.status = JournalStatus::failed(tr("batch %1 is not in the journal").arg(batchId));
-        return out;
+    const qint64 now = m_journal.now();
+    const QString session = m_journal.session();
+    out.items.reserve(out.info.total);
+    while (q.next()) {
+        out.items.append(readItem(q, now, session));
+        out.counts.add(out.items.constLast().state);
     }
-    out.info = readInfo(q);
+    if (q.lastError().isValid())
+        out.status = m_journal.failure(q);
+    return out;
+}
+
+JournalStatus JournalBatches::loadInfo(QSqlQuery &q, qint64 batchId, Info *info)
+{
+    if (!Journal::run(q, QStringLiteral("SELECT ") + infoColumns + QStringLiteral(" FROM batches b WHERE b.id = ?"),
+                      {batchId}))
+        return m_journal.failure(q);
+    if (!q.next())
+        return JournalStatus::failed(tr("batch %1 is not in the journal").arg(batchId));
+    *info = readInfo(q);
     q.finish();
+    return {};
+}
+
+JournalStatus JournalBatches::loadRanges(QSqlQuery &q, qint64 batchId, QList<Range> *ranges)
+{
     if (!Journal::run(
             q,
-            QStringLiteral(
-                "SELECT format, range_start, range_stop, step, version, created_utc, desk, first_pos, count "
-                "FROM ranges WHERE batch_id = ? ORDER BY seq"),
-            {batchId})) {
-        out.status = m_journal.failure(q);
-        return out;
-    }
+            QStringLiteral("SELECT format, range_start, range_stop, step, version, created_utc, desk, first_pos, "
+                           "count FROM ranges WHERE batch_id = ? ORDER BY seq"),
+            {batchId}))
+        return m_journal.failure(q);
     while (q.next()) {
         Range r;
         r.format = q.value(0).toString();
@@ -396,55 +416,44 @@ JournalBatches::Batch JournalBatches::load(qint64 batchId)
         r.desk = q.value(6).toString();
         r.firstPos = q.value(7).toInt();
         r.count = q.value(8).toInt();
-        out.ranges.append(r);
+        ranges->append(r);
     }
     q.finish();
-    if (!Journal::run(q, itemQuery(QStringLiteral("items i"), QStringLiteral("i.batch_id = ? AND i.state <> 'removed'")),
-                      {batchId})) {
-        out.status = m_journal.failure(q);
-        return out;
+    return {};
+}
+
+void JournalBatches::Counts::add(ItemState state)
+{
+    ++total;
+    switch (state) {
+    case ItemState::Open:
+        ++open;
+        break;
+    case ItemState::Taken:
+        ++taken;
+        break;
+    case ItemState::Done:
+        ++done;
+        break;
+    case ItemState::Error:
+        ++error;
+        break;
+    case ItemState::Skipped:
+        ++skipped;
+        break;
+    case ItemState::Refused:
+        ++refused;
+        break;
+    case ItemState::Invalid:
+        ++invalid;
+        break;
+    case ItemState::Unsure:
+        ++unsure;
+        break;
+    case ItemState::Overwritten:
+        ++overwritten;
+        break;
     }
-    const qint64 now = m_journal.now();
-    const QString session = m_journal.session();
-    out.items.reserve(out.info.total);
-    while (q.next()) {
-        const Item item = readItem(q, now, session);
-        Counts &c = out.counts;
-        ++c.total;
-        switch (item.state) {
-        case ItemState::Open:
-            ++c.open;
-            break;
-        case ItemState::Taken:
-            ++c.taken;
-            break;
-        case ItemState::Done:
-            ++c.done;
-            break;
-        case ItemState::Error:
-            ++c.error;
-            break;
-        case ItemState::Skipped:
-            ++c.skipped;
-            break;
-        case ItemState::Refused:
-            ++c.refused;
-            break;
-        case ItemState::Invalid:
-            ++c.invalid;
-            break;
-        case ItemState::Unsure:
-            ++c.unsure;
-            break;
-        case ItemState::Overwritten:
-            ++c.overwritten;
-            break;
-        }
-        out.items.append(item);
-    }
-    if (q.lastError().isValid())
-        out.status = m_journal.failure(q);
-    return out;
 }
 
 JournalStatus JournalBatches::remove(const QList<qint64> &itemIds)

@@ -61,6 +61,8 @@ public:
         int invalid = 0;
         int unsure = 0;
         int overwritten = 0;
+        // Counts one more item that reads as `state`.
+        void add(ItemState state);
     };
 
     struct Info
@@ -162,6 +164,9 @@ private:
     JournalStatus appendRange(Journal::Cached &query, qint64 batchId, qint64 t, const Range &range,
                               const QStringList &numbers, QList<qint64> *itemIds);
     JournalStatus makeCurrent(Journal::Cached &query, qint64 batchId, qint64 t);
+    // Steps of load().
+    JournalStatus loadInfo(QSqlQuery &query, qint64 batchId, Info *info);
+    JournalStatus loadRanges(QSqlQuery &query, qint64 batchId, QList<Range> *ranges);
 
     Journal &m_journal;
 };

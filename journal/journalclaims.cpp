@@ -409,7 +409,6 @@ JournalStatus Journal::finish(qint64 itemId, JournalOutcome outcome, const Card 
     if (!tx.ok())
         return tx.status();
     const qint64 t = now();
-    const QString word = outcomeWord(outcome);
     ItemRow item;
     JournalStatus st = readItem(tx.q, itemId, &item);
     ClaimRow c;
@@ -417,82 +416,92 @@ JournalStatus Journal::finish(qint64 itemId, JournalOutcome outcome, const Card 
         st = lockNumber(tx.q, item.number, false, &c);
     if (!st.ok())
         return tx.fail(st);
-    const bool own = c.heldBy(m_session, itemId);
-    qint64 entryId = m_attempts.value(itemId);
-
-    if (!own && outcome == JournalOutcome::Done) {
-        // The number is no longer this session's: another desk may be writing it now. The card holds it
-        // all the same, so its attempt stays (or becomes again) a "writing" row: unsure, to be checked.
-        bool kept = false;
-        if (entryId) {
-            if (!run(tx.q,
-                     QStringLiteral("UPDATE entries SET locked = ? WHERE id = ? AND outcome = 'writing'"),
-                     {int(card.locked), entryId}))
-                return tx.failed();
-            kept = tx.q.numRowsAffected() == 1;
-            tx.q.finish();
-        }
-        qint64 row = 0;
-        if (!kept && !insertEntry(tx.q, t, item, itemId, card, outcomeWord(JournalOutcome::Writing), &row))
-            return tx.failed();
-        st = tx.commit();
-        if (!st.ok())
-            return st;
-        m_attempts.remove(itemId);
-        qDebug() << "Journal: item" << itemId << "written after its claim was lost: recorded unsure";
-        const QString desk = c.live(t) ? c.holderDesk : QString();
-        return JournalStatus::lost(
-            tr("the claim on item %1 was lost before its card was recorded done; the card is unsure")
-                .arg(itemId),
-            desk);
-    }
-
-    if (entryId) {
-        if (!run(tx.q,
-                 QStringLiteral("UPDATE entries SET outcome = ?, locked = ?, time_utc = ? WHERE id = ? AND "
-                                "outcome = 'writing'"),
-                 {word, int(card.locked), t, entryId}))
-            return tx.failed();
-        if (tx.q.numRowsAffected() != 1)
-            entryId = 0; // settled meanwhile (its card was written again): the outcome gets a row of its own
-        tx.q.finish();
-    }
-    if (!entryId && !insertEntry(tx.q, t, item, itemId, card, word, &entryId))
+    if (!c.heldBy(m_session, itemId) && outcome == JournalOutcome::Done)
+        return doneWithoutClaim(tx, t, item, itemId, card, c.live(t) ? c.holderDesk : QString());
+    qint64 entryId = 0;
+    if (!recordOutcome(tx.q, t, item, itemId, outcomeWord(outcome), card, &entryId)
+        || (c.heldBy(m_session, itemId) && !endAttempt(tx.q, t, item, itemId, outcome, entryId)))
         return tx.failed();
-    if (own) {
-        const bool ends = outcome == JournalOutcome::Done || outcome == JournalOutcome::Skipped
-                          || outcome == JournalOutcome::Invalid;
-        // An item written before and claimed again: without a new card its earlier card still holds
-        // the number, so it is done (with that card's row) rather than skipped.
-        QString state = word;
-        qint64 stateEntry = entryId;
-        if (outcome != JournalOutcome::Done) {
-            if (!run(tx.q,
-                     QStringLiteral("SELECT MAX(id) FROM entries WHERE number = ? AND item_id = ? AND "
-                                    "outcome = 'done'"),
-                     {item.number, itemId})
-                || !tx.q.next())
-                return tx.failed();
-            if (!tx.q.value(0).isNull()) {
-                state = outcomeWord(JournalOutcome::Done);
-                stateEntry = tx.q.value(0).toLongLong();
-            }
-            tx.q.finish();
-        }
-        if (!run(tx.q, QStringLiteral("UPDATE items SET state = ?, entry_id = ? WHERE id = ?"),
-                 {state, stateEntry, itemId}))
-            return tx.failed();
-        const bool released =
-            ends ? run(tx.q, QStringLiteral("DELETE FROM claims WHERE number = ?"), {item.number})
-                 : run(tx.q, QStringLiteral("UPDATE claims SET entry_id = NULL, lease_until = ? WHERE number = ?"),
-                       {t + m_lease, item.number});
-        if (!released)
-            return tx.failed();
-    }
     st = tx.commit();
     if (st.ok())
         m_attempts.remove(itemId);
     return st;
+}
+
+// The number is no longer this session's: another desk may be writing it now. The card holds it all the
+// same, so its attempt stays (or becomes again) a "writing" row: unsure, to be checked.
+JournalStatus Journal::doneWithoutClaim(Transaction &tx, qint64 t, const ItemRow &item, qint64 itemId,
+                                        const Card &card, const QString &holderDesk)
+{
+    bool kept = false;
+    if (const qint64 entryId = m_attempts.value(itemId)) {
+        if (!run(tx.q, QStringLiteral("UPDATE entries SET locked = ? WHERE id = ? AND outcome = 'writing'"),
+                 {int(card.locked), entryId}))
+            return tx.failed();
+        kept = tx.q.numRowsAffected() == 1;
+        tx.q.finish();
+    }
+    qint64 row = 0;
+    if (!kept && !insertEntry(tx.q, t, item, itemId, card, outcomeWord(JournalOutcome::Writing), &row))
+        return tx.failed();
+    const JournalStatus st = tx.commit();
+    if (!st.ok())
+        return st;
+    m_attempts.remove(itemId);
+    qDebug() << "Journal: item" << itemId << "written after its claim was lost: recorded unsure";
+    return JournalStatus::lost(
+        tr("the claim on item %1 was lost before its card was recorded done; the card is unsure").arg(itemId),
+        holderDesk);
+}
+
+// The outcome on the attempt's "writing" row, or on a row of its own (no attempt begun, or the attempt
+// settled meanwhile because its card was written again).
+bool Journal::recordOutcome(Cached &q, qint64 t, const ItemRow &item, qint64 itemId, const QString &word,
+                            const Card &card, qint64 *entryId)
+{
+    *entryId = m_attempts.value(itemId);
+    if (*entryId) {
+        if (!run(q,
+                 QStringLiteral("UPDATE entries SET outcome = ?, locked = ?, time_utc = ? WHERE id = ? AND "
+                                "outcome = 'writing'"),
+                 {word, int(card.locked), t, *entryId}))
+            return false;
+        if (q.numRowsAffected() != 1)
+            *entryId = 0;
+        q.finish();
+    }
+    return *entryId || insertEntry(q, t, item, itemId, card, word, entryId);
+}
+
+// The item's state after this session's attempt; done, skipped and invalid end the claim, error and
+// refused keep it for the next card.
+bool Journal::endAttempt(Cached &q, qint64 t, const ItemRow &item, qint64 itemId, JournalOutcome outcome,
+                         qint64 entryId)
+{
+    // An item written before and claimed again: without a new card its earlier card still holds the
+    // number, so it is done (with that card's row) rather than skipped.
+    QString state = outcomeWord(outcome);
+    qint64 stateEntry = entryId;
+    if (outcome != JournalOutcome::Done) {
+        if (!run(q,
+                 QStringLiteral(
+                     "SELECT MAX(id) FROM entries WHERE number = ? AND item_id = ? AND outcome = 'done'"),
+                 {item.number, itemId})
+            || !q.next())
+            return false;
+        if (!q.value(0).isNull()) {
+            state = outcomeWord(JournalOutcome::Done);
+            stateEntry = q.value(0).toLongLong();
+        }
+        q.finish();
+    }
+    const bool ends = outcome == JournalOutcome::Done || outcome == JournalOutcome::Skipped
+                      || outcome == JournalOutcome::Invalid;
+    return run(q, QStringLiteral("UPDATE items SET state = ?, entry_id = ? WHERE id = ?"),
+               {state, stateEntry, itemId})
+           && (ends ? run(q, QStringLiteral("DELETE FROM claims WHERE number = ?"), {item.number})
+                    : run(q, QStringLiteral("UPDATE claims SET entry_id = NULL, lease_until = ? WHERE number = ?"),
+                          {t + m_lease, item.number}));
 }
 
 QList<Journal::Record> Journal::cardHistory(quint32 serial, JournalStatus *status)
