@@ -172,137 +172,126 @@ QString JournalLocation::masked(const QString &text)
     return out + text.mid(shown);
 }
 
+// A refusal of parse(): the text is kept in the error, the location is invalid.
+JournalLocation JournalLocation::refused(QString &error, const QString &why)
+{
+    error = why;
+    return JournalLocation();
+}
+
+QString JournalLocation::passwordRefusal()
+{
+    return tr("a password does not belong in the journal location; use PGPASSWORD or ~/.pgpass");
+}
+
+QString JournalLocation::nulRefusal()
+{
+    return tr("the journal location holds a NUL character");
+}
+
 JournalLocation JournalLocation::parse(const QString &input, QString *error)
 {
-    JournalLocation loc;
     QString dummy;
     QString &err = error ? *error : dummy;
     err.clear();
     const QString text = input.trimmed();
-    // What the refusals show of the text.
-    const QString shown = masked(text);
-    const auto refuse = [&err](const QString &why) {
-        err = why;
-        return JournalLocation();
-    };
-    // Refusals that several parts of a location can earn.
-    const auto passwordRefused = [&] {
-        return refuse(tr("a password does not belong in the journal location; use PGPASSWORD or ~/.pgpass"));
-    };
-    const auto nulRefused = [&] { return refuse(tr("the journal location holds a NUL character")); };
-
     // No file name and no part of a URL holds one; QFileInfo would not even make such a path absolute.
-    if (text.contains(QChar(0))) {
-        return nulRefused();
-    }
+    if (text.contains(QChar(0)))
+        return refused(err, nulRefusal());
+    JournalLocation loc;
+    loc.m_kind = Sqlite;
     if (text.isEmpty()) {
-        loc.m_kind = Sqlite;
         loc.m_path = QDir::cleanPath(defaultPath());
         return loc;
     }
     const QString lower = text.toLower();
-    if (lower.startsWith(QStringLiteral("file:"))) {
-        const QUrl url(text);
-        if (!url.isValid() || !url.isLocalFile() || url.toLocalFile().isEmpty()) {
-            return refuse(tr("not a file URL: %1").arg(shown));
-        }
-        // The URL's password would be dropped here, and kept in the settings with the text.
-        if (!url.password().isEmpty() || url.userInfo().contains(u':')) {
-            return passwordRefused();
-        }
-        // "%00" decodes to the NUL refused above.
-        if (url.toLocalFile().contains(QChar(0))) {
-            return nulRefused();
-        }
-        loc.m_kind = Sqlite;
-        loc.m_path = absoluteFile(url.toLocalFile());
-        return loc;
-    }
-    if (!lower.startsWith(QStringLiteral("postgresql://"))
-        && !lower.startsWith(QStringLiteral("postgres://"))) {
-        if (lower.contains(QStringLiteral("://"))) {
-            return refuse(tr("unknown kind of journal location: %1").arg(shown));
-        }
-        loc.m_kind = Sqlite;
-        loc.m_path = absoluteFile(text);
-        return loc;
-    }
+    if (lower.startsWith(QStringLiteral("file:")))
+        return fileUrl(text, err);
+    if (lower.startsWith(QStringLiteral("postgresql://")) || lower.startsWith(QStringLiteral("postgres://")))
+        return server(text, err);
+    if (lower.contains(QStringLiteral("://")))
+        return refused(err, tr("unknown kind of journal location: %1").arg(masked(text)));
+    loc.m_path = absoluteFile(text);
+    return loc;
+}
 
+JournalLocation JournalLocation::fileUrl(const QString &text, QString &err)
+{
+    const QUrl url(text);
+    if (!url.isValid() || !url.isLocalFile() || url.toLocalFile().isEmpty())
+        return refused(err, tr("not a file URL: %1").arg(masked(text)));
+    // The URL's password would be dropped here, and kept in the settings with the text.
+    if (!url.password().isEmpty() || url.userInfo().contains(u':'))
+        return refused(err, passwordRefusal());
+    // "%00" decodes to a NUL.
+    if (url.toLocalFile().contains(QChar(0)))
+        return refused(err, nulRefusal());
+    JournalLocation loc;
+    loc.m_kind = Sqlite;
+    loc.m_path = absoluteFile(url.toLocalFile());
+    return loc;
+}
+
+// Splits "host", "host:port" or "[IPv6]:port"; false for a bracket left open or followed by other than
+// ":port".
+bool JournalLocation::splitAddress(const QString &hostPort, QString *host, QString *portText)
+{
+    if (!hostPort.startsWith(u'[')) {
+        const qsizetype colon = hostPort.lastIndexOf(u':');
+        *host = QUrl::fromPercentEncoding((colon >= 0 ? hostPort.left(colon) : hostPort).toUtf8());
+        if (colon >= 0)
+            *portText = hostPort.mid(colon + 1);
+        return true;
+    }
+    const qsizetype close = hostPort.indexOf(u']');
+    if (close < 0)
+        return false;
+    *host = hostPort.mid(1, close - 1);
+    if (hostPort.size() > close + 1) {
+        if (hostPort[close + 1] != u':')
+            return false;
+        *portText = hostPort.mid(close + 2);
+    }
+    return true;
+}
+
+JournalLocation JournalLocation::server(const QString &text, QString &err)
+{
+    // What the refusals show of the text.
+    const QString shown = masked(text);
     // QUrl does not take an empty host with a user ("user@/db"), nor a percent-encoded slash as a host;
     // split the authority off by hand and let QUrl decode the rest.
     const qsizetype schemeEnd = text.indexOf(QStringLiteral("://")) + 3;
-    qsizetype pathStart = text.indexOf(u'/', schemeEnd);
-    qsizetype queryStart = text.indexOf(u'?', schemeEnd);
-    if (pathStart < 0 || (queryStart >= 0 && queryStart < pathStart)) {
-        return refuse(tr("the URL names no database: %1").arg(shown));
-    }
-    QString authority = text.mid(schemeEnd, pathStart - schemeEnd);
-    const QString rest = text.mid(pathStart); // "/dbname?query"
+    const qsizetype pathStart = text.indexOf(u'/', schemeEnd);
+    const qsizetype queryStart = text.indexOf(u'?', schemeEnd);
+    if (pathStart < 0 || (queryStart >= 0 && queryStart < pathStart))
+        return refused(err, tr("the URL names no database: %1").arg(shown));
+    const QString authority = text.mid(schemeEnd, pathStart - schemeEnd);
     const qsizetype at = authority.lastIndexOf(u'@');
-    QString userInfo = at >= 0 ? authority.left(at) : QString();
-    QString hostPort = at >= 0 ? authority.mid(at + 1) : authority;
-    if (userInfo.contains(u':')) {
-        return passwordRefused();
-    }
+    const QString userInfo = at >= 0 ? authority.left(at) : QString();
+    if (userInfo.contains(u':'))
+        return refused(err, passwordRefusal());
+    JournalLocation loc;
     loc.m_user = QUrl::fromPercentEncoding(userInfo.toUtf8());
-
     QString portText;
-    if (hostPort.startsWith(u'[')) { // [IPv6]:port
-        const qsizetype close = hostPort.indexOf(u']');
-        if (close < 0) {
-            return refuse(tr("bad server address in %1").arg(shown));
-        }
-        loc.m_host = hostPort.mid(1, close - 1);
-        if (hostPort.size() > close + 1) {
-            if (hostPort[close + 1] != u':') {
-                return refuse(tr("bad server address in %1").arg(shown));
-            }
-            portText = hostPort.mid(close + 2);
-        }
-    } else {
-        const qsizetype colon = hostPort.lastIndexOf(u':');
-        loc.m_host = QUrl::fromPercentEncoding((colon >= 0 ? hostPort.left(colon) : hostPort).toUtf8());
-        if (colon >= 0)
-            portText = hostPort.mid(colon + 1);
-    }
+    if (!splitAddress(at >= 0 ? authority.mid(at + 1) : authority, &loc.m_host, &portText))
+        return refused(err, tr("bad server address in %1").arg(shown));
 
-    const QUrl tail(QStringLiteral("x://h") + rest);
-    if (!tail.isValid()) {
-        return refuse(tr("bad URL: %1").arg(shown));
-    }
+    const QUrl tail(QStringLiteral("x://h") + text.mid(pathStart)); // "/dbname?query"
+    if (!tail.isValid())
+        return refused(err, tr("bad URL: %1").arg(shown));
     loc.m_database = tail.path(QUrl::FullyDecoded).mid(1);
-    if (loc.m_database.isEmpty() || loc.m_database.contains(u'/')) {
-        return refuse(tr("the URL names no database: %1").arg(shown));
-    }
+    if (loc.m_database.isEmpty() || loc.m_database.contains(u'/'))
+        return refused(err, tr("the URL names no database: %1").arg(shown));
     // The options given, by their place in the list of known ones; the last one of a key counts.
     QString given[std::size(knownOptions)];
-    const QUrlQuery query(tail);
-    for (const auto &item : query.queryItems(QUrl::FullyDecoded)) {
-        const QString key = item.first;
-        if (key == QStringLiteral("host")) {
-            loc.m_host = item.second;
-        } else if (key == QStringLiteral("port")) {
-            portText = item.second;
-        } else if (key == QStringLiteral("user")) {
-            loc.m_user = item.second;
-        } else if (key == QStringLiteral("password")) {
-            return passwordRefused();
-        } else if (const KnownOption *option = knownOption(key)) {
-            const QString value = optionValue(*option, item.second);
-            if (value.isNull()) {
-                return refuse(tr("bad value for %1 in %2").arg(key, shown));
-            }
-            given[option - knownOptions] = value;
-        } else {
-            return refuse(tr("unknown option %1 in %2").arg(key, shown));
-        }
-    }
+    if (!loc.readQuery(QUrlQuery(tail), shown, &portText, given, err))
+        return JournalLocation();
     if (!portText.isEmpty()) {
         bool ok = false;
         const int port = portText.toInt(&ok);
-        if (!ok || port < 1 || port > 65535) {
-            return refuse(tr("bad port in %1").arg(shown));
-        }
+        if (!ok || port < 1 || port > 65535)
+            return refused(err, tr("bad port in %1").arg(shown));
         loc.m_port = port;
     }
     // A NUL decoded from "%00" would cut the part short in the client library (and in the display
@@ -311,9 +300,8 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
         loc.m_user.contains(QChar(0)) || loc.m_host.contains(QChar(0)) || loc.m_database.contains(QChar(0));
     for (const QString &value : given)
         nul = nul || value.contains(QChar(0));
-    if (nul) {
-        return nulRefused();
-    }
+    if (nul)
+        return refused(err, nulRefusal());
     for (std::size_t i = 0; i < std::size(knownOptions); ++i) {
         const QString value = given[i].isNull() && knownOptions[i].defaultValue
                                   ? QLatin1String(knownOptions[i].defaultValue)
@@ -325,6 +313,38 @@ JournalLocation JournalLocation::parse(const QString &input, QString *error)
         loc.m_user = loginName();
     loc.m_kind = Postgres;
     return loc;
+}
+
+// The URL's query: host, port and user override the authority's; a known option's value lands in
+// given[] at the option's place. False, with the refusal in err, for a password, an unknown option or a
+// bad value.
+bool JournalLocation::readQuery(const QUrlQuery &query, const QString &shown, QString *portText, QString given[],
+                                QString &err)
+{
+    for (const auto &item : query.queryItems(QUrl::FullyDecoded)) {
+        const QString key = item.first;
+        if (key == QStringLiteral("host")) {
+            m_host = item.second;
+        } else if (key == QStringLiteral("port")) {
+            *portText = item.second;
+        } else if (key == QStringLiteral("user")) {
+            m_user = item.second;
+        } else if (key == QStringLiteral("password")) {
+            err = passwordRefusal();
+            return false;
+        } else if (const KnownOption *option = knownOption(key)) {
+            const QString value = optionValue(*option, item.second);
+            if (value.isNull()) {
+                err = tr("bad value for %1 in %2").arg(key, shown);
+                return false;
+            }
+            given[option - knownOptions] = value;
+        } else {
+            err = tr("unknown option %1 in %2").arg(key, shown);
+            return false;
+        }
+    }
+    return true;
 }
 
 QString JournalLocation::display() const

@@ -34,6 +34,8 @@
 #include <QPair>
 #include <QString>
 
+class QUrlQuery;
+
 class JournalLocation
 {
     Q_DECLARE_TR_FUNCTIONS(JournalLocation)
@@ -72,6 +74,16 @@ public:
     static QString masked(const QString &text);
 
 private:
+    // Steps of parse().
+    static JournalLocation refused(QString &error, const QString &why);
+    static QString passwordRefusal();
+    static QString nulRefusal();
+    static JournalLocation fileUrl(const QString &text, QString &error);
+    static JournalLocation server(const QString &text, QString &error);
+    static bool splitAddress(const QString &hostPort, QString *host, QString *portText);
+    bool readQuery(const QUrlQuery &query, const QString &shown, QString *portText, QString given[],
+                   QString &error);
+
     Kind m_kind = None;
     QString m_path;
     QString m_host;
