@@ -73,6 +73,55 @@ void JournalExport::appendText(QByteArray &line, const QByteArray &field)
     }
 }
 
+namespace {
+
+// Encodes the export's rows, one a call. Kind, outcome, reader, desk and program repeat from row to row:
+// each is encoded once per change.
+class RowEncoder
+{
+public:
+    // Appends the current row of q (the columns of the export's query) and its line end.
+    void append(QByteArray &buf, const QSqlQuery &q)
+    {
+        appendJournalTime(buf, q.value(1).toLongLong());
+        buf.append(',');
+        buf.append(QByteArray::number(q.value(2).toLongLong()));
+        buf.append(',');
+        JournalExport::appendText(buf, q.value(3).toString().toUtf8());
+        buf.append(',');
+        buf.append(QByteArray::number(q.value(4).toLongLong()));
+        buf.append(',');
+        const QVariant serial = q.value(5);
+        if (!serial.isNull())
+            appendHex8(buf, quint32(serial.toLongLong()));
+        buf.append(',');
+        appendRepeated(buf, 6, q.value(6).toString());
+        buf.append(q.value(7).toInt() ? ",yes," : ",no,");
+        appendRepeated(buf, 8, q.value(8).toString());
+        for (int c = 9; c <= 12; ++c) {
+            buf.append(',');
+            appendRepeated(buf, c, q.value(c).toString());
+        }
+        buf.append("\r\n");
+    }
+
+private:
+    void appendRepeated(QByteArray &line, int column, const QString &value)
+    {
+        if (value != lastText[column] || lastField[column].isNull()) {
+            lastText[column] = value;
+            lastField[column] = QByteArray("");
+            JournalExport::appendText(lastField[column], value.toUtf8());
+        }
+        line.append(lastField[column]);
+    }
+
+    QString lastText[13];
+    QByteArray lastField[13];
+};
+
+} // namespace
+
 JournalExport::Result JournalExport::write(QIODevice *out, qint64 batchId)
 {
     const Journal::Watched watched = m_journal.watch();
@@ -101,17 +150,7 @@ JournalExport::Result JournalExport::write(QIODevice *out, qint64 batchId)
         res.status = m_journal.failure(q);
         return res;
     }
-    // Kind, outcome, reader, desk and program repeat from row to row: each is encoded once per change.
-    QString lastText[13];
-    QByteArray lastField[13];
-    const auto appendRepeated = [&](QByteArray &line, int column, const QString &value) {
-        if (value != lastText[column] || lastField[column].isNull()) {
-            lastText[column] = value;
-            lastField[column] = QByteArray("");
-            appendText(lastField[column], value.toUtf8());
-        }
-        line.append(lastField[column]);
-    };
+    RowEncoder encoder;
     qint64 lastTime = std::numeric_limits<qint64>::min();
     qint64 lastId = 0;
     for (;;) {
@@ -129,26 +168,7 @@ JournalExport::Result JournalExport::write(QIODevice *out, qint64 batchId)
             ++n;
             lastId = q.value(0).toLongLong();
             lastTime = q.value(1).toLongLong();
-            appendJournalTime(buf, lastTime);
-            buf.append(',');
-            buf.append(QByteArray::number(q.value(2).toLongLong()));
-            buf.append(',');
-            appendText(buf, q.value(3).toString().toUtf8());
-            buf.append(',');
-            buf.append(QByteArray::number(q.value(4).toLongLong()));
-            buf.append(',');
-            const QVariant serial = q.value(5);
-            if (!serial.isNull())
-                appendHex8(buf, quint32(serial.toLongLong()));
-            buf.append(',');
-            appendRepeated(buf, 6, q.value(6).toString());
-            buf.append(q.value(7).toInt() ? ",yes," : ",no,");
-            appendRepeated(buf, 8, q.value(8).toString());
-            for (int c = 9; c <= 12; ++c) {
-                buf.append(',');
-                appendRepeated(buf, c, q.value(c).toString());
-            }
-            buf.append("\r\n");
+            encoder.append(buf, q);
             if (buf.size() >= flushBytes && !flush())
                 return res;
         }
