@@ -139,7 +139,8 @@ JournalBatches::Added JournalBatches::add(qint64 batchId, const Range &range, co
 
 JournalStatus JournalBatches::lockBatch(Journal::Cached &q, qint64 batchId)
 {
-    if (!Journal::run(q, QStringLiteral("SELECT id FROM batches WHERE id = ?") + m_journal.schema().forUpdate(),
+    if (!Journal::run(q,
+                      QStringLiteral("SELECT id FROM batches WHERE id = ?") + m_journal.schema().forUpdate(),
                       {batchId}))
         return m_journal.failure(q);
     const bool found = q.next();
@@ -175,14 +176,16 @@ JournalStatus JournalBatches::appendRange(Journal::Cached &q, qint64 batchId, qi
     const int seq = q.value(1).toInt();
     q.finish();
     const QString format = Journal::text(range.format);
-    if (!Journal::run(q,
-                      QStringLiteral("INSERT INTO ranges (batch_id, seq, created_utc, desk, format, range_start, "
-                                     "range_stop, step, version, first_pos, count) "
-                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {batchId, seq, t, Journal::text(m_journal.identity().desk), format, range.start, range.stop,
-                       range.step, range.version, firstPos, int(numbers.size())})
+    if (!Journal::run(
+            q,
+            QStringLiteral("INSERT INTO ranges (batch_id, seq, created_utc, desk, format, range_start, "
+                           "range_stop, step, version, first_pos, count) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {batchId, seq, t, Journal::text(m_journal.identity().desk), format, range.start, range.stop,
+             range.step, range.version, firstPos, int(numbers.size())})
         || (seq == 0
-            && !Journal::run(q, QStringLiteral("UPDATE batches SET format = ? WHERE id = ?"), {format, batchId})))
+            && !Journal::run(q, QStringLiteral("UPDATE batches SET format = ? WHERE id = ?"),
+                             {format, batchId})))
         return m_journal.failure(q);
     const JournalStatus st = insertNumbers(batchId, firstPos, numbers);
     if (!st.ok())
@@ -195,7 +198,8 @@ JournalStatus JournalBatches::appendRange(Journal::Cached &q, qint64 batchId, qi
         itemIds->append(q.value(0).toLongLong());
     q.finish();
     if (itemIds->size() != numbers.size())
-        return JournalStatus::failed(tr("%1 of %2 numbers were stored").arg(itemIds->size()).arg(numbers.size()));
+        return JournalStatus::failed(
+            tr("%1 of %2 numbers were stored").arg(itemIds->size()).arg(numbers.size()));
     return {};
 }
 
@@ -286,11 +290,10 @@ QString JournalBatches::itemQuery(const QString &from, const QString &where)
 {
     // Per item: the claim of its number (whichever item it is for), its own newest row, and the number's
     // newest "writing" and "done" rows in any batch.
-    return QStringLiteral(
-               "SELECT i.id, i.pos, i.number, i.state, c.holder, c.holder_desk, c.lease_until, "
-               "e.desk, e.card_serial, e.card_kind, e.time_utc, e.locked, e.batch_id, "
-               "w.desk, w.card_serial, w.card_kind, w.time_utc, w.locked, w.batch_id, "
-               "d.desk, d.card_serial, d.card_kind, d.time_utc, d.locked, d.batch_id FROM ")
+    return QStringLiteral("SELECT i.id, i.pos, i.number, i.state, c.holder, c.holder_desk, c.lease_until, "
+                          "e.desk, e.card_serial, e.card_kind, e.time_utc, e.locked, e.batch_id, "
+                          "w.desk, w.card_serial, w.card_kind, w.time_utc, w.locked, w.batch_id, "
+                          "d.desk, d.card_serial, d.card_kind, d.time_utc, d.locked, d.batch_id FROM ")
            + from
            + QStringLiteral(
                " LEFT JOIN claims c ON c.number = i.number LEFT JOIN entries e ON e.id = i.entry_id "
@@ -368,8 +371,10 @@ JournalBatches::Batch JournalBatches::load(qint64 batchId)
         out.status = loadRanges(q, batchId, &out.ranges);
     if (!out.status.ok())
         return out;
-    if (!Journal::run(q, itemQuery(QStringLiteral("items i"), QStringLiteral("i.batch_id = ? AND i.state <> 'removed'")),
-                      {batchId})) {
+    if (!Journal::run(
+            q,
+            itemQuery(QStringLiteral("items i"), QStringLiteral("i.batch_id = ? AND i.state <> 'removed'")),
+            {batchId})) {
         out.status = m_journal.failure(q);
         return out;
     }
@@ -387,8 +392,9 @@ JournalBatches::Batch JournalBatches::load(qint64 batchId)
 
 JournalStatus JournalBatches::loadInfo(QSqlQuery &q, qint64 batchId, Info *info)
 {
-    if (!Journal::run(q, QStringLiteral("SELECT ") + infoColumns + QStringLiteral(" FROM batches b WHERE b.id = ?"),
-                      {batchId}))
+    if (!Journal::run(
+            q, QStringLiteral("SELECT ") + infoColumns + QStringLiteral(" FROM batches b WHERE b.id = ?"),
+            {batchId}))
         return m_journal.failure(q);
     if (!q.next())
         return JournalStatus::failed(tr("batch %1 is not in the journal").arg(batchId));
@@ -401,8 +407,9 @@ JournalStatus JournalBatches::loadRanges(QSqlQuery &q, qint64 batchId, QList<Ran
 {
     if (!Journal::run(
             q,
-            QStringLiteral("SELECT format, range_start, range_stop, step, version, created_utc, desk, first_pos, "
-                           "count FROM ranges WHERE batch_id = ? ORDER BY seq"),
+            QStringLiteral(
+                "SELECT format, range_start, range_stop, step, version, created_utc, desk, first_pos, "
+                "count FROM ranges WHERE batch_id = ? ORDER BY seq"),
             {batchId}))
         return m_journal.failure(q);
     while (q.next()) {
@@ -475,13 +482,14 @@ JournalStatus JournalBatches::remove(const QList<qint64> &itemIds)
             values << itemIds[i];
         }
         QSqlQuery q(m_journal.database());
-        if (!Journal::run(q,
-                          QStringLiteral("UPDATE items SET state = 'removed' WHERE NOT EXISTS (SELECT 1 FROM "
-                                         "claims c WHERE c.item_id = items.id AND c.number = items.number AND "
-                                         "c.holder <> ? AND ")
-                              + Journal::liveClaim(QStringLiteral("c")) + QStringLiteral(") AND id IN (") + marks
-                              + u')',
-                          values))
+        if (!Journal::run(
+                q,
+                QStringLiteral("UPDATE items SET state = 'removed' WHERE NOT EXISTS (SELECT 1 FROM "
+                               "claims c WHERE c.item_id = items.id AND c.number = items.number AND "
+                               "c.holder <> ? AND ")
+                    + Journal::liveClaim(QStringLiteral("c")) + QStringLiteral(") AND id IN (") + marks
+                    + u')',
+                values))
             return tx.fail(m_journal.failure(q));
     }
     return tx.commit();
@@ -512,9 +520,8 @@ JournalBatches::Duplicates JournalBatches::written(const QStringList &numbers)
         {Duplicate::Done,
          QStringLiteral("SELECT number, MIN(time_utc) FROM entries WHERE outcome = 'done' AND") + in
              + QStringLiteral(" GROUP BY number")},
-        {Duplicate::Claimed,
-         QStringLiteral("SELECT number, lease_until FROM claims c WHERE ") + Journal::liveClaim(QStringLiteral("c"))
-             + QStringLiteral(" AND") + in},
+        {Duplicate::Claimed, QStringLiteral("SELECT number, lease_until FROM claims c WHERE ")
+                                 + Journal::liveClaim(QStringLiteral("c")) + QStringLiteral(" AND") + in},
         {Duplicate::Unsure,
          QStringLiteral("SELECT number, MIN(time_utc) FROM entries WHERE outcome = 'writing' AND") + in
              + QStringLiteral(" GROUP BY number")},

@@ -125,8 +125,9 @@ bool Journal::newestRow(Cached &q, const QString &number, const char *outcome, R
 {
     // Both outcomes asked for have an index by number ("done" and "writing" rows).
     if (!run(q,
-             QStringLiteral("SELECT id, batch_id, item_id, desk, card_serial FROM entries WHERE number = ? AND "
-                            "outcome = '%1' ORDER BY id DESC LIMIT 1")
+             QStringLiteral(
+                 "SELECT id, batch_id, item_id, desk, card_serial FROM entries WHERE number = ? AND "
+                 "outcome = '%1' ORDER BY id DESC LIMIT 1")
                  .arg(QLatin1String(outcome)),
              {number}))
         return false;
@@ -230,9 +231,9 @@ JournalStatus Journal::settle(qint64 itemId, qint64 entryId, Verdict verdict, co
         return tx.fail(lostClaim(itemId, c.live(t) ? c.holderDesk : QString()));
     const QString desk = text(m_identity.desk);
     const bool held = verdict == Verdict::Held;
-    const QString word = held ? outcomeWord(JournalOutcome::Done)
-                              : outcomeWord(verdict == Verdict::Free ? JournalOutcome::Error
-                                                                     : JournalOutcome::Unchecked);
+    const QString word =
+        held ? outcomeWord(JournalOutcome::Done)
+             : outcomeWord(verdict == Verdict::Free ? JournalOutcome::Error : JournalOutcome::Unchecked);
     if (!run(tx.q,
              QStringLiteral("UPDATE entries SET outcome = ?, locked = ?, checked_utc = ?, checked_by = ? "
                             "WHERE id = ? AND number = ? AND outcome = 'writing'"),
@@ -254,11 +255,13 @@ JournalStatus Journal::settle(qint64 itemId, qint64 entryId, Verdict verdict, co
             || !run(tx.q, QStringLiteral("UPDATE entries SET checked_utc = ?, checked_by = ? WHERE id = ?"),
                     {t, desk, doneEntry})))
         return tx.failed();
-    if (!run(tx.q, QStringLiteral("UPDATE items SET state = 'done', entry_id = ? WHERE id = ?"), {doneEntry, itemId})
-        || !run(tx.q,
-                QStringLiteral("UPDATE items SET state = 'done', entry_id = ? WHERE id = (SELECT item_id FROM "
-                               "entries WHERE id = ?) AND id <> ? AND state <> 'removed'"),
-                {doneEntry, doneEntry, itemId})
+    if (!run(tx.q, QStringLiteral("UPDATE items SET state = 'done', entry_id = ? WHERE id = ?"),
+             {doneEntry, itemId})
+        || !run(
+            tx.q,
+            QStringLiteral("UPDATE items SET state = 'done', entry_id = ? WHERE id = (SELECT item_id FROM "
+                           "entries WHERE id = ?) AND id <> ? AND state <> 'removed'"),
+            {doneEntry, doneEntry, itemId})
         || !run(tx.q, QStringLiteral("DELETE FROM claims WHERE number = ?"), {item.number}))
         return tx.failed();
     st = tx.commit();
@@ -305,7 +308,8 @@ bool Journal::overwriteCard(Cached &q, qint64 t, quint32 serial, const QString &
     return true;
 }
 
-Journal::BeginResult Journal::beginWrite(qint64 itemId, quint32 serial, const QString &kind, bool keepBatchCards)
+Journal::BeginResult Journal::beginWrite(qint64 itemId, quint32 serial, const QString &kind,
+                                         bool keepBatchCards)
 {
     const Watched watched = watch();
     BeginResult out;
@@ -387,7 +391,8 @@ JournalStatus Journal::renewClaim(qint64 itemId)
     if (!st.ok())
         return tx.fail(st);
     if (!run(tx.q,
-             QStringLiteral("UPDATE claims SET lease_until = ? WHERE number = ? AND holder = ? AND item_id = ?"),
+             QStringLiteral(
+                 "UPDATE claims SET lease_until = ? WHERE number = ? AND holder = ? AND item_id = ?"),
              {t + m_lease, item.number, m_session, itemId}))
         return tx.failed();
     if (tx.q.numRowsAffected() != 1) {
@@ -500,8 +505,10 @@ bool Journal::endAttempt(Cached &q, qint64 t, const ItemRow &item, qint64 itemId
     return run(q, QStringLiteral("UPDATE items SET state = ?, entry_id = ? WHERE id = ?"),
                {state, stateEntry, itemId})
            && (ends ? run(q, QStringLiteral("DELETE FROM claims WHERE number = ?"), {item.number})
-                    : run(q, QStringLiteral("UPDATE claims SET entry_id = NULL, lease_until = ? WHERE number = ?"),
-                          {t + m_lease, item.number}));
+                    : run(
+                        q,
+                        QStringLiteral("UPDATE claims SET entry_id = NULL, lease_until = ? WHERE number = ?"),
+                        {t + m_lease, item.number}));
 }
 
 QList<Journal::Record> Journal::cardHistory(quint32 serial, JournalStatus *status)
@@ -562,7 +569,9 @@ QStringList Journal::liveSessions(JournalStatus *status)
     JournalStatus st = ready();
     QSqlQuery q(m_db);
     if (st.ok()
-        && !run(q, QStringLiteral("SELECT DISTINCT c.holder FROM claims c WHERE ") + liveClaim(QStringLiteral("c")),
+        && !run(q,
+                QStringLiteral("SELECT DISTINCT c.holder FROM claims c WHERE ")
+                    + liveClaim(QStringLiteral("c")),
                 {now()}))
         st = failure(q);
     while (st.ok() && q.next()) {

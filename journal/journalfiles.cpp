@@ -239,6 +239,92 @@ void JournalFiles::removeCreated(const Created &created)
 #endif
 }
 
+#ifdef Q_OS_UNIX
+namespace {
+
+// The log's header, as far as the frames need it.
+struct LogHeader
+{
+    unsigned char bytes[logHeaderSize];
+    quint32 pageSize = 0;
+    bool bigEndian = false;
+    // The checksum over the header, where the frames' chain begins.
+    quint32 sum[2] = {0, 0};
+};
+
+// False for a log that is not one, of another version, with an impossible page size or with a broken
+// header (SQLite takes such a log as empty).
+bool readLogHeader(int fd, LogHeader *h)
+{
+    if (!readAt(fd, h->bytes, logHeaderSize, 0))
+        return false;
+    const quint32 magic = be32(h->bytes);
+    h->pageSize = be32(h->bytes + 8);
+    if ((magic & ~1u) != logMagic || be32(h->bytes + 4) != logVersion || h->pageSize < 512
+        || h->pageSize > 65536 || (h->pageSize & (h->pageSize - 1)) != 0)
+        return false;
+    h->bigEndian = magic & 1;
+    checksum(h->bytes, 24, h->bigEndian, h->sum);
+    return h->sum[0] == be32(h->bytes + 24) && h->sum[1] == be32(h->bytes + 28);
+}
+
+// What the log's valid frames up to its last commit hold.
+struct Committed
+{
+    // The database size in pages after the last commit; 0: no committed frame.
+    quint32 commitSize = 0;
+    // The file holds the newest committed image of every page in the log.
+    bool fileHoldsAll = true;
+};
+
+Committed readCommitted(int logFd, int fileFd, const LogHeader &header)
+{
+    const quint32 pageSize = header.pageSize;
+    quint32 sum[2] = {header.sum[0], header.sum[1]};
+    // Each valid frame: its page, its commit size (0 when it does not end a transaction) and whether the
+    // file holds that page exactly as the frame has it.
+    struct Frame
+    {
+        quint32 page;
+        quint32 commit;
+        bool inFile;
+    };
+    std::vector<Frame> frames;
+    std::vector<unsigned char> buf(frameHeaderSize + pageSize);
+    std::vector<unsigned char> filePage(pageSize);
+    size_t committed = 0;
+    Committed out;
+    for (qint64 offset = logHeaderSize;; offset += frameHeaderSize + pageSize) {
+        if (!readAt(logFd, buf.data(), qsizetype(buf.size()), offset))
+            break;
+        const unsigned char *h = buf.data();
+        const unsigned char *data = h + frameHeaderSize;
+        if (be32(h) == 0 || std::memcmp(h + 8, header.bytes + 16, 8) != 0)
+            break;
+        checksum(h, 8, header.bigEndian, sum);
+        checksum(data, pageSize, header.bigEndian, sum);
+        if (sum[0] != be32(h + 16) || sum[1] != be32(h + 20))
+            break;
+        const quint32 page = be32(h);
+        const bool inFile = readAt(fileFd, filePage.data(), pageSize, qint64(page - 1) * pageSize)
+                            && std::memcmp(filePage.data(), data, pageSize) == 0;
+        frames.push_back({page, be32(h + 4), inFile});
+        if (frames.back().commit) {
+            committed = frames.size();
+            out.commitSize = frames.back().commit;
+        }
+    }
+    QHash<quint32, bool> newest; // page -> the file holds its newest image
+    for (size_t i = 0; i < committed; ++i)
+        newest.insert(frames[i].page, frames[i].inFile);
+    for (auto it = newest.cbegin(); out.fileHoldsAll && it != newest.cend(); ++it)
+        out.fileHoldsAll = it.value();
+    return out;
+}
+
+} // namespace
+#endif
+
 JournalFiles::LogCheck JournalFiles::checkLog(const QString &path)
 {
     LogCheck out;
@@ -264,63 +350,14 @@ JournalFiles::LogCheck JournalFiles::checkLog(const QString &path)
     if (log.fd < 0 || file.fd < 0)
         return out;
 
-    unsigned char header[logHeaderSize];
-    if (!readAt(log.fd, header, logHeaderSize, 0))
+    LogHeader header;
+    if (!readLogHeader(log.fd, &header))
         return out;
-    const quint32 magic = be32(header);
-    const quint32 pageSize = be32(header + 8);
-    if ((magic & ~1u) != logMagic || be32(header + 4) != logVersion || pageSize < 512 || pageSize > 65536
-        || (pageSize & (pageSize - 1)) != 0)
+    const Committed committed = readCommitted(log.fd, file.fd, header);
+    if (committed.commitSize == 0)
         return out;
-    const bool bigEndian = magic & 1;
-    quint32 sum[2] = {0, 0};
-    checksum(header, 24, bigEndian, sum);
-    if (sum[0] != be32(header + 24) || sum[1] != be32(header + 28))
-        return out; // SQLite takes a log with a broken header as empty
-
-    // Each valid frame: its page, its commit size (0 when it does not end a transaction) and whether the
-    // file holds that page exactly as the frame has it.
-    struct Frame
-    {
-        quint32 page;
-        quint32 commit;
-        bool inFile;
-    };
-    std::vector<Frame> frames;
-    std::vector<unsigned char> buf(frameHeaderSize + pageSize);
-    std::vector<unsigned char> filePage(pageSize);
-    qsizetype committed = 0;
-    quint32 commitSize = 0;
-    for (qint64 offset = logHeaderSize;; offset += frameHeaderSize + pageSize) {
-        if (!readAt(log.fd, buf.data(), qsizetype(buf.size()), offset))
-            break;
-        const unsigned char *h = buf.data();
-        const unsigned char *data = h + frameHeaderSize;
-        if (be32(h) == 0 || std::memcmp(h + 8, header + 16, 8) != 0)
-            break;
-        checksum(h, 8, bigEndian, sum);
-        checksum(data, pageSize, bigEndian, sum);
-        if (sum[0] != be32(h + 16) || sum[1] != be32(h + 20))
-            break;
-        const quint32 page = be32(h);
-        const bool inFile = readAt(file.fd, filePage.data(), pageSize, qint64(page - 1) * pageSize)
-                            && std::memcmp(filePage.data(), data, pageSize) == 0;
-        frames.push_back({page, be32(h + 4), inFile});
-        if (frames.back().commit) {
-            committed = qsizetype(frames.size());
-            commitSize = frames.back().commit;
-        }
-    }
-    if (committed == 0)
-        return out;
-
-    // Does the file hold every page as the log's last commit leaves it, and is it as long?
-    QHash<quint32, bool> newest; // page -> the file holds its newest image
-    for (qsizetype i = 0; i < committed; ++i)
-        newest.insert(frames[size_t(i)].page, frames[size_t(i)].inFile);
-    bool all = qint64(fileSt.st_size) == qint64(commitSize) * pageSize;
-    for (auto it = newest.cbegin(); all && it != newest.cend(); ++it)
-        all = it.value();
+    const bool all =
+        committed.fileHoldsAll && qint64(fileSt.st_size) == qint64(committed.commitSize) * header.pageSize;
     if (all)
         out.verdict = LogCheck::AddsNothing;
     else if (later(fileSt.st_ctim, logSt.st_mtim))

@@ -318,8 +318,8 @@ JournalLocation JournalLocation::server(const QString &text, QString &err)
 // The URL's query: host, port and user override the authority's; a known option's value lands in
 // given[] at the option's place. False, with the refusal in err, for a password, an unknown option or a
 // bad value.
-bool JournalLocation::readQuery(const QUrlQuery &query, const QString &shown, QString *portText, QString given[],
-                                QString &err)
+bool JournalLocation::readQuery(const QUrlQuery &query, const QString &shown, QString *portText,
+                                QString given[], QString &err)
 {
     for (const auto &item : query.queryItems(QUrl::FullyDecoded)) {
         const QString key = item.first;
