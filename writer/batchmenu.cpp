@@ -6,9 +6,8 @@
 
 #include "writer/batchdialog.h"
 #include "writer/journalsession.h"
-#include "writer/main.h"
 
-BatchMenu::BatchMenu(Main &window, JournalSession &j) : QMenu(&window), w(window), journal(j)
+BatchMenu::BatchMenu(QWidget *window, JournalSession &j) : QMenu(window), journal(j)
 {
     setObjectName(QStringLiteral("popBatch"));
     actNew = addAction(QString());
@@ -20,7 +19,7 @@ BatchMenu::BatchMenu(Main &window, JournalSession &j) : QMenu(&window), w(window
     actExport->setObjectName(QStringLiteral("actExportJournal"));
     connect(actNew, &QAction::triggered, this, [this] {
         journal.newBatch();
-        w.updateListButtons();
+        emit listReplaced();
     });
     connect(actOpen, &QAction::triggered, this, &BatchMenu::chooseBatch);
     connect(actExport, &QAction::triggered, this, &BatchMenu::chooseExport);
@@ -52,21 +51,19 @@ void BatchMenu::chooseBatch()
 {
     JournalStatus st;
     const QList<JournalBatches::Info> batches = journal.batchList(&st);
-    if (!st.ok()) {
-        w.logBox()->addLine(st.message());
-        return;
-    }
-    BatchDialog dlg(&w, batches, journal.batchId());
+    if (!st.ok())
+        return; // the session logged why
+    BatchDialog dlg(parentWidget(), batches, journal.batchId());
     if (dlg.exec() != QDialog::Accepted || dlg.chosen() == 0)
         return;
     journal.openBatch(dlg.chosen());
-    w.updateListButtons();
+    emit listReplaced();
 }
 
 void BatchMenu::chooseExport()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = QFileDialog::getSaveFileName(&w, tr("Export journal"),
+    const QString path = QFileDialog::getSaveFileName(parentWidget(), tr("Export journal"),
                                                       QDir(folder).filePath(QStringLiteral("journal.csv")),
                                                       tr("CSV files (*.csv)"));
     if (!path.isEmpty())

@@ -6,13 +6,13 @@
 #include <QMenu>
 
 class JournalSession;
-class Main;
 
 class BatchMenu : public QMenu
 {
     Q_OBJECT
 public:
-    BatchMenu(Main &window, JournalSession &journal);
+    // The menu of `window` (the parent of its dialogs too).
+    BatchMenu(QWidget *window, JournalSession &journal);
     ~BatchMenu() override;
 
     // The titles in the current language.
@@ -29,7 +29,10 @@ public:
     QAction *actOpen = nullptr;
     QAction *actExport = nullptr;
 
+signals:
+    // New batch or Open batch... replaced the card list.
+    void listReplaced();
+
 private:
-    Main &w;
     JournalSession &journal;
 };

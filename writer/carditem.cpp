@@ -95,6 +95,7 @@ QTreeWidgetItem *CardItem::clone() const
     auto *copy = new CardItem(index.data(), CardTexts{pre(), fld1(), mid(), fld2(), post()});
     copy->setText(1, text(1));
     copy->setIcon(1, icon(1));
+    copy->st = st;
     if (written)
         copy->setWritten(CardKind(kind), serial, locked);
     return copy;

@@ -48,10 +48,26 @@ public:
     void clearWritten();
     // A card holds the item's number (written in this program or, as the record says, elsewhere).
     bool isWritten() const { return written; }
-    // The worker refused the item's number (it cannot be written): the skip that ends the item then
-    // leaves its error showing, which says more than "skipped".
-    void setRefused(bool on) { refused = on; }
-    bool isRefused() const { return refused; }
+    // The status its status column shows (painted by ItemStatus, which sets it).
+    enum class Status : quint8 {
+        Open,
+        Writing,
+        Waiting,
+        Change,
+        CardOut,
+        Done,
+        DoneBy,
+        DoneInBatch,
+        Error,
+        InvalidNumber,
+        Skipped,
+        Refused,
+        Taken,
+        Unsure,
+        Overwritten,
+    };
+    Status status() const { return st; }
+    void setStatus(Status s) { st = s; }
     // "HITAG 2 · serial 20000001 · locked" (what is known of it; "locked" only when locked); empty
     // while nothing was written.
     QString writtenText() const;
@@ -76,6 +92,6 @@ private:
     quint8 kind = 0; // a CardKind
     bool locked = false;
     bool written = false;
-    bool refused = false;
+    Status st = Status::Open;
     bool digitsOnly = true; // the number holds ASCII digits only
 };

@@ -15,7 +15,9 @@
 #include "worker/events.h"
 #include "writer/cardformat.h"
 #include "writer/carditem.h"
-#include "writer/main.h"
+#include "writer/itemstatus.h"
+#include "writer/lvw.h"
+#include "widgets/sqcmblog.h"
 #include "writer/question.h"
 
 #ifdef Q_OS_UNIX
@@ -77,7 +79,7 @@ QString mainText(const char *text)
 
 } // namespace
 
-JournalSession::JournalSession(Main &window, const JournalSetup &s) : w(window), setup(s)
+JournalSession::JournalSession(const JournalView &view, const JournalSetup &s) : v(view), setup(s)
 {
     if (setup.desk.isEmpty())
         setup.desk = QSysInfo::machineHostName();
@@ -113,7 +115,7 @@ bool JournalSession::sessionEnded(const QString &session)
 
 void JournalSession::log(const QString &line, bool replace)
 {
-    w.logBox()->addLine(line, nullptr, replace);
+    v.log.addLine(line, nullptr, replace);
 }
 
 QString JournalSession::shown(const QString &number, const QString &format)
@@ -198,7 +200,7 @@ void JournalSession::untrack()
 
 void JournalSession::show(const JournalBatches::Batch &b)
 {
-    w.lv.clear();
+    v.list.clear();
     untrack();
     seenUtc = db.now();
     QList<CardTexts> texts;
@@ -211,7 +213,7 @@ void JournalSession::show(const JournalBatches::Batch &b)
         const QString format = range < b.ranges.size() ? b.ranges[range].format : b.info.format;
         texts.append(splitCard(format, item.number));
     }
-    const QList<CardItem *> made = w.lv.addCards(texts);
+    const QList<CardItem *> made = v.list.addCards(texts);
     items.reserve(made.size());
     handles.reserve(made.size());
     for (qsizetype i = 0; i < made.size(); ++i) {
@@ -220,7 +222,7 @@ void JournalSession::show(const JournalBatches::Batch &b)
     }
 }
 
-void JournalSession::refresh(quint64 current)
+void JournalSession::refresh()
 {
     if (!batch || !db.isOpen())
         return;
@@ -236,73 +238,60 @@ void JournalSession::refresh(quint64 current)
     seenUtc = now;
     for (const JournalBatches::Item &s : changed) {
         const quint64 handle = handles.value(s.id);
-        CardItem *item = handle && handle != current ? w.lv.card(handle) : nullptr;
+        CardItem *item = handle ? v.list.card(handle) : nullptr;
         // This desk's own claims show what its pass does; a done item shown done stays as it is.
         if (!item || s.mine || (s.state == ItemState::Done && item->isWritten()))
             continue;
         if (s.state != ItemState::Done)
             item->clearWritten();
-        if (s.state == ItemState::Open) {
-            item->setIcon(1, QIcon());
-            item->setText(1, QString());
-            item->setToolTip(1, QString());
-            continue;
-        }
         showState(item, s);
     }
 }
 
 void JournalSession::showState(CardItem *item, const JournalBatches::Item &s)
 {
-    const Main::StatusIcons &icons = w.statusIcons;
-    const auto mark = [&](const QIcon &icon, const QString &text) {
-        item->setIcon(1, icon);
-        item->setText(1, text);
-    };
+    using Status = CardItem::Status;
     switch (s.state) {
     case ItemState::Open:
+        v.status.show(item, Status::Open);
         break;
     case ItemState::Taken:
-        mark(icons.hourglass, tr("taken by %1").arg(s.desk));
+        v.status.show(item, Status::Taken, s.desk);
         break;
     case ItemState::Done:
         // Done by another desk, or in another batch, says by which or where.
-        mark(icons.ok, doneText(s.desk, s.rowBatch));
+        showDone(item, s.desk, s.rowBatch);
         item->setWritten(kindNamed(s.kind), s.serial, s.locked);
         break;
     case ItemState::Error:
-        mark(icons.esc, mainText("error"));
+        v.status.show(item, Status::Error);
         break;
     case ItemState::Skipped:
-        mark(icons.skipped, mainText("skipped"));
+        v.status.show(item, Status::Skipped);
         break;
     case ItemState::Refused:
-        mark(icons.change, tr("refused"));
+        v.status.show(item, Status::Refused);
         break;
     case ItemState::Invalid:
-        mark(icons.esc, mainText("invalid number"));
+        v.status.show(item, Status::InvalidNumber);
         break;
     case ItemState::Unsure:
-        markUnsure(item, s.serial);
+        v.status.show(item, Status::Unsure, QString(), s.serial);
         break;
     case ItemState::Overwritten:
-        mark(QIcon(), tr("overwritten"));
+        v.status.show(item, Status::Overwritten);
         break;
     }
 }
 
-QString JournalSession::doneText(const QString &desk, qint64 inBatch) const
+void JournalSession::showDone(CardItem *item, const QString &desk, qint64 inBatch) const
 {
     if (inBatch && inBatch != batch)
-        return tr("done in batch %1").arg(inBatch);
-    return desk.isEmpty() || desk == setup.desk ? mainText("done") : tr("done by %1").arg(desk);
-}
-
-void JournalSession::markUnsure(CardItem *item, quint32 serial)
-{
-    item->setIcon(1, w.statusIcons.esc);
-    item->setText(1, tr("unsure — check this card"));
-    item->setToolTip(1, serial ? tr("card %1").arg(serialText(serial)) : QString());
+        v.status.show(item, CardItem::Status::DoneInBatch, QString::number(inBatch));
+    else if (desk.isEmpty() || desk == setup.desk)
+        v.status.show(item, CardItem::Status::Done);
+    else
+        v.status.show(item, CardItem::Status::DoneBy, desk);
 }
 
 void JournalSession::generate(const JournalBatches::Range &range, const QList<CardTexts> &cards)
@@ -326,11 +315,11 @@ void JournalSession::generate(const JournalBatches::Range &range, const QList<Ca
         repeated.insert(d.index);
     int listed = 0; // in the list, and not written before
     int firstListed = -1;
-    if (w.lv.topLevelItemCount() > 0) {
+    if (v.list.topLevelItemCount() > 0) {
         QSet<QString> inList;
-        inList.reserve(w.lv.topLevelItemCount());
-        for (int i = 0; i < w.lv.topLevelItemCount(); ++i)
-            inList.insert(w.lv.topLevelItem(i)->text(0));
+        inList.reserve(v.list.topLevelItemCount());
+        for (int i = 0; i < v.list.topLevelItemCount(); ++i)
+            inList.insert(v.list.topLevelItem(i)->text(0));
         for (int i = 0; i < numbers.size(); ++i) {
             if (!repeated.contains(i) && inList.contains(numbers[i])) {
                 repeated.insert(i);
@@ -380,12 +369,12 @@ void JournalSession::generate(const JournalBatches::Range &range, const QList<Ca
                        .arg(total)
                        .arg(CardPieces(cards[firstListed]).render(CardPieces::Rendering::Cell));
         }
-        const int answer =
-            askChoice(&w, QMessageBox::Question, QStringLiteral("msgRepeated"), mainText("Generate"), text,
-                      {{tr("Add all"), QMessageBox::AcceptRole},
-                       {tr("Only new ones"), QMessageBox::AcceptRole},
-                       {tr("Cancel"), QMessageBox::RejectRole}},
-                      1, 2);
+        const int answer = askChoice(v.parent, QMessageBox::Question, QStringLiteral("msgRepeated"),
+                                     mainText("Generate"), text,
+                                     {{tr("Add all"), QMessageBox::AcceptRole},
+                                      {tr("Only new ones"), QMessageBox::AcceptRole},
+                                      {tr("Cancel"), QMessageBox::RejectRole}},
+                                     1, 2);
         if (answer == 2)
             return;
         if (answer == 1) {
@@ -405,7 +394,7 @@ void JournalSession::generate(const JournalBatches::Range &range, const QList<Ca
 
     if (!canWrite()) {
         // Listed, not recorded: Start refuses to write them (refusal()).
-        w.lv.addCards(kept);
+        v.list.addCards(kept);
         return;
     }
     const JournalBatches::Added added = JournalBatches(db).add(batch, range, numbers);
@@ -414,7 +403,7 @@ void JournalSession::generate(const JournalBatches::Range &range, const QList<Ca
         return;
     }
     batch = added.batchId;
-    const QList<CardItem *> made = w.lv.addCards(kept);
+    const QList<CardItem *> made = v.list.addCards(kept);
     items.reserve(items.size() + made.size());
     handles.reserve(handles.size() + made.size());
     for (qsizetype i = 0; i < made.size(); ++i)
@@ -437,20 +426,21 @@ bool JournalSession::preparePass(QList<Thr::Card> &cards)
     refresh();
     QSet<quint64> done;
     for (const Thr::Card &c : std::as_const(cards)) {
-        const CardItem *item = w.lv.card(c.handle);
+        const CardItem *item = v.list.card(c.handle);
         if (item && item->isWritten())
             done.insert(c.handle);
     }
     QSet<quint64> again;
     if (!done.isEmpty()) {
-        const int answer = askChoice(&w, QMessageBox::Question, QStringLiteral("msgDone"), mainText("Start"),
-                                     tr("%1 of the %2 numbers in the list are already done. Leave them out?")
-                                         .arg(done.size())
-                                         .arg(cards.size()),
-                                     {{tr("Leave out"), QMessageBox::AcceptRole},
-                                      {tr("Write again"), QMessageBox::AcceptRole},
-                                      {tr("Cancel"), QMessageBox::RejectRole}},
-                                     0, 2);
+        const int answer =
+            askChoice(v.parent, QMessageBox::Question, QStringLiteral("msgDone"), mainText("Start"),
+                      tr("%1 of the %2 numbers in the list are already done. Leave them out?")
+                          .arg(done.size())
+                          .arg(cards.size()),
+                      {{tr("Leave out"), QMessageBox::AcceptRole},
+                       {tr("Write again"), QMessageBox::AcceptRole},
+                       {tr("Cancel"), QMessageBox::RejectRole}},
+                      0, 2);
         if (answer == 2)
             return false;
         if (answer == 0)
@@ -467,7 +457,7 @@ bool JournalSession::preparePass(QList<Thr::Card> &cards)
     recorder->setItems(items);
     recorder->setAgain(again);
     recorder->setCheck(check);
-    w.thr.setRecorder(recorder);
+    v.worker.setRecorder(recorder);
     return true;
 }
 
@@ -489,7 +479,7 @@ bool JournalSession::askAboutUnsure(QList<Thr::Card> &cards, QSet<quint64> *chec
             continue;
         check->insert(c.handle);
         if (named.size() < 3) {
-            const CardItem *item = w.lv.card(c.handle);
+            const CardItem *item = v.list.card(c.handle);
             const QString shownNumber =
                 item ? item->pieces().render(CardPieces::Rendering::Cell) : shown(r->number, r->format);
             named << (r->serial ? tr("%1 on card %2").arg(shownNumber, serialText(r->serial)) : shownNumber);
@@ -500,7 +490,7 @@ bool JournalSession::askAboutUnsure(QList<Thr::Card> &cards, QSet<quint64> *chec
     if (check->size() > named.size())
         named << tr("%1 more").arg(check->size() - named.size());
     const int answer = askChoice(
-        &w, QMessageBox::Question, QStringLiteral("msgUnsure"), mainText("Start"),
+        v.parent, QMessageBox::Question, QStringLiteral("msgUnsure"), mainText("Start"),
         tr("These numbers may already be on a card, as an attempt to write them ended without an outcome: "
            "%1. The pass asks for each of those cards to check it; a number goes onto another card only "
            "when its card does not hold it, or on your answer.")
@@ -539,7 +529,7 @@ void JournalSession::remove(const QList<QTreeWidgetItem *> &chosen)
 
 void JournalSession::event(const JournalEvent &e)
 {
-    CardItem *item = w.lv.card(e.item);
+    CardItem *item = v.list.card(e.item);
     // The card's log line, as the card events write it.
     const QString cardLine = item ? QStringLiteral("writing card ")
                                         + item->pieces().render(CardPieces::Rendering::Log)
@@ -551,14 +541,11 @@ void JournalSession::event(const JournalEvent &e)
         closeCheck();
         const QString line = tr("%1 — pass stopped").arg(e.text);
         log(line);
-        if (item && e.unsure) {
-            markUnsure(item, 0);
-            // The skip that ends the item leaves this showing.
-            item->setRefused(true);
-        }
+        if (item && e.unsure)
+            v.status.show(item, CardItem::Status::Unsure);
         // Asked once the event is handled, so that the worker's last events are not held up.
-        QTimer::singleShot(0, &w, [this, line] {
-            QMessageBox box(QMessageBox::Critical, tr("Journal"), line, QMessageBox::Ok, &w);
+        QTimer::singleShot(0, v.parent, [this, line] {
+            QMessageBox box(QMessageBox::Critical, tr("Journal"), line, QMessageBox::Ok, v.parent);
             box.setObjectName(QStringLiteral("msgJournal"));
             box.exec();
         });
@@ -568,29 +555,28 @@ void JournalSession::event(const JournalEvent &e)
         closeCheck();
         if (item) {
             log(cardLine + QStringLiteral("taken by ") + e.desk, true);
-            item->setIcon(1, w.statusIcons.hourglass);
-            item->setText(1, tr("taken by %1").arg(e.desk));
             // Written all the same: the card may hold the number, the record keeps it unsure.
             if (e.unsure)
-                markUnsure(item, e.serial);
-            item->setRefused(true);
+                v.status.show(item, CardItem::Status::Unsure, QString(), e.serial);
+            else
+                v.status.show(item, CardItem::Status::Taken, e.desk);
         }
         break;
     case JournalEvent::DoneElsewhere:
         if (item) {
-            const QString done = doneText(e.desk, e.batch);
-            log(cardLine + (e.batch && e.batch != batch ? done : QStringLiteral("done by ") + e.desk), true);
-            item->setIcon(1, w.statusIcons.ok);
-            item->setText(1, done);
+            const bool elsewhere = e.batch && e.batch != batch;
+            log(cardLine
+                    + (elsewhere ? ItemStatus::text(CardItem::Status::DoneInBatch, QString::number(e.batch))
+                                 : QStringLiteral("done by ") + e.desk),
+                true);
+            showDone(item, e.desk, e.batch);
             item->setWritten(CardKind::Unknown, 0, false);
-            item->setRefused(true);
         }
         break;
     case JournalEvent::Unsure:
         if (item) {
             log(cardLine + QStringLiteral("unsure, card ") + serialText(e.serial), true);
-            markUnsure(item, e.serial);
-            item->setRefused(true);
+            v.status.show(item, CardItem::Status::Unsure, QString(), e.serial);
         }
         break;
     case JournalEvent::Check:
@@ -627,11 +613,8 @@ void JournalSession::event(const JournalEvent &e)
         // Card events replace the newest log line: the card's own line follows again.
         if (item)
             log(cardLine);
-        if (CardItem *old = w.lv.card(e.previousItem); old && old != item) {
-            old->setIcon(1, QIcon());
-            old->setText(1, tr("overwritten"));
-            old->clearWritten();
-        }
+        if (CardItem *old = v.list.card(e.previousItem); old && old != item)
+            v.status.show(old, CardItem::Status::Overwritten);
         break;
     }
 }
@@ -639,11 +622,12 @@ void JournalSession::event(const JournalEvent &e)
 void JournalSession::askForCard(quint32 serial, const QString &number)
 {
     closeCheck();
-    auto *box = new QMessageBox(QMessageBox::Information, tr("Check a card"),
-                                tr("Lay card %1 on the reader: an earlier attempt may have written %2 onto it. "
-                                   "It is read to see whether it holds the number.")
-                                    .arg(serialText(serial), number),
-                                QMessageBox::NoButton, &w);
+    auto *box =
+        new QMessageBox(QMessageBox::Information, tr("Check a card"),
+                        tr("Lay card %1 on the reader: an earlier attempt may have written %2 onto it. "
+                           "It is read to see whether it holds the number.")
+                            .arg(serialText(serial), number),
+                        QMessageBox::NoButton, v.parent);
     box->setObjectName(QStringLiteral("msgCheck"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
@@ -651,8 +635,8 @@ void JournalSession::askForCard(quint32 serial, const QString &number)
     QAbstractButton *leave = box->addButton(tr("Leave out"), QMessageBox::RejectRole);
     box->setEscapeButton(leave);
     box->setDefaultButton(static_cast<QPushButton *>(leave));
-    QObject::connect(box, &QMessageBox::buttonClicked, &w, [this, again](QAbstractButton *b) {
-        w.thr.checkAnswer = b == again ? Thr::checkWriteAgain : Thr::checkLeaveOut;
+    QObject::connect(box, &QMessageBox::buttonClicked, v.parent, [this, again](QAbstractButton *b) {
+        v.worker.checkAnswer = b == again ? Thr::checkWriteAgain : Thr::checkLeaveOut;
     });
     checkBox = box;
     box->show();
@@ -668,14 +652,14 @@ void JournalSession::closeCheck()
 void JournalSession::newBatch()
 {
     int done = 0;
-    const int total = w.lv.topLevelItemCount();
+    const int total = v.list.topLevelItemCount();
     for (int i = 0; i < total; ++i) {
-        const QTreeWidgetItem *t = w.lv.topLevelItem(i);
+        const QTreeWidgetItem *t = v.list.topLevelItem(i);
         if (t->type() == CardItem::Type && static_cast<const CardItem *>(t)->isWritten())
             ++done;
     }
     if (done < total
-        && askChoice(&w, QMessageBox::Question, QStringLiteral("msgNewBatch"), tr("New batch"),
+        && askChoice(v.parent, QMessageBox::Question, QStringLiteral("msgNewBatch"), tr("New batch"),
                      tr("The current batch is not finished: %1 of %2 numbers are done. Start a new batch?")
                          .arg(done)
                          .arg(total),
@@ -688,7 +672,7 @@ void JournalSession::newBatch()
         return;
     }
     batch = added.batchId;
-    w.lv.clear();
+    v.list.clear();
     untrack();
     seenUtc = db.now();
     log(tr("new batch"));
@@ -696,7 +680,10 @@ void JournalSession::newBatch()
 
 QList<JournalBatches::Info> JournalSession::batchList(JournalStatus *status)
 {
-    return JournalBatches(db).list(status);
+    const QList<JournalBatches::Info> out = JournalBatches(db).list(status);
+    if (!status->ok())
+        log(status->message());
+    return out;
 }
 
 void JournalSession::openBatch(qint64 batchId)

@@ -3,7 +3,9 @@
 // the desk's current batch shown in the card list, and what Generate, Start, Delete, the worker's
 // journal events and the Batch menu do with it.
 //
-// The window (Main) makes one when it is given a JournalSetup, and calls it at these points:
+// The window makes one when it is given a JournalSetup, hands it what it works on (JournalView: the
+// card list, the status painter, the log, the worker, the parent of its questions), and calls it at
+// these points:
 //   start()           once built: opens the journal, restores the desk's current batch into the list
 //                     ("batch of 2026-12-12 14:00 restored: 37 of 120 done"), logs unsure cards
 //   generate()        Generate: asks about numbers written before or already in the list, records
@@ -12,8 +14,10 @@
 //                     left out, hands the worker a recorder for the pass
 //   remove()          Delete: the deleted items leave the batch
 //   event()           the worker's evtJournal
-//   refresh()         a pass takes its next item: what other desks did to the batch since the last
-//                     look ("taken by DESK", "done by DESK", unsure, free again) shows in the list
+//   refresh()         when a pass ends (and at Start): what other desks did to the batch since the
+//                     last look ("taken by DESK", "done by DESK", unsure, free again) shows in the list.
+//                     While a pass runs, the worker's own events say what became of each card; the
+//                     journal is not read again per card.
 // and the Batch menu (BatchMenu) calls newBatch(), batchList(), openBatch() and exportTo().
 //
 // When the journal cannot be opened (a bad location, an unreachable server, a file that cannot be
@@ -43,11 +47,24 @@
 #include "worker/thr.h"
 
 class CardItem;
+class ItemStatus;
 class JournalEvent;
 class JournalRecorder;
-class Main;
+class LvW;
 class QTreeWidgetItem;
+class QWidget;
+class SQCmbLog;
 struct CardTexts;
+
+// What the journal's window side works on, handed in by the window (which it never sees itself).
+struct JournalView
+{
+    LvW &list;                // the card list: the batch's items
+    const ItemStatus &status; // paints an item's status
+    SQCmbLog &log;            // the log box
+    Thr &worker;              // takes a pass's recorder, and the answer about an unsure attempt's card
+    QWidget *parent;          // of the questions asked
+};
 
 // Where the journal is and who writes it.
 struct JournalSetup
@@ -62,7 +79,7 @@ class JournalSession
     Q_DECLARE_TR_FUNCTIONS(JournalSession)
 
 public:
-    JournalSession(Main &window, const JournalSetup &setup);
+    JournalSession(const JournalView &view, const JournalSetup &setup);
     ~JournalSession();
     JournalSession(const JournalSession &) = delete;
     JournalSession &operator=(const JournalSession &) = delete;
@@ -90,9 +107,8 @@ public:
     void event(const JournalEvent &e);
     // Closes the question for the card of an unsure attempt, when one is open (the item ended).
     void closeCheck();
-    // Shows what changed in the batch since the last look, on every item but `current` (the one the
-    // pass is on) and the ones this desk holds.
-    void refresh(quint64 current = 0);
+    // Shows what changed in the batch since the last look, on every item but the ones this desk holds.
+    void refresh();
 
     // The Batch menu. newBatch asks first when the current batch is not finished.
     void newBatch();
@@ -110,15 +126,14 @@ private:
     // Replaces the list by the batch's items with their states.
     void show(const JournalBatches::Batch &b);
     void showState(CardItem *item, const JournalBatches::Item &state);
+    // Done here, by another desk (`desk`) or in another batch (`inBatch`).
+    void showDone(CardItem *item, const QString &desk, qint64 inBatch) const;
     void track(quint64 handle, qint64 itemId);
     void untrack();
     void releaseEnded();
     void logUnsure();
     // A number as the list shows it, in the format of its batch.
     static QString shown(const QString &number, const QString &format);
-    // "done", "done by DESK" or "done in batch N" for a number done by `desk` in batch `inBatch`.
-    QString doneText(const QString &desk, qint64 inBatch) const;
-    void markUnsure(CardItem *item, quint32 serial);
     // Start: the numbers of `cards` that are unsure in the journal are named in one question: check
     // their cards during the pass (their handles into *check), leave them out of `cards`, or cancel
     // (false).
@@ -127,7 +142,7 @@ private:
     // operator may answer without the card (write again) or leave the item.
     void askForCard(quint32 serial, const QString &number);
 
-    Main &w;
+    JournalView v;
     JournalSetup setup;
     Journal db;
     QString why;

@@ -23,13 +23,6 @@ const char *const portPresets = "COM1;COM2;COM3;COM4";
 const char *const portPresetIcons =
     "SerialPort_16x16.png;SerialPort_16x16.png;SerialPort_16x16.png;SerialPort_16x16.png;";
 
-Main::StatusIcons loadStatusIcons()
-{
-    auto icon = [](const char *name) { return QIcon(findPixmap(QString::fromLatin1(name))); };
-    return Main::StatusIcons{icon("Ok_16x16.png"), icon("Esc_16x16.png"), icon("Hourglass_16x16.png"),
-                             icon("CardRFIO_16x16.png"), icon("If_16x16.png")};
-}
-
 } // namespace
 
 Main::Main() : Main(nullptr)
@@ -42,7 +35,6 @@ Main::Main(const JournalSetup &journal) : Main(&journal)
 
 Main::Main(const JournalSetup *journalSetup)
     : SQMain(22),
-      statusIcons(loadStatusIcons()),
       frBtn(this),
       hblTool(&frBtn),
       lblPort(&frBtn),
@@ -89,9 +81,11 @@ Main::Main(const JournalSetup *journalSetup)
     if (const QString notice = cfg.unreadNotice(); !notice.isEmpty())
         logBox()->addLine(notice);
     if (journalSetup) {
-        journal = std::make_unique<JournalSession>(*this, *journalSetup);
+        journal =
+            std::make_unique<JournalSession>(JournalView{lv, itemStatus, *cmbLog, thr, this}, *journalSetup);
         journal->start();
-        batchMenu = new BatchMenu(*this, *journal);
+        batchMenu = new BatchMenu(this, *journal);
+        connect(batchMenu, &BatchMenu::listReplaced, this, &Main::updateListButtons);
         addMenu(batchMenu);
         updateListButtons();
     }

@@ -52,6 +52,7 @@
 #include "widgets/sqiconset.h"
 #include "worker/thr.h"
 #include "writer/formatvalidator.h"
+#include "writer/itemstatus.h"
 #include "writer/journalsession.h"
 #include "writer/keyboardsteering.h"
 #include "writer/lvw.h"
@@ -84,12 +85,8 @@ public:
     // number, in display order.
     QList<Thr::Card> cardSnapshot() const;
 
-    // The status pictures of the card list, decoded once.
-    struct StatusIcons
-    {
-        QIcon ok, esc, hourglass, change, skipped;
-    };
-    const StatusIcons statusIcons;
+    // Paints the card list items' statuses, for the worker's events and the journal alike.
+    const ItemStatus itemStatus;
 
     // The tool frame in the header row: the port chooser and the connect button.
     QFrame frBtn;

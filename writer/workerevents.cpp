@@ -111,53 +111,49 @@ void Main::cardEvent(const CardEvent &e)
     const QString t = QStringLiteral("writing card ") + item->pieces().render(CardPieces::Rendering::Log)
                       + QStringLiteral("... ");
 
-    auto mark = [&](const char *log, const QIcon &icon, const QString &text) {
+    using Status = CardItem::Status;
+    auto mark = [&](const char *log, Status status) {
         cmbLog->addLine(t + QLatin1String(log), nullptr, true);
-        item->setIcon(1, icon);
-        item->setText(1, text);
+        itemStatus.show(item, status);
     };
     switch (e.status) {
     case cardStarted:
         cmbLog->addLine(t);
-        item->clearWritten();
-        item->setToolTip(1, QString());
-        item->setRefused(false);
+        itemStatus.started(item);
         reveal(item);
-        // The pass takes its next item: what the other desks did meanwhile shows too.
-        if (journal)
-            journal->refresh(item->handle());
         break;
     case cardDone:
-        mark("done", statusIcons.ok, tr("done"));
-        item->setWritten(e.kind, e.serial, e.locked);
+        cmbLog->addLine(t + QLatin1String("done"), nullptr, true);
+        itemStatus.done(item, e.kind, e.serial, e.locked);
         break;
     case cardLinkErr:
-        mark("ERR CLINK", statusIcons.esc, tr("error"));
+        mark("ERR CLINK", Status::Error);
         break;
     case cardSelectErr:
-        mark("ERR SELECT", statusIcons.esc, tr("error"));
+        mark("ERR SELECT", Status::Error);
         break;
     case cardWait:
-        mark("waiting for card...", statusIcons.hourglass, tr("waiting for card..."));
+        mark("waiting for card...", Status::Waiting);
         break;
     case cardChange:
-        mark("please change card", statusIcons.change, tr("please change card..."));
+        mark("please change card", Status::Change);
         break;
     case cardOut:
-        mark("card out", QIcon(), tr("waiting for card...**"));
+        mark("card out", Status::CardOut);
         break;
     case cardPageErr:
-        mark("error", statusIcons.esc, tr("error"));
+        cmbLog->addLine(t + QLatin1String("error"), nullptr, true);
         if (e.refusesWrites) {
             // Why the card is refused: it takes no writes at all.
             const QString serial =
                 e.serial ? CardItem::serialText(e.serial) + QStringLiteral(" \u00B7 ") : QString();
-            item->setToolTip(1, serial + NextStepPrompt::lockedText());
+            itemStatus.error(item, serial + NextStepPrompt::lockedText());
+        } else {
+            itemStatus.show(item, Status::Error);
         }
         break;
     case cardBadNumber:
-        mark("ERR NUMBER", statusIcons.esc, tr("invalid number"));
-        item->setRefused(true);
+        mark("ERR NUMBER", Status::InvalidNumber);
         break;
     default:
         break;
@@ -172,16 +168,7 @@ void Main::skipEvent(quint64 handle)
         qDebug("Main::customEvent(evtSkip) li==0");
         return;
     }
-    if (item->isRefused()) {
-        item->setRefused(false);
-        return;
-    }
-    // A card done stays done, whatever a Stop or Skip pressed around its end says: the card holds the
-    // number and the record says so.
-    if (item->isWritten())
-        return;
-    item->setIcon(1, statusIcons.skipped);
-    item->setText(1, tr("skipped"));
+    itemStatus.skipped(item);
 }
 
 void Main::reveal(CardItem *item)

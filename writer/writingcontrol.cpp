@@ -62,6 +62,9 @@ void Main::btnRun_toggled(bool on)
     } else {
         thr.writing = false;
         pass.finish();
+        // What the other desks did during the pass shows now that this desk's own cards are told.
+        if (journal)
+            journal->refresh();
     }
     setInputsEnabled(!on);
     btnDel.setEnabled(!on);

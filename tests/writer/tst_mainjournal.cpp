@@ -339,9 +339,9 @@ private slots:
         QCOMPARE(menu->actExport->isEnabled(), kind == QLatin1String("newer"));
     }
 
-    // What other desks do to the batch shows when the pass takes its next item: done by them, taken
-    // by them, unsure after their writer stopped, free again when their claim ran out; the item the
-    // pass is on is left alone. Start counts their done items as done; Open batch shows them too.
+    // What other desks do to the batch shows when a pass ends and at Start, not at every card: done by
+    // them, taken by them, unsure after their writer stopped, free again when their claim ran out.
+    // Start counts their done items as done; Open batch shows them too.
     void otherDesks()
     {
         QList<qint64> ids;
@@ -367,13 +367,16 @@ private slots:
             qPrintable(error));
         QCOMPARE(statuses(w), QStringList(5, QString()));
 
-        deliver(w, new CardEvent(cardStarted, row(w, 4)->handle()));
-        QCOMPARE(statuses(w), (QStringList{"done by desk-b", "taken by desk-b", "unsure — check this card",
-                                           "taken by desk-b", ""}));
+        // A pass that ends shows what the other desks did meanwhile.
+        w.btnRun_toggled(false);
+        const QStringList seen{"done by desk-b", "taken by desk-b", "unsure — check this card", "taken by desk-b",
+                               "taken by desk-b"};
+        QCOMPARE(statuses(w), seen);
         QVERIFY(row(w, 0)->isWritten());
         QCOMPARE(row(w, 2)->toolTip(1), QStringLiteral("card 30000003"));
 
-        // desk-b's claim on item 4 runs out; it finishes item 2.
+        // desk-b's claim on item 4 runs out; it finishes item 2. The window's own card events do not
+        // read the journal again.
         QVERIFY2(
             tj->exec({QStringLiteral("UPDATE claims SET lease_until = 0 WHERE item_id = %1").arg(ids[3])}, &error),
             qPrintable(error));
@@ -381,10 +384,9 @@ private slots:
         QVERIFY(
             other.finish(ids[1], JournalOutcome::Done, {0x30000002, QStringLiteral("HITAG S"), false}).ok());
         deliver(w, new CardEvent(cardStarted, row(w, 4)->handle()));
-        QCOMPARE(statuses(w),
-                 (QStringList{"done by desk-b", "done by desk-b", "unsure — check this card", "", ""}));
+        QCOMPARE(statuses(w), seen);
 
-        // Start: the two done by desk-b are done.
+        // Start looks first: the two done by desk-b are done.
         cfg.set("port", noSuchPort);
         Asked asked;
         answerNextBox(&asked, QStringLiteral("Cancel"));
@@ -393,6 +395,9 @@ private slots:
         QCOMPARE(asked.text,
                  QStringLiteral("2 of the 5 numbers in the list are already done. Leave them out?"));
         QVERIFY(!w.btnRun.isChecked());
+        QCOMPARE(statuses(w),
+                 (QStringList{"done by desk-b", "done by desk-b", "unsure — check this card", "",
+                              "taken by desk-b"}));
 
         // Opened again, the batch says the same.
         w.journal->openBatch(w.journal->batchId());
