@@ -302,75 +302,11 @@ void JournalSession::generate(const JournalBatches::Range &range, const QList<Ca
     numbers.reserve(cards.size());
     for (const CardTexts &t : cards)
         numbers.append(t.number());
-
-    // Numbers written to cards before, in any batch, and numbers the list holds already.
-    JournalBatches::Duplicates written;
-    if (db.isOpen()) {
-        written = JournalBatches(db).written(numbers);
-        if (!written.status.ok())
-            log(written.status.message());
-    }
-    QSet<int> repeated;
-    for (const JournalBatches::Duplicate &d : std::as_const(written.found))
-        repeated.insert(d.index);
-    int listed = 0; // in the list, and not written before
-    int firstListed = -1;
-    if (v.list.topLevelItemCount() > 0) {
-        QSet<QString> inList;
-        inList.reserve(v.list.topLevelItemCount());
-        for (int i = 0; i < v.list.topLevelItemCount(); ++i)
-            inList.insert(v.list.topLevelItem(i)->text(0));
-        for (int i = 0; i < numbers.size(); ++i) {
-            if (!repeated.contains(i) && inList.contains(numbers[i])) {
-                repeated.insert(i);
-                if (firstListed < 0)
-                    firstListed = i;
-                ++listed;
-            }
-        }
-    }
-
+    const Repeats repeats = findRepeats(numbers);
     QList<CardTexts> kept = cards;
-    if (!repeated.isEmpty()) {
-        const int total = int(numbers.size());
-        QString text;
-        bool allDone = true;
-        for (const JournalBatches::Duplicate &d : std::as_const(written.found))
-            allDone = allDone && d.kind == JournalBatches::Duplicate::Done;
-        if (!written.found.isEmpty() && !allDone) {
-            // Numbers another desk is writing now, or whose card may hold them, count as taken too.
-            const JournalBatches::Duplicate &first = written.found.constFirst();
-            const QString firstText = CardPieces(cards[first.index]).render(CardPieces::Rendering::Cell);
-            text = tr("%1 of the %2 numbers are done, being written or unsure in the journal (first: %3)%4. "
-                      "Add them anyway?")
-                       .arg(written.found.size())
-                       .arg(total)
-                       .arg(firstText)
-                       .arg(listed == 0 ? QString() : tr(", %1 more stand in the list already").arg(listed));
-        } else if (!written.found.isEmpty()) {
-            const JournalBatches::Duplicate &first = written.found.constFirst();
-            const QString firstText = CardPieces(cards[first.index]).render(CardPieces::Rendering::Cell);
-            const QString firstDate = localTime(first.firstUtc, "yyyy-MM-dd");
-            text = listed == 0
-                       ? tr("%1 of the %2 numbers were already written to cards (first: %3, %4). Add them "
-                            "anyway?")
-                             .arg(written.found.size())
-                             .arg(total)
-                             .arg(firstText, firstDate)
-                       : tr("%1 of the %2 numbers were already written to cards (first: %3, %4), %5 more "
-                            "stand in the list already. Add them anyway?")
-                             .arg(written.found.size())
-                             .arg(total)
-                             .arg(firstText, firstDate)
-                             .arg(listed);
-        } else {
-            text = tr("%1 of the %2 numbers stand in the list already (first: %3). Add them anyway?")
-                       .arg(listed)
-                       .arg(total)
-                       .arg(CardPieces(cards[firstListed]).render(CardPieces::Rendering::Cell));
-        }
+    if (!repeats.indexes.isEmpty()) {
         const int answer = askChoice(v.parent, QMessageBox::Question, QStringLiteral("msgRepeated"),
-                                     mainText("Generate"), text,
+                                     mainText("Generate"), repeatQuestion(repeats, cards),
                                      {{tr("Add all"), QMessageBox::AcceptRole},
                                       {tr("Only new ones"), QMessageBox::AcceptRole},
                                       {tr("Cancel"), QMessageBox::RejectRole}},
@@ -379,22 +315,95 @@ void JournalSession::generate(const JournalBatches::Range &range, const QList<Ca
             return;
         if (answer == 1) {
             kept.clear();
-            for (int i = 0; i < cards.size(); ++i)
-                if (!repeated.contains(i))
+            numbers.clear();
+            for (int i = 0; i < cards.size(); ++i) {
+                if (!repeats.indexes.contains(i)) {
                     kept.append(cards[i]);
+                    numbers.append(cards[i].number());
+                }
+            }
             if (kept.isEmpty()) {
                 log(tr("no new numbers, nothing generated"));
                 return;
             }
-            numbers.clear();
-            for (const CardTexts &t : std::as_const(kept))
-                numbers.append(t.number());
         }
     }
+    record(range, numbers, kept);
+}
 
+JournalSession::Repeats JournalSession::findRepeats(const QStringList &numbers)
+{
+    // Numbers written to cards before, in any batch, and numbers the list holds already.
+    Repeats out;
+    if (db.isOpen()) {
+        out.written = JournalBatches(db).written(numbers);
+        if (!out.written.status.ok())
+            log(out.written.status.message());
+    }
+    for (const JournalBatches::Duplicate &d : std::as_const(out.written.found))
+        out.indexes.insert(d.index);
+    if (v.list.topLevelItemCount() == 0)
+        return out;
+    QSet<QString> inList;
+    inList.reserve(v.list.topLevelItemCount());
+    for (int i = 0; i < v.list.topLevelItemCount(); ++i)
+        inList.insert(v.list.topLevelItem(i)->text(0));
+    for (int i = 0; i < numbers.size(); ++i) {
+        if (!out.indexes.contains(i) && inList.contains(numbers[i])) {
+            out.indexes.insert(i);
+            if (out.firstListed < 0)
+                out.firstListed = i;
+            ++out.listed;
+        }
+    }
+    return out;
+}
+
+QString JournalSession::repeatQuestion(const Repeats &r, const QList<CardTexts> &cards) const
+{
+    const int total = int(cards.size());
+    const QList<JournalBatches::Duplicate> &found = r.written.found;
+    if (found.isEmpty()) {
+        return tr("%1 of the %2 numbers stand in the list already (first: %3). Add them anyway?")
+            .arg(r.listed)
+            .arg(total)
+            .arg(CardPieces(cards[r.firstListed]).render(CardPieces::Rendering::Cell));
+    }
+    bool allDone = true;
+    for (const JournalBatches::Duplicate &d : found)
+        allDone = allDone && d.kind == JournalBatches::Duplicate::Done;
+    const JournalBatches::Duplicate &first = found.constFirst();
+    const QString firstText = CardPieces(cards[first.index]).render(CardPieces::Rendering::Cell);
+    if (!allDone) {
+        // Numbers another desk is writing now, or whose card may hold them, count as taken too.
+        return tr("%1 of the %2 numbers are done, being written or unsure in the journal (first: %3)%4. "
+                  "Add them anyway?")
+            .arg(found.size())
+            .arg(total)
+            .arg(firstText)
+            .arg(r.listed == 0 ? QString() : tr(", %1 more stand in the list already").arg(r.listed));
+    }
+    const QString firstDate = localTime(first.firstUtc, "yyyy-MM-dd");
+    if (r.listed == 0)
+        return tr("%1 of the %2 numbers were already written to cards (first: %3, %4). Add them "
+                  "anyway?")
+            .arg(found.size())
+            .arg(total)
+            .arg(firstText, firstDate);
+    return tr("%1 of the %2 numbers were already written to cards (first: %3, %4), %5 more "
+              "stand in the list already. Add them anyway?")
+        .arg(found.size())
+        .arg(total)
+        .arg(firstText, firstDate)
+        .arg(r.listed);
+}
+
+void JournalSession::record(const JournalBatches::Range &range, const QStringList &numbers,
+                            const QList<CardTexts> &cards)
+{
     if (!canWrite()) {
         // Listed, not recorded: Start refuses to write them (refusal()).
-        v.list.addCards(kept);
+        v.list.addCards(cards);
         return;
     }
     const JournalBatches::Added added = JournalBatches(db).add(batch, range, numbers);
@@ -403,7 +412,7 @@ void JournalSession::generate(const JournalBatches::Range &range, const QList<Ca
         return;
     }
     batch = added.batchId;
-    const QList<CardItem *> made = v.list.addCards(kept);
+    const QList<CardItem *> made = v.list.addCards(cards);
     items.reserve(items.size() + made.size());
     handles.reserve(handles.size() + made.size());
     for (qsizetype i = 0; i < made.size(); ++i)
@@ -527,6 +536,36 @@ void JournalSession::remove(const QList<QTreeWidgetItem *> &chosen)
         log(st.message());
 }
 
+void JournalSession::passStopped(const QString &why, CardItem *unsure)
+{
+    closeCheck();
+    const QString line = tr("%1 — pass stopped").arg(why);
+    log(line);
+    if (unsure)
+        v.status.show(unsure, CardItem::Status::Unsure);
+    // Asked once the event is handled, so that the worker's last events are not held up.
+    QTimer::singleShot(0, v.parent, [this, line] {
+        QMessageBox box(QMessageBox::Critical, tr("Journal"), line, QMessageBox::Ok, v.parent);
+        box.setObjectName(QStringLiteral("msgJournal"));
+        box.exec();
+    });
+}
+
+void JournalSession::logChecked(CardRecorder::Verdict verdict, quint32 serial, const QString &number)
+{
+    switch (verdict) {
+    case CardRecorder::Verdict::Held:
+        log(tr("card %1 holds %2: done").arg(serialText(serial), number));
+        break;
+    case CardRecorder::Verdict::Free:
+        log(tr("card %1 does not hold %2: written as usual").arg(serialText(serial), number));
+        break;
+    case CardRecorder::Verdict::NotAtHand:
+        log(tr("card %1 not checked: %2 written again").arg(serialText(serial), number));
+        break;
+    }
+}
+
 void JournalSession::event(const JournalEvent &e)
 {
     CardItem *item = v.list.card(e.item);
@@ -537,20 +576,9 @@ void JournalSession::event(const JournalEvent &e)
                                   : QString();
     const QString number = item ? item->pieces().render(CardPieces::Rendering::Cell) : QString();
     switch (e.kind) {
-    case JournalEvent::Stopped: {
-        closeCheck();
-        const QString line = tr("%1 — pass stopped").arg(e.text);
-        log(line);
-        if (item && e.unsure)
-            v.status.show(item, CardItem::Status::Unsure);
-        // Asked once the event is handled, so that the worker's last events are not held up.
-        QTimer::singleShot(0, v.parent, [this, line] {
-            QMessageBox box(QMessageBox::Critical, tr("Journal"), line, QMessageBox::Ok, v.parent);
-            box.setObjectName(QStringLiteral("msgJournal"));
-            box.exec();
-        });
+    case JournalEvent::Stopped:
+        passStopped(e.text, e.unsure ? item : nullptr);
         break;
-    }
     case JournalEvent::Taken:
         closeCheck();
         if (item) {
@@ -587,17 +615,7 @@ void JournalSession::event(const JournalEvent &e)
         break;
     case JournalEvent::Checked:
         closeCheck();
-        switch (CardRecorder::Verdict(e.verdict)) {
-        case CardRecorder::Verdict::Held:
-            log(tr("card %1 holds %2: done").arg(serialText(e.serial), number));
-            break;
-        case CardRecorder::Verdict::Free:
-            log(tr("card %1 does not hold %2: written as usual").arg(serialText(e.serial), number));
-            break;
-        case CardRecorder::Verdict::NotAtHand:
-            log(tr("card %1 not checked: %2 written again").arg(serialText(e.serial), number));
-            break;
-        }
+        logChecked(CardRecorder::Verdict(e.verdict), e.serial, number);
         if (item)
             log(cardLine);
         break;

@@ -128,6 +128,23 @@ private:
     void showState(CardItem *item, const JournalBatches::Item &state);
     // Done here, by another desk (`desk`) or in another batch (`inBatch`).
     void showDone(CardItem *item, const QString &desk, qint64 inBatch) const;
+    // Generate's steps: the numbers written before or listed already, the question about them, and
+    // recording and listing the numbers kept.
+    struct Repeats
+    {
+        JournalBatches::Duplicates written; // in the journal
+        QSet<int> indexes;                  // repeated: written before, or in the list
+        int listed = 0;                     // in the list and not written before
+        int firstListed = -1;
+    };
+    Repeats findRepeats(const QStringList &numbers);
+    QString repeatQuestion(const Repeats &repeats, const QList<CardTexts> &cards) const;
+    void record(const JournalBatches::Range &range, const QStringList &numbers,
+                const QList<CardTexts> &cards);
+    // Steps of event(): the pass stopped by a failed record (the card at hand unsure when given), and
+    // the log line of a card checked.
+    void passStopped(const QString &why, CardItem *unsure);
+    void logChecked(CardRecorder::Verdict verdict, quint32 serial, const QString &number);
     void track(quint64 handle, qint64 itemId);
     void untrack();
     void releaseEnded();
