@@ -9,8 +9,7 @@
 #include "worker/events.h"
 #include "writer/carditem.h"
 #include "writer/lvw.h"
-#include "writer/passboard.h"
-#include "writer/writingpass.h"
+#include "writer/main.h"
 
 namespace {
 
@@ -22,59 +21,53 @@ qint64 fakeClock()
     return now;
 }
 
-// A window's worth of board: the list (four numbers 0000000 000n 2), the pass and the board below it,
-// fed as the window feeds them.
+// The window with four numbers (0000000 000n 2) in its list; the worker's events are sent to it, so
+// they take the window's own way to the pass, the list and the board. Writing is switched on and off as
+// the Start button does it once connected (the tests do not connect).
 struct Rig
 {
-    QWidget window;
-    LvW lv{&window, "lv"};
-    WritingPass pass;
-    PassBoard board{&window, pass, lv};
+    Main w;
     QList<quint64> handles;
 
     Rig()
     {
-        board.clock = &fakeClock;
+        w.board.clock = &fakeClock;
         for (int n = 1; n <= 4; ++n)
-            handles << (new CardItem(&lv, "0000000", QStringLiteral("000%1").arg(n), "", "2", ""))->handle();
-        board.listChanged();
+            handles << (new CardItem(&w.lv, "0000000", QStringLiteral("000%1").arg(n), "", "2", ""))->handle();
+        w.updateListButtons();
     }
-    QList<Thr::Card> snapshot() const
-    {
-        QList<Thr::Card> cards;
-        for (int i = 0; i < lv.topLevelItemCount(); ++i) {
-            auto *item = static_cast<CardItem *>(lv.topLevelItem(i));
-            cards.append({item->handle(), item->number()});
-        }
-        return cards;
-    }
+    PassBoard &board() { return w.board; }
     void startWriting()
     {
-        pass.begin(snapshot(), QDateTime::currentDateTime());
-        board.writing(true);
+        w.pass.begin(w.cardSnapshot(), QDateTime::currentDateTime());
+        w.board.writing(true);
     }
     void stopWriting()
     {
-        pass.finish();
-        board.writing(false);
+        w.pass.finish();
+        w.board.writing(false);
     }
-    // Card n (1 to 4) reports a status; a card done holds its number, as the window marks it.
+    // Card n (1 to 4) reports a status; a card done tells what it is.
     void card(int n, int status, bool refusesWrites = false)
     {
         CardEvent e(status, handles.at(n - 1));
         e.refusesWrites = refusesWrites;
-        pass.cardEvent(e);
-        if (status == cardDone)
-            lv.card(e.item)->setWritten(CardKind::Hitag2, 0x100 + n, false);
-        board.workerEvent(&e);
+        if (status == cardDone) {
+            e.kind = CardKind::Hitag2;
+            e.serial = 0x100 + n;
+        }
+        event(e);
     }
-    void skip(int n)
+    void skip(int n) { event(ValEvent(evtSkip, handles.at(n - 1))); }
+    void event(QEvent &&e) { event(e); }
+    void event(QEvent &e) { QCoreApplication::sendEvent(&w, &e); }
+    // The Delete button on the list's first item.
+    void deleteFirst()
     {
-        ValEvent e(evtSkip, handles.at(n - 1));
-        pass.cardSkipped(e.item);
-        board.workerEvent(&e);
+        w.lv.clearSelection();
+        w.lv.topLevelItem(0)->setSelected(true);
+        w.btnDel_clicked();
     }
-    void event(QEvent &&e) { board.workerEvent(&e); }
 };
 
 struct Step
@@ -101,7 +94,7 @@ private slots:
         const QString online = QStringLiteral("Reader online: readersim 1.0");
         const QList<Step> steps = {
             {"a list, not connected", 0, [](Rig &) {}, "Not connected", Tone::Idle, "0 of 4 done"},
-            {"connecting", 0, [](Rig &r) { r.board.connecting(QStringLiteral("/dev/ttyUSB0")); },
+            {"connecting", 0, [](Rig &r) { r.board().connecting(QStringLiteral("/dev/ttyUSB0")); },
              "Waiting for the reader on /dev/ttyUSB0", Tone::Idle, "0 of 4 done"},
             {"port open", 0, [](Rig &r) { r.event(ValEvent(evtDevWait)); },
              "Waiting for the reader on /dev/ttyUSB0", Tone::Idle, "0 of 4 done"},
@@ -139,7 +132,7 @@ private slots:
             {"a second one soon after", 51000,
              [](Rig &r) { r.event(MsgEvent(msgInfo, QStringLiteral("TIMEOUT"))); }, "Reader not answering",
              Tone::Trouble, "2 of 4 done \u00B7 1 error \u00B7 2.0 cards/min \u00B7 less than a minute left"},
-            {"quiet again", 55000, [](Rig &r) { r.board.refresh(); }, locked, Tone::Trouble,
+            {"quiet again", 55000, [](Rig &r) { r.board().refresh(); }, locked, Tone::Trouble,
              "2 of 4 done \u00B7 1 error \u00B7 2.0 cards/min \u00B7 less than a minute left"},
             {"a card number is no time-out", 56000,
              [](Rig &r) { r.event(MsgEvent(msgInfo, QStringLiteral("000000000042..."))); }, locked,
@@ -152,10 +145,7 @@ private slots:
              "2 of 4 done \u00B7 1 error \u00B7 1 skipped \u00B7 2.0 cards/min"},
             // The list changed: it counts its numbers that cards hold (as for a batch restored).
             {"a number deleted", 60000,
-             [](Rig &r) {
-                 delete r.lv.topLevelItem(0);
-                 r.board.listChanged();
-             },
+             [](Rig &r) { r.deleteFirst(); },
              online, Tone::Idle, "1 of 3 done"},
             {"the next pass", 70000, [](Rig &r) { r.startWriting(); }, online, Tone::Idle, "0 of 3 done"},
             // Rate and time left come from this pass only.
@@ -174,8 +164,8 @@ private slots:
             {"list emptied", 92000,
              [](Rig &r) {
                  r.stopWriting();
-                 r.lv.clear();
-                 r.board.listChanged();
+                 r.w.lv.clear();
+                 r.w.updateListButtons();
              },
              "Not connected", Tone::Idle, ""},
         };
@@ -184,25 +174,25 @@ private slots:
         for (const Step &step : steps) {
             now = step.at;
             step.act(rig);
-            const NextStepPrompt::Prompt shown = rig.board.prompt.current(now);
+            const NextStepPrompt::Prompt shown = rig.board().prompt.current(now);
             QVERIFY2(
-                rig.board.lblPrompt.text() == step.prompt,
-                qPrintable(QStringLiteral("%1: prompt \"%2\"").arg(step.what, rig.board.lblPrompt.text())));
+                rig.board().lblPrompt.text() == step.prompt,
+                qPrintable(QStringLiteral("%1: prompt \"%2\"").arg(step.what, rig.board().lblPrompt.text())));
             QVERIFY2(shown.tone == step.tone, step.what);
-            QVERIFY2(rig.board.lblProgress.text() == step.progress,
+            QVERIFY2(rig.board().lblProgress.text() == step.progress,
                      qPrintable(
-                         QStringLiteral("%1: progress \"%2\"").arg(step.what, rig.board.lblProgress.text())));
+                         QStringLiteral("%1: progress \"%2\"").arg(step.what, rig.board().lblProgress.text())));
             // The bar: the cards handled (done, failed, skipped) of all that the line counts.
             static const QRegularExpression counts(QStringLiteral("^(\\d+) of (\\d+) done"));
             const QRegularExpressionMatch m = counts.match(step.progress);
             if (m.hasMatch()) {
-                QVERIFY2(rig.board.pbPass.maximum() == m.captured(2).toInt(), step.what);
+                QVERIFY2(rig.board().pbPass.maximum() == m.captured(2).toInt(), step.what);
                 // Errors and skipped cards as the line itself names them.
                 static const QRegularExpression named(QStringLiteral("(\\d+) (?:error|errors|skipped)\\b"));
                 int handled = m.captured(1).toInt();
                 for (auto it = named.globalMatch(step.progress); it.hasNext();)
                     handled += it.next().captured(1).toInt();
-                QVERIFY2(rig.board.pbPass.value() == handled, step.what);
+                QVERIFY2(rig.board().pbPass.value() == handled, step.what);
             }
         }
     }
