@@ -105,12 +105,28 @@ JournalStatus JournalBatches::insertNumbers(qint64 batchId, int firstPos, const 
     return {};
 }
 
-JournalBatches::Added JournalBatches::create()
+JournalBatches::Added JournalBatches::create(const QString &name)
 {
-    return add(0, Range(), QStringList());
+    return add(0, Range(), QStringList(), name);
 }
 
-JournalBatches::Added JournalBatches::add(qint64 batchId, const Range &range, const QStringList &numbers)
+JournalStatus JournalBatches::rename(qint64 batchId, const QString &name)
+{
+    const Journal::Watched watched = m_journal.watch();
+    Journal::Transaction tx(m_journal);
+    if (!tx.ok())
+        return tx.status();
+    if (!Journal::run(tx.q, QStringLiteral("UPDATE batches SET name = ? WHERE id = ?"),
+                      {Journal::text(name.trimmed()), batchId}))
+        return tx.failed();
+    if (tx.q.numRowsAffected() != 1)
+        return tx.fail(JournalStatus::failed(tr("batch %1 is not in the journal").arg(batchId)));
+    tx.q.finish();
+    return tx.commit();
+}
+
+JournalBatches::Added JournalBatches::add(qint64 batchId, const Range &range, const QStringList &numbers,
+                                          const QString &name)
 {
     const Journal::Watched watched = m_journal.watch();
     Added out;
@@ -124,7 +140,7 @@ JournalBatches::Added JournalBatches::add(qint64 batchId, const Range &range, co
         return failed(tx.status());
     const qint64 t = m_journal.now();
     // The batch row's lock keeps two desks from extending it at the same positions.
-    JournalStatus st = batchId ? lockBatch(tx.q, batchId) : newBatch(tx.q, t, range.format, &batchId);
+    JournalStatus st = batchId ? lockBatch(tx.q, batchId) : newBatch(tx.q, t, range.format, name, &batchId);
     if (st.ok() && !numbers.isEmpty())
         st = appendRange(tx.q, batchId, t, range, numbers, &out.itemIds);
     if (st.ok())
@@ -148,13 +164,15 @@ JournalStatus JournalBatches::lockBatch(Journal::Cached &q, qint64 batchId)
     return found ? JournalStatus() : JournalStatus::failed(tr("batch %1 is not in the journal").arg(batchId));
 }
 
-JournalStatus JournalBatches::newBatch(Journal::Cached &q, qint64 t, const QString &format, qint64 *batchId)
+JournalStatus JournalBatches::newBatch(Journal::Cached &q, qint64 t, const QString &format,
+                                       const QString &name, qint64 *batchId)
 {
     if (!Journal::run(q,
-                      QStringLiteral("INSERT INTO batches (created_utc, desk, program_version, format) "
-                                     "VALUES (?, ?, ?, ?) RETURNING id"),
+                      QStringLiteral("INSERT INTO batches (created_utc, desk, program_version, format, name) "
+                                     "VALUES (?, ?, ?, ?, ?) RETURNING id"),
                       {t, Journal::text(m_journal.identity().desk),
-                       Journal::text(m_journal.identity().programVersion), Journal::text(format)})
+                       Journal::text(m_journal.identity().programVersion), Journal::text(format),
+                       Journal::text(name.trimmed())})
         || !q.next())
         return m_journal.failure(q);
     *batchId = q.value(0).toLongLong();
@@ -176,13 +194,14 @@ JournalStatus JournalBatches::appendRange(Journal::Cached &q, qint64 batchId, qi
     const int seq = q.value(1).toInt();
     q.finish();
     const QString format = Journal::text(range.format);
-    if (!Journal::run(
-            q,
-            QStringLiteral("INSERT INTO ranges (batch_id, seq, created_utc, desk, format, range_start, "
-                           "range_stop, step, version, first_pos, count) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {batchId, seq, t, Journal::text(m_journal.identity().desk), format, range.start, range.stop,
-             range.step, range.version, firstPos, int(numbers.size())})
+    if (!Journal::run(q,
+                      QStringLiteral(
+                          "INSERT INTO ranges (batch_id, seq, created_utc, desk, format, range_start, "
+                          "range_stop, step, version, first_pos, count, source, source_sha256, source_lines) "
+                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {batchId, seq, t, Journal::text(m_journal.identity().desk), format, range.start,
+                       range.stop, range.step, range.version, firstPos, int(numbers.size()),
+                       Journal::text(range.source), Journal::text(range.sourceSha256), range.sourceLines})
         || (seq == 0
             && !Journal::run(q, QStringLiteral("UPDATE batches SET format = ? WHERE id = ?"),
                              {format, batchId})))
@@ -232,7 +251,11 @@ namespace {
 const QString infoColumns =
     QStringLiteral("b.id, b.created_utc, b.desk, b.format, "
                    "(SELECT COUNT(*) FROM items WHERE batch_id = b.id AND state <> 'removed'), "
-                   "(SELECT COUNT(*) FROM items WHERE batch_id = b.id AND state = 'done')");
+                   "(SELECT COUNT(*) FROM items WHERE batch_id = b.id AND state = 'done'), b.name, "
+                   "(SELECT MAX(time_utc) FROM entries WHERE batch_id = b.id), "
+                   "r.range_start, r.range_stop, r.step, r.version, r.source");
+// The first range of batch b, for what the batch holds.
+const QString firstRange = QStringLiteral(" LEFT JOIN ranges r ON r.batch_id = b.id AND r.seq = 0");
 
 JournalBatches::Info readInfo(const QSqlQuery &q)
 {
@@ -243,6 +266,13 @@ JournalBatches::Info readInfo(const QSqlQuery &q)
     info.format = q.value(3).toString();
     info.total = q.value(4).toInt();
     info.done = q.value(5).toInt();
+    info.name = q.value(6).toString();
+    info.lastUtc = q.value(7).toLongLong();
+    info.start = q.value(8).toLongLong();
+    info.stop = q.value(9).toLongLong();
+    info.step = q.isNull(10) ? 1 : q.value(10).toLongLong();
+    info.version = q.value(11).toInt();
+    info.source = q.value(12).toString();
     return info;
 }
 
@@ -255,11 +285,11 @@ JournalBatches::Info JournalBatches::current(JournalStatus *status)
     JournalStatus st = m_journal.ready();
     QSqlQuery q(m_journal.database());
     if (st.ok()
-        && !Journal::run(
-            q,
-            QStringLiteral("SELECT ") + infoColumns
-                + QStringLiteral(" FROM desks d JOIN batches b ON b.id = d.batch_id WHERE d.desk = ?"),
-            {m_journal.identity().desk}))
+        && !Journal::run(q,
+                         QStringLiteral("SELECT ") + infoColumns
+                             + QStringLiteral(" FROM desks d JOIN batches b ON b.id = d.batch_id")
+                             + firstRange + QStringLiteral(" WHERE d.desk = ?"),
+                         {m_journal.identity().desk}))
         st = m_journal.failure(q);
     if (st.ok() && q.next())
         info = readInfo(q);
@@ -276,14 +306,42 @@ QList<JournalBatches::Info> JournalBatches::list(JournalStatus *status)
     QSqlQuery q(m_journal.database());
     q.setForwardOnly(true);
     if (st.ok()
-        && !Journal::run(q, QStringLiteral("SELECT ") + infoColumns
-                                + QStringLiteral(" FROM batches b ORDER BY b.id DESC")))
+        && !Journal::run(q, QStringLiteral("SELECT ") + infoColumns + QStringLiteral(" FROM batches b")
+                                + firstRange + QStringLiteral(" ORDER BY b.id DESC")))
         st = m_journal.failure(q);
     while (st.ok() && q.next())
         out.append(readInfo(q));
+    q.finish();
+    QHash<qint64, QStringList> desks;
+    if (st.ok())
+        st = readDesks(q, 0, &desks);
+    for (Info &info : out)
+        info.desks = desks.value(info.id);
     if (status)
         *status = st;
     return out;
+}
+
+JournalStatus JournalBatches::readDesks(QSqlQuery &q, qint64 batchId, QHash<qint64, QStringList> *desks)
+{
+    const QString where =
+        batchId ? QStringLiteral(" WHERE batch_id = ?") : QStringLiteral(" WHERE batch_id IS NOT NULL");
+    QVariantList values;
+    if (batchId)
+        values = {batchId, batchId};
+    if (!Journal::run(q,
+                      QStringLiteral("SELECT batch_id, desk FROM ranges") + where
+                          + QStringLiteral(" UNION SELECT batch_id, desk FROM entries") + where,
+                      values))
+        return m_journal.failure(q);
+    while (q.next())
+        (*desks)[q.value(0).toLongLong()].append(q.value(1).toString());
+    if (q.lastError().isValid())
+        return m_journal.failure(q);
+    q.finish();
+    for (QStringList &list : *desks)
+        list.sort();
+    return {};
 }
 
 QString JournalBatches::itemQuery(const QString &from, const QString &where)
@@ -392,15 +450,19 @@ JournalBatches::Batch JournalBatches::load(qint64 batchId)
 
 JournalStatus JournalBatches::loadInfo(QSqlQuery &q, qint64 batchId, Info *info)
 {
-    if (!Journal::run(
-            q, QStringLiteral("SELECT ") + infoColumns + QStringLiteral(" FROM batches b WHERE b.id = ?"),
-            {batchId}))
+    if (!Journal::run(q,
+                      QStringLiteral("SELECT ") + infoColumns + QStringLiteral(" FROM batches b") + firstRange
+                          + QStringLiteral(" WHERE b.id = ?"),
+                      {batchId}))
         return m_journal.failure(q);
     if (!q.next())
         return JournalStatus::failed(tr("batch %1 is not in the journal").arg(batchId));
     *info = readInfo(q);
     q.finish();
-    return {};
+    QHash<qint64, QStringList> desks;
+    const JournalStatus st = readDesks(q, batchId, &desks);
+    info->desks = desks.value(batchId);
+    return st;
 }
 
 JournalStatus JournalBatches::loadRanges(QSqlQuery &q, qint64 batchId, QList<Range> *ranges)
@@ -409,7 +471,7 @@ JournalStatus JournalBatches::loadRanges(QSqlQuery &q, qint64 batchId, QList<Ran
             q,
             QStringLiteral(
                 "SELECT format, range_start, range_stop, step, version, created_utc, desk, first_pos, "
-                "count FROM ranges WHERE batch_id = ? ORDER BY seq"),
+                "count, source, source_sha256, source_lines FROM ranges WHERE batch_id = ? ORDER BY seq"),
             {batchId}))
         return m_journal.failure(q);
     while (q.next()) {
@@ -423,6 +485,9 @@ JournalStatus JournalBatches::loadRanges(QSqlQuery &q, qint64 batchId, QList<Ran
         r.desk = q.value(6).toString();
         r.firstPos = q.value(7).toInt();
         r.count = q.value(8).toInt();
+        r.source = q.value(9).toString();
+        r.sourceSha256 = q.value(10).toString();
+        r.sourceLines = q.value(11).toInt();
         ranges->append(r);
     }
     q.finish();

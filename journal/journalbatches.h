@@ -10,6 +10,7 @@
 //   auto dup = batches.written(numbers);                  // which were done already, and when first
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,7 +25,8 @@ class JournalBatches
     Q_DECLARE_TR_FUNCTIONS(JournalBatches)
 
 public:
-    // One Generate: the format and the four numbers it was given.
+    // One Generate (the format and the four numbers it was given) or one import of a number list (the
+    // file it read: no format, start, stop or step).
     struct Range
     {
         QString format;
@@ -36,7 +38,18 @@ public:
         QString desk;          // read back: where
         int firstPos = 0;      // read back: the position of its first item
         int count = 0;         // read back: how many items it added
+        QString source;        // an import: the file's name
+        QString sourceSha256;  // an import: the SHA-256 of the file's bytes, in hex
+        int sourceLines = 0;   // an import: the file's lines
 
+        static Range imported(const QString &file, const QString &sha256, int lines)
+        {
+            Range r;
+            r.source = file;
+            r.sourceSha256 = sha256;
+            r.sourceLines = lines;
+            return r;
+        }
         static Range make(const QString &format, qint64 start, qint64 stop, qint64 step, int version)
         {
             Range r;
@@ -73,6 +86,15 @@ public:
         QString format; // the format of its first range
         int total = 0;
         int done = 0;
+        QString name;       // the customer's order reference; empty: none given
+        QStringList desks;  // every desk that added numbers to it or wrote its cards, sorted
+        qint64 lastUtc = 0; // its newest record row (0: none): its last activity
+        // What its first range holds: a generated range, or the numbers read from a file.
+        qint64 start = 0;
+        qint64 stop = 0;
+        qint64 step = 1;
+        int version = 0;
+        QString source; // the file of its first import; empty when it began with Generate
     };
 
     struct Item
@@ -125,11 +147,14 @@ public:
 
     explicit JournalBatches(Journal &journal) : m_journal(journal) {}
 
-    // A new, empty batch, now the desk's current one.
-    Added create();
-    // Appends the numbers (in list order) of one Generate to batch `batchId`; 0: to a new batch. The
-    // batch becomes the desk's current one.
-    Added add(qint64 batchId, const Range &range, const QStringList &numbers);
+    // A new, empty batch named `name`, now the desk's current one.
+    Added create(const QString &name = QString());
+    // Appends the numbers (in list order) of one Generate or import to batch `batchId`; 0: to a new batch
+    // named `name`. The batch becomes the desk's current one.
+    Added add(qint64 batchId, const Range &range, const QStringList &numbers,
+              const QString &name = QString());
+    // Names batch `batchId` anew.
+    JournalStatus rename(qint64 batchId, const QString &name);
     // The desk's current batch (the one it generated into or opened last); id 0: none yet.
     Info current(JournalStatus *status = nullptr);
     JournalStatus setCurrent(qint64 batchId);
@@ -160,10 +185,13 @@ private:
     JournalStatus insertNumbers(qint64 batchId, int firstPos, const QStringList &numbers);
     // Steps of add() and setCurrent(), inside their write transaction.
     JournalStatus lockBatch(Journal::Cached &query, qint64 batchId);
-    JournalStatus newBatch(Journal::Cached &query, qint64 t, const QString &format, qint64 *batchId);
+    JournalStatus newBatch(Journal::Cached &query, qint64 t, const QString &format, const QString &name,
+                           qint64 *batchId);
     JournalStatus appendRange(Journal::Cached &query, qint64 batchId, qint64 t, const Range &range,
                               const QStringList &numbers, QList<qint64> *itemIds);
     JournalStatus makeCurrent(Journal::Cached &query, qint64 batchId, qint64 t);
+    // The desks that added numbers to or wrote cards of batch `batchId` (0: of every batch), by batch.
+    JournalStatus readDesks(QSqlQuery &query, qint64 batchId, QHash<qint64, QStringList> *desks);
     // Steps of load().
     JournalStatus loadInfo(QSqlQuery &query, qint64 batchId, Info *info);
     JournalStatus loadRanges(QSqlQuery &query, qint64 batchId, QList<Range> *ranges);

@@ -87,6 +87,15 @@ QStringList JournalSchema::step(int version) const
             QStringLiteral("CREATE INDEX entries_writing_number ON entries (number) WHERE outcome = 'writing'"),
             QStringLiteral("CREATE INDEX items_number ON items (number)"),
         };
+    case 4:
+        // A batch has a name (the customer's order reference); a range records where its numbers came
+        // from when they were read from a file (its name, SHA-256 and line count) instead of generated.
+        return {
+            QStringLiteral("ALTER TABLE batches ADD COLUMN name TEXT NOT NULL DEFAULT ''"),
+            QStringLiteral("ALTER TABLE ranges ADD COLUMN source TEXT NOT NULL DEFAULT ''"),
+            QStringLiteral("ALTER TABLE ranges ADD COLUMN source_sha256 TEXT NOT NULL DEFAULT ''"),
+            QStringLiteral("ALTER TABLE ranges ADD COLUMN source_lines INTEGER NOT NULL DEFAULT 0"),
+        };
     default:
         return {};
     }

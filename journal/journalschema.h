@@ -35,7 +35,7 @@ public:
     enum Driver { Sqlite, Postgres };
 
     // The version this program writes and understands.
-    static constexpr int currentVersion = 3;
+    static constexpr int currentVersion = 4;
 
     explicit JournalSchema(Driver driver) : m_driver(driver) {}
     Driver driver() const { return m_driver; }

@@ -105,7 +105,8 @@ class TstJournal : public QObject
     }
 
     // Writes item `id` (number `number`) onto card `serial` and finishes it done.
-    bool writeDone(Journal &j, qint64 id, const QString &number, quint32 serial, unsigned mode = Journal::Normal)
+    bool writeDone(Journal &j, qint64 id, const QString &number, quint32 serial,
+                   unsigned mode = Journal::Normal)
     {
         return j.claim(id, number, mode).result == Journal::ClaimResult::Claimed
                && j.beginWrite(id, serial, QStringLiteral("HITAG S")).status.ok()
@@ -205,6 +206,61 @@ private slots:
         QCOMPARE(unsure[0].number, list[1]);
         QCOMPARE(unsure[0].serial, 0x20000002u);
         QVERIFY(unsure[0].unsure);
+    }
+
+    // A batch has a name, given at its start and changed later; numbers read from a file record the file;
+    // the list says what each batch holds, which desks worked on it and when last.
+    void namedBatches()
+    {
+        NEW_JOURNAL(tj);
+        Journal a;
+        OPEN(a, tj, QStringLiteral("desk-a"));
+        Journal b;
+        OPEN(b, tj, QStringLiteral("desk-b"));
+        const QStringList list = numbers(1, 3);
+        const JournalBatches::Added made = JournalBatches(a).add(
+            0, JournalBatches::Range::make(fmt, 1, 3, 1, 2), list, QStringLiteral(" Order 4711 "));
+        CHECK(made.status);
+        now += 60000;
+        QVERIFY(writeDone(b, made.itemIds[1], list[1], 0x20000002));
+        const JournalBatches::Added imported = JournalBatches(b).add(
+            0, JournalBatches::Range::imported(QStringLiteral("order.csv"), QStringLiteral("ab12"), 4),
+            {QStringLiteral("000000000007"), QStringLiteral("000000000009")}, QStringLiteral("Order 4712"));
+        CHECK(imported.status);
+        CHECK(JournalBatches(a).rename(made.batchId, QStringLiteral("Order 4711-A")));
+        QVERIFY(!JournalBatches(a).rename(imported.batchId + 1, QStringLiteral("x")).ok());
+
+        JournalStatus st;
+        const QList<JournalBatches::Info> infos = JournalBatches(a).list(&st);
+        CHECK(st);
+        QCOMPARE(infos.size(), 2);
+        const JournalBatches::Info &fromFile = infos[0];
+        QCOMPARE(fromFile.name, QStringLiteral("Order 4712"));
+        QCOMPARE(fromFile.source, QStringLiteral("order.csv"));
+        QCOMPARE(fromFile.format, QString());
+        QCOMPARE(fromFile.desks, QStringList{QStringLiteral("desk-b")});
+        QCOMPARE(fromFile.lastUtc, 0);
+        QCOMPARE(fromFile.total, 2);
+        const JournalBatches::Info &generated = infos[1];
+        QCOMPARE(generated.name, QStringLiteral("Order 4711-A"));
+        QCOMPARE(generated.format, fmt);
+        QCOMPARE(generated.start, 1);
+        QCOMPARE(generated.stop, 3);
+        QCOMPARE(generated.version, 2);
+        QVERIFY(generated.source.isEmpty());
+        QCOMPARE(generated.desks, (QStringList{QStringLiteral("desk-a"), QStringLiteral("desk-b")}));
+        QCOMPARE(generated.lastUtc, now);
+        QCOMPARE(generated.done, 1);
+
+        const JournalBatches::Batch loaded = JournalBatches(a).load(imported.batchId);
+        CHECK(loaded.status);
+        QCOMPARE(loaded.info.name, QStringLiteral("Order 4712"));
+        QCOMPARE(loaded.info.desks, QStringList{QStringLiteral("desk-b")});
+        QCOMPARE(loaded.ranges.size(), 1);
+        QCOMPARE(loaded.ranges[0].source, QStringLiteral("order.csv"));
+        QCOMPARE(loaded.ranges[0].sourceSha256, QStringLiteral("ab12"));
+        QCOMPARE(loaded.ranges[0].sourceLines, 4);
+        QCOMPARE(loaded.items[1].number, QStringLiteral("000000000009"));
     }
 
     // Writing a card again marks what it held as overwritten, says what that was, and frees its item; the
@@ -767,24 +823,25 @@ private slots:
         // desk-a, on a connection of the test's own, holds the number's claim and finishes the item in one
         // transaction that holds the claim's row while desk-b's claim waits for it.
         QString error;
-        QVERIFY2(tj.exec({QStringLiteral("INSERT INTO claims (number, item_id, holder, holder_desk, lease_until) "
-                                         "VALUES ('%1', %2, 'session-a', 'desk-a', %3)")
-                              .arg(numberOf(1))
-                              .arg(ids[0])
-                              .arg(now + Journal::defaultLease),
-                          QStringLiteral("BEGIN"),
-                          QStringLiteral("SELECT number FROM claims WHERE item_id = %1 FOR UPDATE").arg(ids[0]),
-                          QStringLiteral("INSERT INTO entries (time_utc, batch_id, item_id, number, value, "
-                                         "outcome, desk, program_version) SELECT %1, batch_id, id, number, "
-                                         "value, 'done', 'desk-a', '1.0-test' FROM items WHERE id = %2")
-                              .arg(now)
-                              .arg(ids[0]),
-                          QStringLiteral("UPDATE items SET state = 'done', entry_id = (SELECT MAX(id) FROM "
-                                         "entries) WHERE id = %1")
-                              .arg(ids[0]),
-                          QStringLiteral("DELETE FROM claims WHERE item_id = %1").arg(ids[0])},
-                         &error),
-                 qPrintable(error));
+        QVERIFY2(
+            tj.exec({QStringLiteral("INSERT INTO claims (number, item_id, holder, holder_desk, lease_until) "
+                                    "VALUES ('%1', %2, 'session-a', 'desk-a', %3)")
+                         .arg(numberOf(1))
+                         .arg(ids[0])
+                         .arg(now + Journal::defaultLease),
+                     QStringLiteral("BEGIN"),
+                     QStringLiteral("SELECT number FROM claims WHERE item_id = %1 FOR UPDATE").arg(ids[0]),
+                     QStringLiteral("INSERT INTO entries (time_utc, batch_id, item_id, number, value, "
+                                    "outcome, desk, program_version) SELECT %1, batch_id, id, number, "
+                                    "value, 'done', 'desk-a', '1.0-test' FROM items WHERE id = %2")
+                         .arg(now)
+                         .arg(ids[0]),
+                     QStringLiteral("UPDATE items SET state = 'done', entry_id = (SELECT MAX(id) FROM "
+                                    "entries) WHERE id = %1")
+                         .arg(ids[0]),
+                     QStringLiteral("DELETE FROM claims WHERE item_id = %1").arg(ids[0])},
+                    &error),
+            qPrintable(error));
         Journal::ClaimResult claimed;
         JournalStatus opened;
         // (A connection belongs to the thread that opened it: the claim opens its own.)
@@ -857,7 +914,8 @@ private slots:
         QCOMPARE(lateDone.code, JournalStatus::Lost);
         QCOMPARE(b.cardHistory(0x20000001).value(0).outcome, JournalOutcome::Writing);
         // The check finds the number on it: done with that card, nothing written a second time.
-        CHECK(b.settle(ids[0], r.entryId, Journal::Verdict::Held, {0x20000001, QStringLiteral("HITAG S"), false}));
+        CHECK(b.settle(ids[0], r.entryId, Journal::Verdict::Held,
+                       {0x20000001, QStringLiteral("HITAG S"), false}));
         const Journal::Record checked = b.cardHistory(0x20000001).value(0);
         QCOMPARE(checked.outcome, JournalOutcome::Done);
         QCOMPARE(checked.checkedUtc, now);
@@ -875,7 +933,8 @@ private slots:
         QCOMPARE(r.result, Journal::ClaimResult::Claimed);
         QVERIFY(r.tookOver);
         QCOMPARE(r.entryId, 0);
-        QCOMPARE(a.beginWrite(ids[1], 0x20000004, QStringLiteral("HITAG S")).status.code, JournalStatus::Lost);
+        QCOMPARE(a.beginWrite(ids[1], 0x20000004, QStringLiteral("HITAG S")).status.code,
+                 JournalStatus::Lost);
         CHECK(b.beginWrite(ids[1], 0x20000005, QStringLiteral("HITAG S")).status);
         CHECK(b.finish(ids[1], JournalOutcome::Done, {0x20000005, QStringLiteral("HITAG S"), false}));
 
@@ -972,7 +1031,8 @@ private slots:
         CHECK(j.finish(ids[1], JournalOutcome::Skipped));
         // A card of another batch is no card of this order.
         QCOMPARE(j.claim(ids[2], list[2]).result, Journal::ClaimResult::Claimed);
-        const Journal::BeginResult foreign = j.beginWrite(ids[2], 0x20000007, QStringLiteral("HITAG S"), true);
+        const Journal::BeginResult foreign =
+            j.beginWrite(ids[2], 0x20000007, QStringLiteral("HITAG S"), true);
         CHECK(foreign.status);
         QVERIFY(!foreign.refused);
         QCOMPARE(foreign.previous.number, numberOf(7));
@@ -998,8 +1058,9 @@ private slots:
         QCOMPARE(cr->claim(101, list[0]).status, CardRecorder::Claim::Claimed);
         // Behind the recorder's back, another desk holds the number now (the wall clock stands still).
         QString error;
-        QVERIFY2(tj.exec({QStringLiteral("UPDATE claims SET holder = 'other', holder_desk = 'desk-x'")}, &error),
-                 qPrintable(error));
+        QVERIFY2(
+            tj.exec({QStringLiteral("UPDATE claims SET holder = 'other', holder_desk = 'desk-x'")}, &error),
+            qPrintable(error));
         steady += 999;
         QVERIFY(cr->confirm(101).ok); // within a third of the lease: not asked
         steady += 1;
@@ -1008,9 +1069,11 @@ private slots:
         QVERIFY(lost.lost);
         QCOMPARE(lost.desk, QStringLiteral("desk-x"));
         // Held again: a confirmation holds for a third of the lease from before the call that made it.
-        QVERIFY2(tj.exec({QStringLiteral("UPDATE claims SET holder = '%1', holder_desk = 'desk-r'").arg(j.session())},
-                         &error),
-                 qPrintable(error));
+        QVERIFY2(
+            tj.exec(
+                {QStringLiteral("UPDATE claims SET holder = '%1', holder_desk = 'desk-r'").arg(j.session())},
+                &error),
+            qPrintable(error));
         rec.setSession(j.session());
         rec.endPass();
         QCOMPARE(cr->claim(101, list[0]).status, CardRecorder::Claim::Claimed);
@@ -1040,7 +1103,8 @@ private slots:
         const QList<qint64> again = addBatch(j, second);
         now += 1000;
         QCOMPARE(j.claim(again[1], second[1]).result, Journal::ClaimResult::DoneBy); // done in another batch
-        QVERIFY(writeDone(j, again[1], second[1], 0x20000003, Journal::Again)); // twice now; the first date stays
+        QVERIFY(
+            writeDone(j, again[1], second[1], 0x20000003, Journal::Again)); // twice now; the first date stays
         const JournalBatches::Duplicates dup = JournalBatches(j).written(second);
         CHECK(dup.status);
         QCOMPARE(dup.found.size(), 3);
