@@ -1,5 +1,6 @@
 #pragma once
-// Small helpers shared by the worker's parts: taking the reader's answers apart, and its debug lines.
+// Small helpers shared by the worker's parts for its debug lines. (The reader's answers are read by
+// reader/readercommands.h.)
 
 #include <QByteArray>
 #include <QString>
@@ -10,16 +11,3 @@ void debugLine(const QString &line);
 
 // Shows an answer in a debug line; a missing one as "(null)".
 QString shown(const std::optional<QByteArray> &answer);
-
-// The reader accepted the command: an answer beginning with "00,00,01".
-bool accepted(const std::optional<QByteArray> &answer);
-
-// One of the reader's status answers and nothing else: two digits, a comma, two digits, a comma, two
-// digits ("00,00,02"). A card's answer garbled on the line is never one: it is longer.
-bool statusOnly(const QByteArray &answer);
-
-// Takes the hexadecimal number that follows `prefix` in an answer: the run of hex digits right after the
-// prefix. With exactDigits the run must be exactly `digits` long; otherwise it must hold at least one
-// digit and at most `digits` significant ones (leading zeros aside). Whatever follows the run is
-// ignored. Never looks past the answer.
-bool hexAfter(const QByteArray &answer, const char *prefix, int digits, bool exactDigits, quint64 *value);

@@ -9,7 +9,10 @@
 // a new entry and its configuration function.
 
 #include <QString>
+#include <optional>
 #include <span>
+
+#include "reader/readercommands.h"
 
 class Thr;
 
@@ -31,14 +34,16 @@ struct CardKindInfo
 {
     CardKind kind;
     const char *name;
-    // The link-mode command, and the debug line (followed by the answer) when the reader refuses it.
-    const char *link;
+    // The reader's link mode for the kind, and the debug line (followed by the answer) when the reader
+    // refuses it.
+    ReaderCommands::LinkMode link;
     const char *linkRefused;
-    // The command that finds a card of this kind: a card answers "99,06,41,<serial>", any other answer
-    // means no card. With selectBySerial the card found is then selected by "CSELECT <serial>" (the
-    // reader's selection confirms the serial); without, the command is sent again and the serial is
-    // taken once both answers agree.
-    const char *find;
+    // How a card of this kind is found: none, by the reader's search for a card in the field
+    // (ReaderCommands::findCard); a password, by selecting the card with it (selectByPassword). Either
+    // answer carries the card's serial. With selectBySerial the card found is then selected by its
+    // serial (the reader's selection confirms the serial); without, the card is asked for again and
+    // the serial is taken once both answers agree.
+    std::optional<quint32> password;
     bool selectBySerial;
     // Writes the configuration page of the card found (locked or not) and reads it back to check it.
     // Returns 0, a page number or configFailed (above).

@@ -5,6 +5,8 @@
 #include "worker/answers.h"
 #include "worker/events.h"
 
+using Outcome = ReaderCommands::Outcome;
+
 int Thr::zeloRead(quint64 *number)
 {
     *number = 0;
@@ -13,37 +15,37 @@ int Thr::zeloRead(quint64 *number)
     const std::optional<LastRead> before = lastRead;
     lastRead.reset();
     if (needLink) {
-        const auto link = transact("CLINK 0x100");
+        const auto link = reader.link(ReaderCommands::LinkMode::ReadNumber);
         if (!running)
             return 0; // stopped: nothing was read, and nothing failed
-        readUnanswered = !link;
-        if (!link)
+        readUnanswered = link.outcome == Outcome::NoAnswer;
+        if (readUnanswered)
             return -1;
-        if (!accepted(link)) {
+        if (!link.ok()) {
             debugLine(QStringLiteral("Thr::zeloRead() ERR CLINK 0x100"));
             post(new MsgEvent(msgError, QStringLiteral("CLINK 0x100 ERROR")));
             return -1;
         }
         needLink = false;
     }
-    const auto read = transact("CREAD h");
+    const auto read = reader.readNumber();
     if (!running)
         return 0;
-    readUnanswered = !read;
-    if (!read) {
+    readUnanswered = read.outcome == Outcome::NoAnswer;
+    if (readUnanswered) {
         debugLine(QStringLiteral("Thr::zeloRead() ERR CREAD"));
         post(new MsgEvent(msgError, QStringLiteral("CREAD ERROR")));
         return -2;
     }
-    const bool first = read->startsWith("99,00,41");
-    const bool second = read->startsWith("99,00,42");
-    if (!first && !second)
+    // Any other answer than a number's: no card on the reader.
+    if (read.outcome == Outcome::NoCard || read.outcome == Outcome::Refused)
         return 0;
-    quint64 n = 0;
-    if (!hexAfter(*read, first ? "99,00,41," : "99,00,42,", 16, false, &n)) {
-        debugLine(QStringLiteral("zeloRead() sscanf(%1) != 1").arg(shown(read)));
+    const bool first = read.form == ReaderCommands::NumberForm::First;
+    if (read.outcome == Outcome::Malformed) {
+        debugLine(QStringLiteral("zeloRead() sscanf(%1) != 1").arg(shown(read.answer)));
         return first ? -3 : -4;
     }
+    const quint64 n = read.number;
     if (first) {
         // A card that stays on the reader is read again in every cycle; the window hears that it is
         // the same card still (again), not a card laid anew.
@@ -52,10 +54,10 @@ int Thr::zeloRead(quint64 *number)
             post(new ReadEvent(n, before->shown));
         lastRead = LastRead{n, agree};
     }
-    transact("LED 3C");
+    reader.lampReadingOff();
     if (first)
-        transact("SOUND 4000, 5");
-    transact("LED 3S");
+        reader.beep();
+    reader.lampReadingOn();
     *number = n;
     return 0;
 }

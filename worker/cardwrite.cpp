@@ -9,6 +9,8 @@
 #include "worker/emcode.h"
 #include "worker/events.h"
 
+using Outcome = ReaderCommands::Outcome;
+
 namespace {
 
 // The card number of a list item: decimal digits only, at most the 40 data bits of the code.
@@ -43,26 +45,26 @@ int Thr::ht2Write(int page, const QByteArray &value)
 {
     if (!confirmWrite())
         return -13;
-    const auto written = transact("CWRITE " + QByteArray::number(page) + ',' + value);
-    if (!written) {
+    const auto written = reader.writePage(page, value);
+    if (written.outcome == Outcome::NoAnswer) {
         if (running)
             debugLine(QStringLiteral("ERR Thr::ht2Write() b==0"));
         return -11;
     }
-    if (!accepted(written)) {
+    if (!written.ok()) {
         post(new MsgEvent(msgError, QStringLiteral("write page error")));
         return -1;
     }
-    const auto back = transact("CREAD " + QByteArray::number(page));
-    if (!back) {
+    const auto back = reader.readPage(page);
+    if (back.outcome == Outcome::NoAnswer) {
         if (running)
             debugLine(QStringLiteral("ERR Thr::ht2Write() b==0"));
         return -12;
     }
-    if (!back->startsWith("99,04,41"))
+    if (back.outcome == Outcome::Refused)
         return -2;
-    // The data begins at the thirteenth character: "99,04,41,pp,".
-    return back->mid(12, 8) == value ? 0 : -3;
+    // Whatever stands where the data belongs, it must be what was written.
+    return back.data == value ? 0 : -3;
 }
 
 int Thr::writeCard(const Card &card)
@@ -135,7 +137,7 @@ int Thr::writeCard(const Card &card)
 
 void Thr::cardWritten(CardTry &t, CardKind kind, bool locked)
 {
-    transact("SOUND 4000, 5");
+    reader.beep();
     lastUid = t.uid;
     CardEvent *done = cardEvent(cardDone, t.handle, t.uid);
     done->kind = kind;
@@ -148,48 +150,37 @@ bool Thr::confirmWrite()
     return !current || confirmClaim(*current, true);
 }
 
-std::optional<QByteArray> Thr::readPage(int page)
-{
-    const auto answer = transact("CREAD " + QByteArray::number(page));
-    const QByteArray prefix = "99,04,41," + QByteArray::number(page).rightJustified(2, '0') + ',';
-    quint64 value = 0;
-    if (!answer || !answer->startsWith(prefix) || answer->size() != prefix.size() + 8
-        || !hexAfter(*answer, prefix.constData(), 8, true, &value))
-        return std::nullopt;
-    return answer->mid(prefix.size());
-}
-
 // Looks for a card of one kind: links the reader to the kind, asks for a card and takes its serial.
 Thr::Probe Thr::probe(CardTry &t, const CardKindInfo &kind)
 {
     // After each exchange: a stopped run reads nothing into a missing answer, and ends the attempt.
-    const auto link = transact(kind.link);
+    const auto link = reader.link(kind.link);
     if (!running)
         return Probe::Failed;
-    if (link && !accepted(link)) {
-        debugLine(QString::fromLatin1(kind.linkRefused) + shown(link));
+    if (link.outcome == Outcome::Refused) {
+        debugLine(QString::fromLatin1(kind.linkRefused) + shown(link.answer));
         post(new CardEvent(cardLinkErr, t.handle));
         return Probe::Failed;
     }
     // A missing answer is not "no card": it goes on as an answer that does not parse.
-    const auto found = transact(kind.find);
+    const auto found = find(kind);
     if (!running)
         return Probe::Failed;
-    if (found && !found->startsWith("99,06,41")) {
-        // The card that answered before has left only when the probe of its own kind says so plainly,
-        // in the link mode of that kind. A card's answer garbled on the line, the probe of the other
-        // kind (which that card never answers), or a probe after a link command whose answer was lost
-        // (the reader may still be in the other kind's mode) would otherwise let the card written last
-        // be written again with the next number.
-        t.left = link && t.kind == t.uidKind && statusOnly(*found);
+    if (found.outcome == Outcome::NoCard || found.outcome == Outcome::Refused) {
+        // The card that answered before has left only when the probe of its own kind says so plainly
+        // (a bare status), in the link mode of that kind. A card's answer garbled on the line, the
+        // probe of the other kind (which that card never answers), or a probe after a link command
+        // whose answer was lost (the reader may still be in the other kind's mode) would otherwise let
+        // the card written last be written again with the next number.
+        t.left = link.ok() && t.kind == t.uidKind && found.outcome == Outcome::NoCard;
         return Probe::NoCard;
     }
     t.outRep = false;
-    quint64 serial = 0;
-    if (!found || !hexAfter(*found, "99,06,41,", 8, false, &serial)) {
-        debugLine(QStringLiteral("cardWrite() ERR scanf(%1)!=1").arg(shown(found)));
+    if (!found.ok()) {
+        debugLine(QStringLiteral("cardWrite() ERR scanf(%1)!=1").arg(shown(found.answer)));
         return Probe::Failed;
     }
+    const quint32 serial = found.serial;
     if (!kind.selectBySerial) {
         // The serial decides whether this is the card written last, and it is reported with the card
         // done: a read garbled into other digits would let the card just written be written again
@@ -197,36 +188,42 @@ Thr::Probe Thr::probe(CardTry &t, const CardKindInfo &kind)
         // and the serial is taken once both answers are the same text: two answers garbled in
         // different places can still give the same number (a last digit garbled into a letter cuts
         // the serial short the same way twice).
-        const auto again = transact(kind.find);
+        const auto again = find(kind);
         if (!running)
             return Probe::Failed;
-        if (again != found) {
+        if (again.answer != found.answer) {
             debugLine(QString::asprintf("cardWrite() ERR serial %08X, then ", unsigned(serial))
-                      + shown(again));
+                      + shown(again.answer));
             return Probe::Failed;
         }
     }
-    if (t.uid != quint32(serial))
+    if (t.uid != serial)
         t.refusedInRow = 0;
-    t.uid = quint32(serial);
+    t.uid = serial;
     t.uidKind = t.kind;
     if (kind.selectBySerial) {
-        const auto selected = transact(QString::asprintf("CSELECT %08X", t.uid).toLatin1());
+        const auto selected = reader.select(t.uid);
         if (!running)
             return Probe::Failed;
-        if (!selected || !selected->startsWith("99,06,41")) {
-            debugLine(QString::asprintf("writeCard() ERR CSELECT %08X -> ", t.uid) + shown(selected));
+        if (!selected.ok()) {
+            debugLine(QString::asprintf("writeCard() ERR CSELECT %08X -> ", t.uid) + shown(selected.answer));
             // The selection confirms the serial read: without its answer (already reported as a
             // time-out) the serial may be a garbled one, and the card selected before still the one
             // written, reported and refused next time under the wrong serial.
-            if (!selected)
+            if (selected.outcome == Outcome::NoAnswer)
                 return Probe::Failed;
             post(new CardEvent(cardSelectErr, t.handle));
-            transact("SOUND 120, 200");
+            reader.buzz();
             return Probe::Failed;
         }
     }
     return Probe::Found;
+}
+
+// Asks the reader for a card of the kind, in the kind's way.
+ReaderCommands::CardReply Thr::find(const CardKindInfo &kind)
+{
+    return kind.password ? reader.selectByPassword(*kind.password) : reader.findCard();
 }
 
 // No card answered this attempt: reports the spell once, forgets the card written last once it has
@@ -249,7 +246,7 @@ void Thr::noCard(CardTry &t)
         t.waitRep = true;
         post(new CardEvent(cardWait, t.handle));
     }
-    transact("SOUND 1000, 1");
+    reader.tick();
     pause(300);
 }
 
@@ -304,7 +301,7 @@ void Thr::countedFailure(CardTry &t, int page)
         CardEvent *failed = cardEvent(cardPageErr, t.handle, t.uid, page);
         failed->refusesWrites = t.refusedInRow >= 3;
         post(failed);
-        transact("SOUND 120, 200");
+        reader.buzz();
     }
 }
 

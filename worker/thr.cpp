@@ -10,6 +10,19 @@
 #include "worker/answers.h"
 #include "worker/events.h"
 
+namespace {
+
+// The answer that Proto::cmd stored (n characters), without trailing CR/LF.
+QByteArray answerText(const char *stored, size_t capacity, int n)
+{
+    qsizetype len = qsizetype(strnlen(stored, std::min<size_t>(size_t(n), capacity - 1)));
+    while (len > 0 && (stored[len - 1] == '\r' || stored[len - 1] == '\n'))
+        --len;
+    return QByteArray(stored, len);
+}
+
+} // namespace
+
 Thr::Thr(QObject *receiver, Port *port) : receiver(receiver), proto(port ? *port : static_cast<Port &>(com))
 {
     proto.keepGoing = &running;
@@ -150,7 +163,7 @@ std::optional<QByteArray> Thr::transact(const QByteArray &command)
     // loops that retry without pause (asking "VER", trying to find a card) would spin on it and flood
     // the window with "ERROR" messages, so the first failure ends the run as a failed ESC does, and
     // nothing more is sent through here. Nor once the run is stopped: the stop then waits for no more
-    // than the exchange in flight (the closing lamp commands go through sendDirect). The callers look
+    // than the exchange in flight (the closing lamp commands go through the direct line). The callers look
     // at `running` before they read anything into a missing answer.
     if (portFailed || !running)
         return std::nullopt;
@@ -171,16 +184,16 @@ std::optional<QByteArray> Thr::transact(const QByteArray &command)
         post(new MsgEvent(msgInfo, QStringLiteral("TIMEOUT")));
         return std::nullopt;
     }
-    qsizetype len = qsizetype(strnlen(answer, std::min<size_t>(size_t(n), sizeof answer - 1)));
-    while (len > 0 && (answer[len - 1] == '\r' || answer[len - 1] == '\n'))
-        --len;
-    return QByteArray(answer, len);
+    return answerText(answer, sizeof answer, n);
 }
 
-void Thr::sendDirect(const char *command)
+std::optional<QByteArray> Thr::DirectLine::transact(const QByteArray &command)
 {
     char scratch[1024] = {};
-    proto.cmd(command, scratch, int(sizeof scratch));
+    const int n = proto.cmd(command.constData(), scratch, int(sizeof scratch));
+    if (n <= 0)
+        return std::nullopt;
+    return answerText(scratch, sizeof scratch, n);
 }
 
 void Thr::run()
@@ -195,7 +208,7 @@ void Thr::run()
     lastRead.reset();
     if (running && openPort())
         deviceLoop();
-    sendDirect("LED 3C4C5C6S");
+    direct.lampsIdle();
     proto.port.close();
     post(new QEvent(eventType(evtEnd)));
     debugLine(QStringLiteral("Thr::run() end"));
@@ -279,7 +292,7 @@ void Thr::readerMissed(int &on)
         if (on == 0) {
             readerOnline = false;
             debugLine(QStringLiteral("Thr::run() device offline"));
-            transact("LED 3C4C5C6C");
+            reader.lampsOff();
         } else {
             debugLine(QString::asprintf("Thr::run() on=%d (-)", on));
         }
@@ -298,29 +311,29 @@ void Thr::readerAnswered(int &on)
         return;
     }
     debugLine(QStringLiteral("Thr::run() device online"));
-    std::optional<QByteArray> version;
-    while (!version && running)
-        version = transact("VER");
-    if (version) {
-        readerVersion = QString::fromLatin1(version->mid(9));
+    ReaderCommands::VersionReply version;
+    while (!version.ok() && running)
+        version = reader.version();
+    if (version.ok()) {
+        readerVersion = version.text;
         post(new ValEvent(evtDevOnline, readerVersion));
         readerOnline = true;
     }
-    transact("LED 3C4C5C6S");
+    reader.lampsIdle();
 }
 
 // One cycle with the reader online. Returns false when a failed card read ends the run: the read is
 // tried three times first, so that one answer lost or garbled on the line does not end it.
 bool Thr::onlineCycle()
 {
-    transact("LED 3S4C5C");
+    reader.lampsReading();
     quint64 number = 0;
     int read = -1;
     for (int tries = 0; tries < 3 && read < 0 && running; ++tries)
         read = zeloRead(&number);
     if (read < 0 && running) {
         post(new ReasonEvent(readUnanswered ? reasonReadNoAnswer : reasonReadNotUnderstood, runPort));
-        transact("LED 3C5S");
+        reader.lampsReadFailed();
         running = false;
         return false;
     }
@@ -334,7 +347,7 @@ bool Thr::onlineCycle()
 // Writes the card list handed over, item by item, until its end or until writing or the run is stopped.
 void Thr::writingPass()
 {
-    transact("LED 3C4S");
+    reader.lampsWriting();
     lastUid = 0;
     QList<Card> pass;
     {
@@ -353,10 +366,10 @@ void Thr::writingPass()
         passRecorder.reset();
     }
     endRecording();
-    // A pass that ends with the run leaves the lamps to the run's closing "LED 3C4C5C6S": on a reader
+    // A pass that ends with the run leaves the lamps to the run's closing lampsIdle(): on a reader
     // that no longer answers, each command would add its answer time to the stop.
     if (running)
-        sendDirect("LED 4C");
+        direct.lampWritingOff();
     // Writing is switched off before the window hears of the end: a Start that the window takes after
     // handling evtListDone must find it off and set it again, not be undone here.
     writing = false;

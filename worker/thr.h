@@ -33,7 +33,8 @@
 //
 // The code: the thread, hand-over, start/stop, transact and the device loop in worker/thr.cpp; reading
 // the card on the reader in worker/cardread.cpp; writing a card in worker/cardwrite.cpp, by the card
-// kinds of worker/cardkinds.h.
+// kinds of worker/cardkinds.h. What is said to the reader and how its answers read is the reader's
+// command vocabulary (reader/readercommands.h); the worker decides what to do about the answers.
 //
 // For tests, the worker can run over any Port given to the constructor instead of its own ComPort, and
 // its sleeps all go through pause(), which a test may override (a subclass that does so must call
@@ -55,13 +56,14 @@
 
 #include "reader/comport.h"
 #include "reader/proto.h"
+#include "reader/readercommands.h"
 #include "worker/cardkinds.h"
 #include "worker/cardrecorder.h"
 
 class QEvent;
 struct CardKindInfo;
 
-class Thr : public QThread
+class Thr : public QThread, public ReaderLine
 {
 public:
     // One item of the card list as handed over for a writing pass.
@@ -112,8 +114,9 @@ public:
 
     // One command exchange: the answer without trailing CR/LF, or nothing (posting "ERROR" for a port
     // failure, "TIMEOUT" for no answer). A port failure also ends the run (evtPortErr, `running`
-    // cleared), and no further exchange of this run is tried.
-    std::optional<QByteArray> transact(const QByteArray &command);
+    // cleared), and no further exchange of this run is tried. The reader's commands (`reader`) go
+    // through here.
+    std::optional<QByteArray> transact(const QByteArray &command) override;
     // Reads the card on the reader; evtCardRead once the same number was read twice in a row. Returns 0
     // (number: the card's number, 0 when no card answered),
     // -1 the read link mode failed, -2 the read command got no answer, -3/-4 a card answer of the
@@ -130,9 +133,9 @@ public:
     // claim. False: the item is given up (reported as lost or as a failed record), nothing may be
     // written for it. True without a record.
     bool confirmWrite();
-    // Reads one page of the card selected: the answer's 8 characters of data ("99,04,41,pp,XXXXXXXX"),
-    // or nothing when the read got no answer of that form.
-    std::optional<QByteArray> readPage(int page);
+
+    // The reader's commands, each an exchange through transact(). Worker thread only.
+    ReaderCommands reader{*this};
 
     std::atomic<bool> running{false};
     std::atomic<bool> writing{false};
@@ -190,10 +193,20 @@ private:
     // that ends the attempt.
     enum class Probe { Found, NoCard, Failed };
 
+    // Exchanges straight through the protocol, not through transact: no message when one fails, and
+    // they are still sent after a port failure or a stop (the lamps at the end of a run or a pass).
+    class DirectLine : public ReaderLine
+    {
+    public:
+        explicit DirectLine(Proto &p) : proto(p) {}
+        std::optional<QByteArray> transact(const QByteArray &command) override;
+
+    private:
+        Proto &proto;
+    };
+
     void post(QEvent *event);
     void wake();
-    // Sends a command without transact: no message when it fails.
-    void sendDirect(const char *command);
 
     // The device loop.
     bool openPort();
@@ -206,6 +219,7 @@ private:
 
     // Card writing (worker/cardwrite.cpp).
     Probe probe(CardTry &t, const CardKindInfo &kind);
+    ReaderCommands::CardReply find(const CardKindInfo &kind);
     void noCard(CardTry &t);
     bool refuseLastCard(CardTry &t);
     int writeCode(CardTry &t, const CardKindInfo &kind, bool locked);
@@ -257,6 +271,8 @@ private:
     ComPort com;
     Proto proto;
     char answer[1024] = {};
+    DirectLine directLine{proto};
+    ReaderCommands direct{directLine};
     // Worker thread only: an exchange of this run failed on the port; the reader is online (announced
     // and not missed since); the device sent without pause since a reader last answered.
     bool portFailed = false;
