@@ -667,6 +667,37 @@
     </message>
 </context>
 <context>
+    <name>NumberList</name>
+    <message>
+        <source>empty value</source>
+        <translation>leerer Wert</translation>
+    </message>
+    <message>
+        <source>not a number: a card number has digits only, an EM4100 ID 10 hexadecimal digits</source>
+        <translation>keine Nummer: eine Kartennummer hat nur Ziffern, eine EM4100-ID 10 Hexadezimalziffern</translation>
+    </message>
+    <message>
+        <source>too long: a card number has at most 12 digits, an EM4100 ID at most 10 hexadecimal digits</source>
+        <translation>zu lang: eine Kartennummer hat höchstens 12 Ziffern, eine EM4100-ID höchstens 10 Hexadezimalziffern</translation>
+    </message>
+    <message>
+        <source>too big: the largest EM4100 ID is E8D4A50FFF (card number 999999999999)</source>
+        <translation>zu groß: die größte EM4100-ID ist E8D4A50FFF (Kartennummer 999999999999)</translation>
+    </message>
+    <message>
+        <source>the same number as line %1</source>
+        <translation>dieselbe Nummer wie Zeile %1</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>%1 lässt sich nicht lesen: %2</translation>
+    </message>
+    <message>
+        <source>cannot open %1: %2</source>
+        <translation>%1 lässt sich nicht öffnen: %2</translation>
+    </message>
+</context>
+<context>
     <name>PassProgress</name>
     <message>
         <source>%1 of %2 done</source>

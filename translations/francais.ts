@@ -667,6 +667,37 @@
     </message>
 </context>
 <context>
+    <name>NumberList</name>
+    <message>
+        <source>empty value</source>
+        <translation>valeur vide</translation>
+    </message>
+    <message>
+        <source>not a number: a card number has digits only, an EM4100 ID 10 hexadecimal digits</source>
+        <translation>pas un numéro : un numéro de carte n&apos;a que des chiffres, un identifiant EM4100 10 chiffres hexadécimaux</translation>
+    </message>
+    <message>
+        <source>too long: a card number has at most 12 digits, an EM4100 ID at most 10 hexadecimal digits</source>
+        <translation>trop long : un numéro de carte a au plus 12 chiffres, un identifiant EM4100 au plus 10 chiffres hexadécimaux</translation>
+    </message>
+    <message>
+        <source>too big: the largest EM4100 ID is E8D4A50FFF (card number 999999999999)</source>
+        <translation>trop grand : le plus grand identifiant EM4100 est E8D4A50FFF (numéro de carte 999999999999)</translation>
+    </message>
+    <message>
+        <source>the same number as line %1</source>
+        <translation>le même numéro qu&apos;à la ligne %1</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>impossible de lire %1 : %2</translation>
+    </message>
+    <message>
+        <source>cannot open %1: %2</source>
+        <translation>impossible d&apos;ouvrir %1 : %2</translation>
+    </message>
+</context>
+<context>
     <name>PassProgress</name>
     <message>
         <source>%1 of %2 done</source>

@@ -132,8 +132,9 @@ private slots:
                       {QStringLiteral("-silent"), QStringLiteral("-locations"), QStringLiteral("none"),
                        QStringLiteral("-I"), sourceDir(), QStringLiteral("-extensions"),
                        QStringLiteral("cpp,h"), QStringLiteral("app"), QStringLiteral("images"),
-                       QStringLiteral("journal"), QStringLiteral("reader"), QStringLiteral("worker"),
-                       QStringLiteral("writer"), QStringLiteral("widgets"), QStringLiteral("-ts"), scan});
+                       QStringLiteral("journal"), QStringLiteral("orders"), QStringLiteral("reader"),
+                       QStringLiteral("worker"), QStringLiteral("writer"), QStringLiteral("widgets"),
+                       QStringLiteral("-ts"), scan});
         QVERIFY2(lupdate.waitForFinished(120000), "lupdate did not finish");
         QVERIFY2(lupdate.exitStatus() == QProcess::NormalExit && lupdate.exitCode() == 0,
                  lupdate.readAll().constData());

@@ -2,13 +2,13 @@
 // (a type or an inline function used from a folder it must not reach) links fine but still ties the
 // folders together. Every #include "folder/..." of the program's own folders is checked against what its
 // folder may use:
-//   images/, reader/, journal/   nothing of ours
-//   widgets/                     images/
-//   worker/                      reader/
-//   app/                         widgets/, images/
-//   writer/                      all of the above
-//   program/                     all of the above and writer/ (the one place that includes writer/)
-//   sim/                         worker/ (the EM4100 code), reader/
+//   images/, reader/, journal/, orders/   nothing of ours
+//   widgets/                              images/
+//   worker/                               reader/
+//   app/                                  widgets/, images/
+//   writer/                               all of the above
+//   program/                              all of the above and writer/ (the one place that includes writer/)
+//   sim/                                  worker/ (the EM4100 code), reader/
 
 #include <QtTest>
 
@@ -24,11 +24,12 @@ namespace {
 
 const QHash<QString, QStringList> &allowed()
 {
-    static const QStringList below{"images", "reader", "journal", "worker", "widgets", "app"};
+    static const QStringList below{"images", "reader", "journal", "orders", "worker", "widgets", "app"};
     static const QHash<QString, QStringList> rules{
         {"images", {}},
         {"reader", {}},
         {"journal", {}},
+        {"orders", {}},
         {"widgets", {"images"}},
         {"worker", {"reader"}},
         {"app", {"widgets", "images"}},
@@ -71,6 +72,8 @@ private slots:
         QTest::newRow("worker reaches for writer") << "worker" << QByteArray("#include \"writer/main.h\"\n") << 1;
         QTest::newRow("journal reaches for worker")
             << "journal" << QByteArray("#include <QString>\n#  include \"worker/cardrecorder.h\"\n") << 1;
+        QTest::newRow("orders reaches for journal")
+            << "orders" << QByteArray("#include \"journal/journal.h\"\n") << 1;
         QTest::newRow("app reaches for writer") << "app" << QByteArray("#include \"writer/main.h\"\n") << 1;
         QTest::newRow("writer uses journal and worker")
             << "writer" << QByteArray("#include \"journal/journal.h\"\n#include \"worker/thr.h\"\n") << 0;
