@@ -163,6 +163,10 @@ struct Parsed
 {
     quint64 number = 0;
     std::optional<Reason> refusal;
+    // How the value was written: as 10 hexadecimal digits with a letter among them (an ID without 0x), or
+    // as up to 10 decimal digits, which such an ID without letters looks like too.
+    bool bareHex = false;
+    bool shortDigits = false;
 };
 
 Parsed refuse(Reason reason)
@@ -225,10 +229,13 @@ Parsed parseValue(QByteArrayView v, bool hexColumn)
         }
     }
     if (decimal)
-        return v.size() > decimalDigits ? refuse(Reason::TooLong) : Parsed{number, {}};
+        return v.size() > decimalDigits ? refuse(Reason::TooLong)
+                                        : Parsed{number, {}, false, v.size() <= hexDigits};
     if (!hex || v.size() < hexDigits)
         return refuse(Reason::NotANumber);
-    return fromHex(v);
+    Parsed p = fromHex(v);
+    p.bareHex = true;
+    return p;
 }
 
 // A number, even one too long or too big for a card: what a column of numbers holds.
@@ -361,12 +368,41 @@ struct Repeat
     qint64 firstLine;
 };
 
+// A column that holds EM4100 IDs as bare hexadecimal digits (letters, no 0x) without being headed or told so:
+// its values of up to 10 decimal digits may be IDs as well as card numbers (0012345678 is both), and a
+// wrong guess puts a wrong number on a card. They are refused, and the others read as they are.
+// Rare, so read again: the values read before are in `taken` in the order of their lines.
+void refuseAmbiguous(QByteArrayView text, NumberList::Result &r, QList<Taken> *taken)
+{
+    QList<Taken> kept;
+    kept.reserve(taken->size());
+    auto next = taken->cbegin();
+    Lines lines(text);
+    QByteArrayView line;
+    while (next != taken->cend() && lines.next(&line)) {
+        if (lines.number() != next->line)
+            continue;
+        const QByteArrayView value = valueAt(line, r.layout.separator, r.layout.column - 1);
+        if (parseValue(value, false).shortDigits)
+            r.refused.append({next->line, QString::fromUtf8(value), Reason::Ambiguous, 0});
+        else
+            kept.append(*next);
+        ++next;
+    }
+    taken->swap(kept);
+    std::stable_sort(
+        r.refused.begin(), r.refused.end(),
+        [](const NumberList::Refused &a, const NumberList::Refused &b) { return a.line < b.line; });
+}
+
 // Reads the value of every line but the header and the blank ones, in one pass: the refused ones into
 // r.refused, the numbers into `taken`. True when the numbers ascend, so that none can repeat another.
 bool readLines(QByteArrayView text, NumberList::Result &r, QList<Taken> *taken)
 {
     const int index = r.layout.column - 1;
     bool ascending = true;
+    bool hexSeen = false;
+    bool shortSeen = false;
     Lines lines(text);
     QByteArrayView line;
     while (lines.next(&line)) {
@@ -378,10 +414,14 @@ bool readLines(QByteArrayView text, NumberList::Result &r, QList<Taken> *taken)
             r.refused.append({lines.number(), QString::fromUtf8(value), *p.refusal, 0});
             continue;
         }
+        hexSeen = hexSeen || p.bareHex;
+        shortSeen = shortSeen || p.shortDigits;
         ascending = ascending && (taken->isEmpty() || p.number > taken->constLast().number);
         taken->append({p.number, lines.number()});
     }
     r.source.lines = lines.number();
+    if (hexSeen && shortSeen)
+        refuseAmbiguous(text, r, taken);
     return ascending;
 }
 
@@ -474,6 +514,10 @@ QString NumberList::Refused::reasonText() const
         return NumberList::tr("too big: the largest EM4100 ID is E8D4A50FFF (card number 999999999999)");
     case Reason::Duplicate:
         return NumberList::tr("the same number as line %1").arg(firstLine);
+    case Reason::Ambiguous:
+        return NumberList::tr(
+            "decimal or hexadecimal? The column holds EM4100 IDs in hexadecimal too: head it "
+            "em or hex, or read the list as hexadecimal");
     }
     return QString();
 }

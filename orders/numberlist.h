@@ -17,7 +17,10 @@
 //
 // A line is refused, with its 1-based line number, when its value is empty, not a number, too long (13
 // or more digits, 11 or more hexadecimal digits), too big (an ID above E8D4A50FFF), or the number of an
-// earlier line (the first one is taken). Lines holding nothing but spaces, tabs, commas and semicolons
+// earlier line (the first one is taken). In a column that holds IDs as bare hexadecimal digits (known
+// by their letters, without 0x) but is neither headed em/hex nor read as hexadecimal by the caller,
+// values of up to 10 decimal digits are refused as ambiguous: 0012345678 may be either, and a guess could
+// put a wrong number on a card. Lines holding nothing but spaces, tabs, commas and semicolons
 // are skipped and not refused. Lines count as the file has them (LF), the header and blank ones too.
 //
 // A list is read in one go, its lines as views of the bytes read, without a regular expression: a
@@ -37,7 +40,7 @@ class NumberList
     Q_DECLARE_TR_FUNCTIONS(NumberList)
 
 public:
-    enum class Reason { Empty, NotANumber, TooLong, TooBig, Duplicate };
+    enum class Reason { Empty, NotANumber, TooLong, TooBig, Duplicate, Ambiguous };
 
     struct Refused
     {

@@ -696,6 +696,10 @@
         <source>cannot open %1: %2</source>
         <translation>%1 lässt sich nicht öffnen: %2</translation>
     </message>
+    <message>
+        <source>decimal or hexadecimal? The column holds EM4100 IDs in hexadecimal too: head it em or hex, or read the list as hexadecimal</source>
+        <translation>dezimal oder hexadezimal? Die Spalte enthält auch EM4100-IDs in Hexadezimal: Spalte mit em oder hex überschreiben oder die Liste als hexadezimal lesen</translation>
+    </message>
 </context>
 <context>
     <name>PassProgress</name>

@@ -696,6 +696,10 @@
         <source>cannot open %1: %2</source>
         <translation>impossible d&apos;ouvrir %1 : %2</translation>
     </message>
+    <message>
+        <source>decimal or hexadecimal? The column holds EM4100 IDs in hexadecimal too: head it em or hex, or read the list as hexadecimal</source>
+        <translation>décimal ou hexadécimal ? La colonne contient aussi des ID EM4100 en hexadécimal : intitulez-la em ou hex, ou lisez la liste en hexadécimal</translation>
+    </message>
 </context>
 <context>
     <name>PassProgress</name>

@@ -22,6 +22,8 @@ QString reasonName(Reason reason)
         return QStringLiteral("too big");
     case Reason::Duplicate:
         return QStringLiteral("duplicate");
+    case Reason::Ambiguous:
+        return QStringLiteral("ambiguous");
     }
     return QStringLiteral("?");
 }
@@ -91,6 +93,14 @@ private slots:
                                    << QStringList{n12345, largest} << QStringList();
         QTest::newRow("hex by a letter A-F") << QByteArray("E8D4A50FFF\n00000abcde\n") << 0 << false
                                              << QStringList{largest, "000000703710"} << QStringList();
+        // Bare IDs, some without letters: those could be decimal numbers too, and are not guessed at.
+        QTest::newRow("bare IDs with and without letters")
+            << QByteArray("E8D4A50FFF\n0012345678\n123456789012\n0x3039\n") << 0 << false
+            << QStringList{largest, "123456789012", n12345}
+            << refusals({{2, Reason::Ambiguous, "0012345678"}});
+        QTest::newRow("bare IDs in a column headed hex")
+            << QByteArray("hex\nE8D4A50FFF\n0000003039\n") << 0 << false << QStringList{largest, n12345}
+            << QStringList();
         QTest::newRow("hex by the option") << QByteArray("3039\n12345\n") << 0 << true
                                            << QStringList{n12345, "000000074565"} << QStringList();
         QTest::newRow("leading zeros") << QByteArray("000000012345\n0012\n") << 0 << false
