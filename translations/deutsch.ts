@@ -8,24 +8,55 @@
         <translation>Charge öffnen</translation>
     </message>
     <message>
-        <source>Date</source>
-        <translation>Datum</translation>
+        <source>Filter: any text of a row</source>
+        <translation>Filter: beliebiger Text einer Zeile</translation>
+    </message>
+</context>
+<context>
+    <name>BatchListing</name>
+    <message>
+        <source>ID</source>
+        <translation>Nr.</translation>
     </message>
     <message>
-        <source>Desk</source>
-        <translation>Arbeitsplatz</translation>
+        <source>Name</source>
+        <translation>Bezeichnung</translation>
     </message>
     <message>
-        <source>Format</source>
-        <translation>Format</translation>
+        <source>Created</source>
+        <translation>Angelegt</translation>
+    </message>
+    <message>
+        <source>Desks</source>
+        <translation>Plätze</translation>
+    </message>
+    <message>
+        <source>Holds</source>
+        <translation>Inhalt</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Versionsziffer</translation>
     </message>
     <message>
         <source>Done</source>
         <translation>Fertig</translation>
     </message>
     <message>
-        <source>%1 of %2</source>
-        <translation>%1 von %2</translation>
+        <source>Total</source>
+        <translation>Gesamt</translation>
+    </message>
+    <message>
+        <source>Last activity</source>
+        <translation>Letzte Aktivität</translation>
+    </message>
+    <message>
+        <source>imported from %1</source>
+        <translation>importiert aus %1</translation>
+    </message>
+    <message>
+        <source> by %1</source>
+        <translation> in Schritten von %1</translation>
     </message>
 </context>
 <context>
@@ -53,6 +84,10 @@
     <message>
         <source>CSV files (*.csv)</source>
         <translation>CSV-Dateien (*.csv)</translation>
+    </message>
+    <message>
+        <source>Rename batch...</source>
+        <translation>Charge umbenennen...</translation>
     </message>
 </context>
 <context>
@@ -435,6 +470,18 @@
     <message>
         <source>Card not at hand: write again</source>
         <translation>Karte nicht zur Hand: erneut schreiben</translation>
+    </message>
+    <message>
+        <source>no batch to name yet: generate numbers or start a new batch first</source>
+        <translation>noch keine Charge zum Benennen: zuerst Nummern erzeugen oder eine neue Charge beginnen</translation>
+    </message>
+    <message>
+        <source>Rename batch</source>
+        <translation>Charge umbenennen</translation>
+    </message>
+    <message>
+        <source>Name of the batch (the customer&apos;s order reference):</source>
+        <translation>Name der Charge (Bestellzeichen des Kunden):</translation>
     </message>
 </context>
 <context>

@@ -8,24 +8,55 @@
         <translation>Ouvrir un lot</translation>
     </message>
     <message>
-        <source>Date</source>
-        <translation>Date</translation>
+        <source>Filter: any text of a row</source>
+        <translation>Filtre : tout texte d&apos;une ligne</translation>
+    </message>
+</context>
+<context>
+    <name>BatchListing</name>
+    <message>
+        <source>ID</source>
+        <translation>N°</translation>
     </message>
     <message>
-        <source>Desk</source>
-        <translation>Poste</translation>
+        <source>Name</source>
+        <translation>Nom</translation>
     </message>
     <message>
-        <source>Format</source>
-        <translation>Format</translation>
+        <source>Created</source>
+        <translation>Créé</translation>
+    </message>
+    <message>
+        <source>Desks</source>
+        <translation>Postes</translation>
+    </message>
+    <message>
+        <source>Holds</source>
+        <translation>Contenu</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Chiffre de version</translation>
     </message>
     <message>
         <source>Done</source>
         <translation>Terminées</translation>
     </message>
     <message>
-        <source>%1 of %2</source>
-        <translation>%1 sur %2</translation>
+        <source>Total</source>
+        <translation>Nombre total</translation>
+    </message>
+    <message>
+        <source>Last activity</source>
+        <translation>Dernière activité</translation>
+    </message>
+    <message>
+        <source>imported from %1</source>
+        <translation>importé de %1</translation>
+    </message>
+    <message>
+        <source> by %1</source>
+        <translation> par pas de %1</translation>
     </message>
 </context>
 <context>
@@ -53,6 +84,10 @@
     <message>
         <source>CSV files (*.csv)</source>
         <translation>Fichiers CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>Rename batch...</source>
+        <translation>Renommer le lot...</translation>
     </message>
 </context>
 <context>
@@ -435,6 +470,18 @@
     <message>
         <source>Card not at hand: write again</source>
         <translation>Carte pas sous la main : réécrire</translation>
+    </message>
+    <message>
+        <source>no batch to name yet: generate numbers or start a new batch first</source>
+        <translation>aucun lot à nommer : générez d&apos;abord des numéros ou commencez un nouveau lot</translation>
+    </message>
+    <message>
+        <source>Rename batch</source>
+        <translation>Renommer le lot</translation>
+    </message>
+    <message>
+        <source>Name of the batch (the customer&apos;s order reference):</source>
+        <translation>Nom du lot (référence de commande du client) :</translation>
     </message>
 </context>
 <context>

@@ -14,6 +14,8 @@ BatchMenu::BatchMenu(QWidget *window, JournalSession &j) : QMenu(window), journa
     actNew->setObjectName(QStringLiteral("actNewBatch"));
     actOpen = addAction(QString());
     actOpen->setObjectName(QStringLiteral("actOpenBatch"));
+    actRename = addAction(QString());
+    actRename->setObjectName(QStringLiteral("actRenameBatch"));
     addSeparator();
     actExport = addAction(QString());
     actExport->setObjectName(QStringLiteral("actExportJournal"));
@@ -22,10 +24,12 @@ BatchMenu::BatchMenu(QWidget *window, JournalSession &j) : QMenu(window), journa
         emit listReplaced();
     });
     connect(actOpen, &QAction::triggered, this, &BatchMenu::chooseBatch);
+    connect(actRename, &QAction::triggered, this, [this] { journal.renameBatch(); });
     connect(actExport, &QAction::triggered, this, &BatchMenu::chooseExport);
     // Batches can be made and chosen only in a journal that may be written; one that is only read
     // can still be looked at and exported.
     actNew->setEnabled(journal.canWrite());
+    actRename->setEnabled(journal.canWrite());
     actOpen->setEnabled(journal.isOpen());
     actExport->setEnabled(journal.isOpen());
     retranslate();
@@ -38,12 +42,14 @@ void BatchMenu::retranslate()
     setTitle(tr("Batch"));
     actNew->setText(tr("New batch"));
     actOpen->setText(tr("Open batch..."));
+    actRename->setText(tr("Rename batch..."));
     actExport->setText(tr("Export journal..."));
 }
 
 void BatchMenu::setWriting(bool on)
 {
     actNew->setEnabled(!on && journal.canWrite());
+    actRename->setEnabled(!on && journal.canWrite());
     actOpen->setEnabled(!on && journal.isOpen());
 }
 

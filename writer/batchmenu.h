@@ -1,6 +1,7 @@
 #pragma once
-// The window's Batch menu (object name "popBatch"): New batch, Open batch... and Export journal..., on
-// the window's JournalSession. New and Open change the list, so they are off while a pass runs.
+// The window's Batch menu (object name "popBatch"): New batch, Open batch..., Rename batch... and Export
+// journal..., on the window's JournalSession. New, Open and Rename change the list or its batch, so they
+// are off while a pass runs.
 
 #include <QAction>
 #include <QMenu>
@@ -27,6 +28,7 @@ public:
 
     QAction *actNew = nullptr;
     QAction *actOpen = nullptr;
+    QAction *actRename = nullptr;
     QAction *actExport = nullptr;
 
 signals:

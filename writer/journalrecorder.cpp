@@ -224,7 +224,8 @@ CardRecorder::Result JournalRecorder::settle(quint64 handle, Verdict verdict, co
                                : verdict == Verdict::Free ? Journal::Verdict::Free
                                                           : Journal::Verdict::NotAtHand;
     const qint64 since = steadyNow();
-    const JournalStatus st = j->settle(id, m_checkEntry.value(handle), v, {card.serial, card.kind, card.locked});
+    const JournalStatus st =
+        j->settle(id, m_checkEntry.value(handle), v, {card.serial, card.kind, card.locked});
     if (st.ok()) {
         m_checkEntry.remove(handle);
         confirmed(handle, since);

@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
@@ -152,7 +153,7 @@ void JournalSession::start()
         if (!b.status.ok()) {
             log(b.status.message());
         } else {
-            batch = current.id;
+            setBatch(current.id, b.info.name);
             show(b);
             log(tr("batch of %1 restored: %2 of %3 done")
                     .arg(localTime(b.info.createdUtc))
@@ -411,7 +412,8 @@ void JournalSession::record(const JournalBatches::Range &range, const QStringLis
         log(tr("%1 — nothing generated").arg(added.status.message()));
         return;
     }
-    batch = added.batchId;
+    if (added.batchId != batch)
+        setBatch(added.batchId, QString());
     const QList<CardItem *> made = v.list.addCards(cards);
     items.reserve(items.size() + made.size());
     handles.reserve(handles.size() + made.size());
@@ -684,16 +686,57 @@ void JournalSession::newBatch()
                      {{mainText("Yes"), QMessageBox::YesRole}, {mainText("No"), QMessageBox::NoRole}}, 0, 1)
                != 0)
         return;
-    const JournalBatches::Added added = JournalBatches(db).create();
+    QString name;
+    if (!askName(tr("New batch"), QString(), &name))
+        return;
+    const JournalBatches::Added added = JournalBatches(db).create(name);
     if (!added.status.ok()) {
         log(added.status.message());
         return;
     }
-    batch = added.batchId;
+    setBatch(added.batchId, name.trimmed());
     v.list.clear();
     untrack();
     seenUtc = db.now();
     log(tr("new batch"));
+}
+
+void JournalSession::renameBatch()
+{
+    if (!batch) {
+        log(tr("no batch to name yet: generate numbers or start a new batch first"));
+        return;
+    }
+    QString name;
+    if (!askName(tr("Rename batch"), batchName, &name))
+        return;
+    const JournalStatus st = JournalBatches(db).rename(batch, name);
+    if (!st.ok()) {
+        log(st.message());
+        return;
+    }
+    setBatch(batch, name.trimmed());
+}
+
+bool JournalSession::askName(const QString &caption, const QString &name, QString *answer)
+{
+    QInputDialog dlg(v.parent);
+    dlg.setObjectName(QStringLiteral("dlgBatchName"));
+    dlg.setWindowTitle(caption);
+    dlg.setLabelText(tr("Name of the batch (the customer's order reference):"));
+    dlg.setTextValue(name);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    *answer = dlg.textValue();
+    return true;
+}
+
+void JournalSession::setBatch(qint64 id, const QString &name)
+{
+    batch = id;
+    batchName = name;
+    if (v.batchShown)
+        v.batchShown(name);
 }
 
 QList<JournalBatches::Info> JournalSession::batchList(JournalStatus *status)
@@ -720,7 +763,7 @@ void JournalSession::openBatch(qint64 batchId)
         log(b.status.message());
         return;
     }
-    batch = batchId;
+    setBatch(batchId, b.info.name);
     show(b);
     log(tr("batch of %1 opened: %2 of %3 done")
             .arg(localTime(b.info.createdUtc))

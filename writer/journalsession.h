@@ -39,6 +39,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "journal/journal.h"
@@ -64,6 +65,8 @@ struct JournalView
     SQCmbLog &log;            // the log box
     Thr &worker;              // takes a pass's recorder, and the answer about an unsure attempt's card
     QWidget *parent;          // of the questions asked
+    // Told the name of the batch the list shows, whenever another batch is shown or it is renamed.
+    std::function<void(const QString &name)> batchShown;
 };
 
 // Where the journal is and who writes it.
@@ -110,8 +113,11 @@ public:
     // Shows what changed in the batch since the last look, on every item but the ones this desk holds.
     void refresh();
 
-    // The Batch menu. newBatch asks first when the current batch is not finished.
+    // The Batch menu. newBatch asks first when the current batch is not finished, then for the new
+    // batch's name (dlgBatchName); renameBatch asks for the current batch's new name.
     void newBatch();
+    void renameBatch();
+    QString currentBatchName() const { return batchName; }
     QList<JournalBatches::Info> batchList(JournalStatus *status);
     void openBatch(qint64 batchId);
     JournalExport::Result exportTo(const QString &path);
@@ -145,6 +151,9 @@ private:
     // the log line of a card checked.
     void passStopped(const QString &why, CardItem *unsure);
     void logChecked(CardRecorder::Verdict verdict, quint32 serial, const QString &number);
+    // Asks for a batch's name, with `name` to begin with; false when cancelled.
+    bool askName(const QString &caption, const QString &name, QString *answer);
+    void setBatch(qint64 id, const QString &name);
     void track(quint64 handle, qint64 itemId);
     void untrack();
     void releaseEnded();
@@ -164,6 +173,7 @@ private:
     Journal db;
     QString why;
     qint64 batch = 0;
+    QString batchName;
     QHash<quint64, qint64> items;   // card list handle -> journal item
     QHash<qint64, quint64> handles; // journal item -> card list handle
     qint64 seenUtc = 0;             // journal time of the last look at the batch

@@ -71,7 +71,7 @@ Main::Main(const JournalSetup *journalSetup)
       keys(this),
       thr(this)
 {
-    setWindowTitle(QStringLiteral("Kesto Desk Control"));
+    showBatchName(QString());
     setUpWidgets();
     buildLayout();
     setUpPortChooser();
@@ -81,8 +81,9 @@ Main::Main(const JournalSetup *journalSetup)
     if (const QString notice = cfg.unreadNotice(); !notice.isEmpty())
         logBox()->addLine(notice);
     if (journalSetup) {
-        journal =
-            std::make_unique<JournalSession>(JournalView{lv, itemStatus, *cmbLog, thr, this}, *journalSetup);
+        JournalView view{lv, itemStatus, *cmbLog, thr, this, {}};
+        view.batchShown = [this](const QString &name) { showBatchName(name); };
+        journal = std::make_unique<JournalSession>(view, *journalSetup);
         journal->start();
         batchMenu = new BatchMenu(this, *journal);
         connect(batchMenu, &BatchMenu::listReplaced, this, &Main::updateListButtons);
@@ -360,4 +361,10 @@ void Main::storeSeries()
     cfg.setInt("Main.version", spbVers.value());
     cfg.setInt("Main.lock", chkLock.isChecked() ? 1 : 0);
     cfg.setInt("Main.repeat", int(chkRpt.checkState()));
+}
+
+void Main::showBatchName(const QString &name)
+{
+    const QString program = QStringLiteral("Kesto Desk Control");
+    setWindowTitle(name.isEmpty() ? program : program + QStringLiteral(" \u2014 ") + name);
 }

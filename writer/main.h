@@ -177,6 +177,8 @@ private:
     void setInputsEnabled(bool on);
     void cardEvent(const CardEvent &e);
     void skipEvent(quint64 handle);
+    // The window title: the program's name, and the name of the batch shown when it has one.
+    void showBatchName(const QString &name);
     // Makes the item the only selected one, the current one, and scrolls it into view.
     void reveal(CardItem *item);
     // The series fields from the settings, and back.

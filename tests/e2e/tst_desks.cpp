@@ -250,7 +250,8 @@ class TstDesks : public SettingsTest
                 return false;
             QSqlQuery q(tj.raw());
             if (tj.value(QStringLiteral("SELECT COUNT(*) FROM entries WHERE outcome = 'done'")).toInt() >= 3
-                && q.exec(QStringLiteral("SELECT id, item_id FROM entries WHERE outcome = 'writing'")) && q.next()) {
+                && q.exec(QStringLiteral("SELECT id, item_id FROM entries WHERE outcome = 'writing'"))
+                && q.next()) {
                 const qint64 id = q.value(0).toLongLong();
                 if (!a.freeze())
                     return false;
@@ -311,8 +312,18 @@ private slots:
         qInfo("desk-a wrote %d cards in %d passes, desk-b %d in %d", ra.cards, ra.passes, rb.cards,
               rb.passes);
         QCOMPARE(ra.cards + rb.cards, batchSize);
-        // Both worked: neither waited for the other to finish.
-        QVERIFY(ra.cards > batchSize / 4 && rb.cards > batchSize / 4);
+        // Both worked at once: each desk's first card was done before the other's last, so neither waited
+        // for the other to finish. (How the cards were shared out depends on the machine's load.)
+        QVERIFY(ra.cards > 0 && rb.cards > 0);
+        const auto doneTime = [&](const char *which, const QString &desk) {
+            return tj
+                .value(
+                    QStringLiteral("SELECT %1(time_utc) FROM entries WHERE outcome = 'done' AND desk = '%2'")
+                        .arg(QLatin1String(which), desk))
+                .toLongLong();
+        };
+        QVERIFY(doneTime("MIN", deskA) < doneTime("MAX", deskB));
+        QVERIFY(doneTime("MIN", deskB) < doneTime("MAX", deskA));
         QCOMPARE(checkCards(tj, {{deskA, &simA}, {deskB, &simB}}), QString());
     }
 
@@ -336,7 +347,8 @@ private slots:
         QVERIFY2(a.waitForEnd(deskTimeoutMs + 30000), qPrintable(a.output()));
         QVERIFY2(b.waitForEnd(deskTimeoutMs + 30000), qPrintable(b.output()));
         const DeskProcess::Report ra = a.report(), rb = b.report();
-        qInfo("desk-a wrote %d cards of batch %lld, desk-b %d of batch %lld", ra.cards, batchA, rb.cards, batchB);
+        qInfo("desk-a wrote %d cards of batch %lld, desk-b %d of batch %lld", ra.cards, batchA, rb.cards,
+              batchB);
         QCOMPARE(ra.cards + rb.cards, batchSize);
         {
             Journal j;
@@ -412,10 +424,11 @@ private slots:
 
         // desk-b never takes the number over: desk-a's card may hold it. The number stays unsure, desk-a's
         // attempt still "writing", and desk-b is through with every other number.
-        QVERIFY(tj.value(QStringLiteral("SELECT COUNT(*) FROM entries WHERE item_id = %1 AND outcome = 'done'")
-                             .arg(item))
-                    .toInt()
-                == 0);
+        QVERIFY(
+            tj.value(QStringLiteral("SELECT COUNT(*) FROM entries WHERE item_id = %1 AND outcome = 'done'")
+                         .arg(item))
+                .toInt()
+            == 0);
         QCOMPARE(tj.value(QStringLiteral("SELECT outcome FROM entries WHERE id = %1").arg(entry)).toString(),
                  QStringLiteral("writing"));
         {
@@ -440,10 +453,11 @@ private slots:
         checking.check = true;
         QVERIFY(again.start(checking));
         QVERIFY2(again.waitForEnd(deskTimeoutMs + 30000), qPrintable(again.output()));
-        QCOMPARE(tj.value(QStringLiteral("SELECT card_serial FROM entries WHERE item_id = %1 AND outcome = 'done'")
-                              .arg(item))
-                     .toULongLong(),
-                 serial);
+        QCOMPARE(
+            tj.value(QStringLiteral("SELECT card_serial FROM entries WHERE item_id = %1 AND outcome = 'done'")
+                         .arg(item))
+                .toULongLong(),
+            serial);
         QCOMPARE(checkCards(tj, {{deskA, &simA}, {deskB, &simB}}), QString());
     }
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QInputDialog>
 #include <QImage>
 #include <QLibraryInfo>
 #include <QMap>
@@ -140,6 +141,32 @@ QTimer *answerNextBox(Asked *asked, const QString &button, const std::function<v
         for (QAbstractButton *b : buttons)
             if (b->text() == button)
                 QTest::mouseClick(b, Qt::LeftButton);
+    });
+    timer->start();
+    return timer;
+}
+
+QTimer *answerNextInput(Asked *asked, const QString &text)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        auto *dlg = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        asked->seen = true;
+        asked->name = dlg->objectName();
+        asked->caption = dlg->windowTitle();
+        asked->text = dlg->labelText();
+        asked->defaultButton = dlg->textValue();
+        if (text.isNull()) {
+            dlg->reject();
+            return;
+        }
+        dlg->setTextValue(text);
+        dlg->accept();
     });
     timer->start();
     return timer;

@@ -63,3 +63,6 @@ struct Asked
 // while the box is open, just before the answer. Returns the waiting timer, which deletes itself once
 // it answered; delete it yourself when no box is expected to come.
 QTimer *answerNextBox(Asked *asked, const QString &button, const std::function<void()> &before = {});
+// Answers the next modal text question (a QInputDialog) with `text` (OK), or cancels it when `text` is
+// null; *asked gets its object name, caption, label and the text it offered.
+QTimer *answerNextInput(Asked *asked, const QString &text);

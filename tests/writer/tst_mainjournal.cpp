@@ -221,6 +221,8 @@ private slots:
 
         // A new batch: the written numbers are asked about across batches.
         answerNextBox(&asked, QStringLiteral("Yes"));
+        Asked named;
+        answerNextInput(&named, QString("Order 9"));
         w.journal->newBatch();
         QCOMPARE(asked.text,
                  QStringLiteral("The current batch is not finished: 0 of 6 numbers are done. Start a "
@@ -363,14 +365,15 @@ private slots:
         QString error;
         // desk-b's writer of item 3 stopped long ago.
         QVERIFY2(
-            tj->exec({QStringLiteral("UPDATE claims SET lease_until = 0 WHERE item_id = %1").arg(ids[2])}, &error),
+            tj->exec({QStringLiteral("UPDATE claims SET lease_until = 0 WHERE item_id = %1").arg(ids[2])},
+                     &error),
             qPrintable(error));
         QCOMPARE(statuses(w), QStringList(5, QString()));
 
         // A pass that ends shows what the other desks did meanwhile.
         w.btnRun_toggled(false);
-        const QStringList seen{"done by desk-b", "taken by desk-b", "unsure — check this card", "taken by desk-b",
-                               "taken by desk-b"};
+        const QStringList seen{"done by desk-b", "taken by desk-b", "unsure — check this card",
+                               "taken by desk-b", "taken by desk-b"};
         QCOMPARE(statuses(w), seen);
         QVERIFY(row(w, 0)->isWritten());
         QCOMPARE(row(w, 2)->toolTip(1), QStringLiteral("card 30000003"));
@@ -378,7 +381,8 @@ private slots:
         // desk-b's claim on item 4 runs out; it finishes item 2. The window's own card events do not
         // read the journal again.
         QVERIFY2(
-            tj->exec({QStringLiteral("UPDATE claims SET lease_until = 0 WHERE item_id = %1").arg(ids[3])}, &error),
+            tj->exec({QStringLiteral("UPDATE claims SET lease_until = 0 WHERE item_id = %1").arg(ids[3])},
+                     &error),
             qPrintable(error));
         QVERIFY(other.beginWrite(ids[1], 0x30000002, QStringLiteral("HITAG S")).status.ok());
         QVERIFY(
@@ -395,9 +399,8 @@ private slots:
         QCOMPARE(asked.text,
                  QStringLiteral("2 of the 5 numbers in the list are already done. Leave them out?"));
         QVERIFY(!w.btnRun.isChecked());
-        QCOMPARE(statuses(w),
-                 (QStringList{"done by desk-b", "done by desk-b", "unsure — check this card", "",
-                              "taken by desk-b"}));
+        QCOMPARE(statuses(w), (QStringList{"done by desk-b", "done by desk-b", "unsure — check this card", "",
+                                           "taken by desk-b"}));
 
         // Opened again, the batch says the same.
         w.journal->openBatch(w.journal->batchId());
@@ -538,8 +541,10 @@ private slots:
         deliver(w, done);
         QTRY_VERIFY(!w.findChild<QMessageBox *>(QStringLiteral("msgCheck")));
         QStringList log = logLines(w.logBox());
-        QVERIFY2(log.contains(QStringLiteral("lay card 20000003 to check 0000000 0003 2")), qPrintable(log.join(u'\n')));
-        QVERIFY2(log.contains(QStringLiteral("card 20000003 holds 0000000 0003 2: done")), qPrintable(log.join(u'\n')));
+        QVERIFY2(log.contains(QStringLiteral("lay card 20000003 to check 0000000 0003 2")),
+                 qPrintable(log.join(u'\n')));
+        QVERIFY2(log.contains(QStringLiteral("card 20000003 holds 0000000 0003 2: done")),
+                 qPrintable(log.join(u'\n')));
         QCOMPARE(row(w, 2)->text(1), QStringLiteral("done"));
         QCOMPARE(w.thr.checkAnswer.load(), int(Thr::checkNone));
 
@@ -557,7 +562,8 @@ private slots:
         holds->format = fmt;
         deliver(w, holds);
         log = logLines(w.logBox());
-        QVERIFY2(log.contains(QStringLiteral("card holds 0000000 0001 2 of this batch")), qPrintable(log.join(u'\n')));
+        QVERIFY2(log.contains(QStringLiteral("card holds 0000000 0001 2 of this batch")),
+                 qPrintable(log.join(u'\n')));
     }
 
     // A card done stays done when Stop or Skip comes at its very end (the worker then follows its done
@@ -604,8 +610,9 @@ private slots:
                                            QStringLiteral("done in batch %1").arg(otherBatch), ""}));
         cfg.set("port", noSuchPort);
         Asked done, asked;
-        answerNextBox(&done, QStringLiteral("Leave out"),
-                      [&] { QTimer::singleShot(50, [&] { answerNextBox(&asked, QStringLiteral("Leave out")); }); });
+        answerNextBox(&done, QStringLiteral("Leave out"), [&] {
+            QTimer::singleShot(50, [&] { answerNextBox(&asked, QStringLiteral("Leave out")); });
+        });
         w.btnRun.click();
         QTRY_VERIFY(asked.seen);
         QCOMPARE(asked.name, QStringLiteral("msgUnsure"));
@@ -620,16 +627,18 @@ private slots:
         w.btnRun.setChecked(false);
 
         // Cancel starts nothing.
-        answerNextBox(&done, QStringLiteral("Leave out"),
-                      [&] { QTimer::singleShot(50, [&] { answerNextBox(&asked, QStringLiteral("Cancel")); }); });
+        answerNextBox(&done, QStringLiteral("Leave out"), [&] {
+            QTimer::singleShot(50, [&] { answerNextBox(&asked, QStringLiteral("Cancel")); });
+        });
         asked = Asked();
         w.btnRun.click();
         QTRY_VERIFY(asked.seen);
         QVERIFY(!w.btnRun.isChecked());
     }
 
-    // Deleted items leave the batch; New batch asks while the batch is unfinished; Open batch... brings
-    // an earlier one back; Export journal... writes the record.
+    // Deleted items leave the batch; New batch asks while the batch is unfinished, then for its name,
+    // which the title shows; Open batch... lists and filters the batches and brings an earlier one back;
+    // Rename batch... names it; Export journal... writes the record.
     void batchMenu()
     {
         {
@@ -655,9 +664,13 @@ private slots:
                                 "new batch?"));
         QCOMPARE(w.lv.topLevelItemCount(), 3);
         answerNextBox(&asked, QStringLiteral("Yes"));
+        Asked named;
+        answerNextInput(&named, QStringLiteral(" Order 4711 "));
         menu->actNew->trigger();
+        QCOMPARE(named.name, QStringLiteral("dlgBatchName"));
         QCOMPARE(w.lv.topLevelItemCount(), 0);
         QVERIFY(!w.btnRun.isEnabled());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Kesto Desk Control \u2014 Order 4711"));
         generate(w, 7, 7);
 
         QStringList shown;
@@ -666,14 +679,26 @@ private slots:
             QVERIFY(dlg);
             for (int i = 0; i < dlg->twBatches->topLevelItemCount(); ++i) {
                 const QTreeWidgetItem *r = dlg->twBatches->topLevelItem(i);
-                shown << r->text(1) + u' ' + r->text(2) + u' ' + r->text(3);
+                shown << QStringList{r->text(1), r->text(3), r->text(4), r->text(6), r->text(7)}.join(u'|');
             }
-            dlg->twBatches->setCurrentItem(dlg->twBatches->topLevelItem(1));
+            // The filter leaves the rows that hold its text; the batch chosen is one of them.
+            dlg->ledFilter->setText(QStringLiteral("order 47"));
+            QCOMPARE(dlg->chosen(), w.journal->batchId());
+            dlg->ledFilter->setText(QStringLiteral("1\u20135"));
+            QCOMPARE(dlg->chosen(), old);
             dlg->accept();
         });
         menu->actOpen->trigger();
-        QCOMPARE(shown, (QStringList{"desk-t 0000000ZZZZV 0 of 1", "desk-t 0000000ZZZZV 0 of 3"}));
+        QCOMPARE(shown, (QStringList{"Order 4711|desk-t|0000000ZZZZV 7\u20137|0|1",
+                                     "|desk-t|0000000ZZZZV 1\u20135|0|3"}));
         QCOMPARE(w.journal->batchId(), old);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Kesto Desk Control"));
+        answerNextInput(&named, QStringLiteral("Order 4700"));
+        menu->actRename->trigger();
+        QCOMPARE(named.defaultButton, QString()); // it had no name
+        QCOMPARE(w.windowTitle(), QStringLiteral("Kesto Desk Control \u2014 Order 4700"));
+        JournalStatus st;
+        QCOMPARE(w.journal->batchList(&st).constLast().name, QStringLiteral("Order 4700"));
         QCOMPARE(listNumbers(w), (QStringList{numberOf(1), numberOf(3), numberOf(5)}));
         QVERIFY(w.btnRun.isEnabled());
 
