@@ -46,14 +46,15 @@ CmdLine::CmdLine()
         "Kesto Desk Control: programs RFID cards in series through a desk reader on a serial port.\n"
         "Qt's own options are taken as well, for instance -platform NAME, -style NAME, -reverse."));
 
-    // Every option: its names, the name of its value (empty for a switch), its line in --help, and
-    // whether it is a command that runs without a window.
+    // Every option: its names, the name of its value (empty for a switch), its line in --help, whether
+    // it is a command that runs without a window, and the commands it goes with (none: any use).
     const struct
     {
         QStringList names;
         const char *value;
         const char *help;
         bool command;
+        QStringList with = {};
     } options[] = {
         {{QStringLiteral("h"), QStringLiteral("help")}, "", "show this text and exit", false},
         {{QStringLiteral("v"), QStringLiteral("version")}, "", "show the version and exit", false},
@@ -71,14 +72,80 @@ CmdLine::CmdLine()
          "FILE",
          "write the journal as CSV to FILE and exit, without a window",
          true},
-        {{QStringLiteral("batch")}, "ID", "with --export-journal: only the batch with this number", false},
+        {{QStringLiteral("list-batches")},
+         "",
+         "write the journal's batches as CSV to the standard output and exit, without a window",
+         true},
+        {{QStringLiteral("import")},
+         "FILE",
+         "read the card numbers of a text or CSV list (- for the standard input) into a batch and exit, "
+         "without a window; lines that are refused are named on the standard error",
+         true},
+        {{QStringLiteral("batch")},
+         "ID",
+         "with --export-journal: only the batch with this number; with --import: into this batch (default: "
+         "the desk's current one)",
+         false,
+         {QStringLiteral("export-journal"), QStringLiteral("import")}},
+        {{QStringLiteral("new-batch")},
+         "NAME",
+         "with --import: into a new batch of this name",
+         false,
+         {QStringLiteral("import")}},
+        {{QStringLiteral("column")},
+         "N",
+         "with --import: read column N (from 1) instead of finding it",
+         false,
+         {QStringLiteral("import")}},
+        {{QStringLiteral("hex")},
+         "",
+         "with --import: every value is an EM4100 ID in hexadecimal",
+         false,
+         {QStringLiteral("import")}},
+        {{QStringLiteral("skip-bad")},
+         "",
+         "with --import: import the good lines when some are refused",
+         false,
+         {QStringLiteral("import")}},
+        {{QStringLiteral("only-new")},
+         "",
+         "with --import: leave out numbers done, being written or unsure in the journal",
+         false,
+         {QStringLiteral("import")}},
+        {{QStringLiteral("add-all")},
+         "",
+         "with --import: add numbers done, being written or unsure in the journal all the same",
+         false,
+         {QStringLiteral("import")}},
     };
     for (const auto &o : options) {
         parser.addOption(
             QCommandLineOption(o.names, QString::fromLatin1(o.help), QString::fromLatin1(o.value)));
         if (o.command)
             commands.append(o.names.constLast());
+        if (!o.with.isEmpty())
+            belongs.insert(o.names.constLast(), o.with);
     }
+}
+
+QString CmdLine::misplaced() const
+{
+    int given = 0;
+    for (const QString &c : commands)
+        given += parser.isSet(c) ? 1 : 0;
+    if (given > 1)
+        return QStringLiteral("one command at a time: %1").arg(commands.join(QStringLiteral(", ")));
+    for (auto it = belongs.cbegin(); it != belongs.cend(); ++it) {
+        if (!parser.isSet(it.key()))
+            continue;
+        bool with = false;
+        for (const QString &c : it.value())
+            with = with || parser.isSet(c);
+        if (!with)
+            return QStringLiteral("--%1 goes with --%2")
+                .arg(it.key(), it.value().join(QStringLiteral(" or --")));
+    }
+    return QString();
 }
 
 bool CmdLine::windowless() const
@@ -103,6 +170,11 @@ bool CmdLine::answerEarly(const QStringList &args, int *exitCode)
         *exitCode = 0;
         return true;
     }
+    // Options that do not go together are refused before a window could open for them.
+    if (const QString why = misplaced(); !why.isEmpty()) {
+        refuse(why, exitCode);
+        return true;
+    }
     return false;
 }
 
@@ -114,12 +186,20 @@ bool CmdLine::parse(const QStringList &args, int *exitCode)
     else if (!parser.positionalArguments().isEmpty())
         error =
             QStringLiteral("unexpected argument '%1'").arg(masked(parser.positionalArguments().constFirst()));
+    else
+        error = misplaced();
     if (error.isEmpty())
         return true;
-    print(stderr, QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n")
-                      .arg(QLatin1String(kProgram), error));
-    *exitCode = 2;
+    refuse(error, exitCode);
     return false;
+}
+
+void CmdLine::refuse(const QString &why, int *exitCode)
+{
+    print(
+        stderr,
+        QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(QLatin1String(kProgram), why));
+    *exitCode = 2;
 }
 
 QString CmdLine::helpText() const

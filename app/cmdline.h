@@ -8,10 +8,12 @@
 // judges the rest.
 //
 // Adding an option is one line in the table in cmdline.cpp; read its value with isSet() / value().
-// An option marked there as a command (--export-journal) makes the program run without a window:
-// windowless() says so once answerEarly() has seen the command line.
+// An option marked there as a command (--export-journal, --list-batches, --import) makes the program run
+// without a window: windowless() says so once answerEarly() has seen the command line. An option that
+// belongs to commands (--batch) without one of them, or two commands at once, is a bad command line.
 
 #include <QCommandLineParser>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -21,8 +23,9 @@ public:
     CmdLine();
 
     // args: the whole command line, program name first. With --help or --version: prints the text
-    // on the standard output, sets *exitCode to 0 and returns true; the program then ends. Anything
-    // else (an unknown option may be one of Qt's) is left to parse().
+    // on the standard output, sets *exitCode to 0 and returns true; the program then ends. Options that
+    // do not go together (two commands, --batch without its command): the message on the standard
+    // error, *exitCode 2, true. Anything else (an unknown option may be one of Qt's) is left to parse().
     bool answerEarly(const QStringList &args, int *exitCode);
 
     // args: the command line without Qt's options (QCoreApplication::arguments()). False for an
@@ -42,5 +45,11 @@ public:
 
 private:
     QCommandLineParser parser;
-    QStringList commands; // the options that run without a window
+    QStringList commands;                // the options that run without a window
+    QHash<QString, QStringList> belongs; // an option -> the commands it goes with
+
+    // Why the options do not go together (two commands, an option without its command); empty if they do.
+    QString misplaced() const;
+    // The message of a bad command line on the standard error, exit code 2.
+    static void refuse(const QString &why, int *exitCode);
 };

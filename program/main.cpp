@@ -1,12 +1,10 @@
-// The program: start-up with the card writer window and its production journal, or, with
-// --export-journal, the journal written as CSV without a window.
-
-#include <cstdio>
+// The program: start-up with the card writer window and its production journal, or one of the commands
+// that run without a window (program/commands.h).
 
 #include "app/cmdline.h"
 #include "app/sqcfg.h"
 #include "app/startup.h"
-#include "journal/journalexport.h"
+#include "program/commands.h"
 #include "writer/main.h"
 
 namespace {
@@ -16,34 +14,6 @@ QString journalLocation(const CmdLine &cmd)
 {
     return cmd.isSet(QStringLiteral("journal")) ? cmd.value(QStringLiteral("journal"))
                                                 : QString::fromUtf8(cfg.get("journal", ""));
-}
-
-int fail(const QString &message, int code)
-{
-    std::fprintf(stderr, "kestodesk: %s\n", message.toLocal8Bit().constData());
-    return code;
-}
-
-// --export-journal FILE [--batch ID] [--journal PATH]: 0, 1 when the export failed, 2 for a bad
-// argument.
-int exportJournal(const CmdLine &cmd)
-{
-    qint64 batch = 0;
-    if (cmd.isSet(QStringLiteral("batch"))) {
-        bool ok = false;
-        batch = cmd.value(QStringLiteral("batch")).toLongLong(&ok);
-        if (!ok || batch <= 0)
-            return fail(QStringLiteral("--batch needs a batch number, not '%1'")
-                            .arg(cmd.value(QStringLiteral("batch"))),
-                        2);
-    }
-    QString error;
-    const JournalLocation where = JournalLocation::parse(journalLocation(cmd), &error);
-    if (!where.isValid())
-        return fail(error, 2);
-    const JournalExport::Result r =
-        JournalExport::exportJournal(where, cmd.value(QStringLiteral("export-journal")), batch);
-    return r.status.ok() ? 0 : fail(r.status.message(), 1);
 }
 
 } // namespace
@@ -56,6 +26,6 @@ int main(int argc, char **argv)
         return new Main(JournalSetup{journalLocation(cmd), QString::fromUtf8(cfg.get("desk", "")),
                                      QStringLiteral(KESTO_VERSION)});
     };
-    program.command = exportJournal;
+    program.command = runCommand;
     return startup(argc, argv, program);
 }
