@@ -89,6 +89,53 @@
         <source>Rename batch...</source>
         <translation>Charge umbenennen...</translation>
     </message>
+    <message>
+        <source>Import numbers...</source>
+        <translation>Nummern importieren...</translation>
+    </message>
+</context>
+<context>
+    <name>ImportDialog</name>
+    <message>
+        <source>Import numbers</source>
+        <translation>Nummern importieren</translation>
+    </message>
+    <message>
+        <source>Choose...</source>
+        <translation>Auswählen...</translation>
+    </message>
+    <message>
+        <source>found by its heading or numbers</source>
+        <translation>nach Überschrift oder Zahlen gefunden</translation>
+    </message>
+    <message>
+        <source>Every value is an EM4100 ID in hexadecimal</source>
+        <translation>Jeder Wert ist eine EM4100-ID in Hexadezimal</translation>
+    </message>
+    <message>
+        <source>Into the current batch</source>
+        <translation>In die aktuelle Charge</translation>
+    </message>
+    <message>
+        <source>Into a new batch named:</source>
+        <translation>In eine neue Charge namens:</translation>
+    </message>
+    <message>
+        <source>the customer&apos;s order reference</source>
+        <translation>Bestellzeichen des Kunden</translation>
+    </message>
+    <message>
+        <source>List:</source>
+        <translation>Liste:</translation>
+    </message>
+    <message>
+        <source>Column:</source>
+        <translation>Spalte:</translation>
+    </message>
+    <message>
+        <source>Number lists (*.csv *.txt);;All files (*)</source>
+        <translation>Nummernlisten (*.csv *.txt);;Alle Dateien (*)</translation>
+    </message>
 </context>
 <context>
     <name>Journal</name>
@@ -482,6 +529,60 @@
     <message>
         <source>Name of the batch (the customer&apos;s order reference):</source>
         <translation>Name der Charge (Bestellzeichen des Kunden):</translation>
+    </message>
+    <message>
+        <source>Import numbers</source>
+        <translation>Nummern importieren</translation>
+    </message>
+    <message>
+        <source>no new numbers, nothing imported</source>
+        <translation>keine neuen Nummern, nichts importiert</translation>
+    </message>
+    <message>
+        <source>%1 — nothing imported</source>
+        <translation>%1 — nichts importiert</translation>
+    </message>
+    <message>
+        <source>no numbers to import in %1</source>
+        <translation>keine Nummern zum Importieren in %1</translation>
+    </message>
+    <message>
+        <source>%1 numbers imported from %2</source>
+        <translation>%1 Nummern aus %2 importiert</translation>
+    </message>
+    <message>
+        <source>line %1: %2 — %3</source>
+        <translation>Zeile %1: %2 — %3</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>und %1 weitere</translation>
+    </message>
+    <message>
+        <source>%1 lines of %2 are refused, %3 numbers can be imported:
+%4</source>
+        <translation>%1 Zeilen von %2 werden abgewiesen, %3 Nummern können importiert werden:
+%4</translation>
+    </message>
+    <message>
+        <source>Import the good ones</source>
+        <translation>Die guten importieren</translation>
+    </message>
+    <message>
+        <source>Import nothing</source>
+        <translation>Nichts importieren</translation>
+    </message>
+    <message>
+        <source>Write them all beside the list</source>
+        <translation>Alle neben die Liste schreiben</translation>
+    </message>
+    <message>
+        <source>refused lines written to %1</source>
+        <translation>abgewiesene Zeilen nach %1 geschrieben</translation>
+    </message>
+    <message>
+        <source>cannot write %1</source>
+        <translation>%1 kann nicht geschrieben werden</translation>
     </message>
 </context>
 <context>

@@ -89,6 +89,53 @@
         <source>Rename batch...</source>
         <translation>Renommer le lot...</translation>
     </message>
+    <message>
+        <source>Import numbers...</source>
+        <translation>Importer des numéros...</translation>
+    </message>
+</context>
+<context>
+    <name>ImportDialog</name>
+    <message>
+        <source>Import numbers</source>
+        <translation>Importer des numéros</translation>
+    </message>
+    <message>
+        <source>Choose...</source>
+        <translation>Choisir...</translation>
+    </message>
+    <message>
+        <source>found by its heading or numbers</source>
+        <translation>trouvée par son titre ou ses nombres</translation>
+    </message>
+    <message>
+        <source>Every value is an EM4100 ID in hexadecimal</source>
+        <translation>Chaque valeur est un ID EM4100 en hexadécimal</translation>
+    </message>
+    <message>
+        <source>Into the current batch</source>
+        <translation>Dans le lot actuel</translation>
+    </message>
+    <message>
+        <source>Into a new batch named:</source>
+        <translation>Dans un nouveau lot nommé :</translation>
+    </message>
+    <message>
+        <source>the customer&apos;s order reference</source>
+        <translation>référence de commande du client</translation>
+    </message>
+    <message>
+        <source>List:</source>
+        <translation>Liste :</translation>
+    </message>
+    <message>
+        <source>Column:</source>
+        <translation>Colonne :</translation>
+    </message>
+    <message>
+        <source>Number lists (*.csv *.txt);;All files (*)</source>
+        <translation>Listes de numéros (*.csv *.txt);;Tous les fichiers (*)</translation>
+    </message>
 </context>
 <context>
     <name>Journal</name>
@@ -482,6 +529,60 @@
     <message>
         <source>Name of the batch (the customer&apos;s order reference):</source>
         <translation>Nom du lot (référence de commande du client) :</translation>
+    </message>
+    <message>
+        <source>Import numbers</source>
+        <translation>Importer des numéros</translation>
+    </message>
+    <message>
+        <source>no new numbers, nothing imported</source>
+        <translation>aucun nouveau numéro, rien d&apos;importé</translation>
+    </message>
+    <message>
+        <source>%1 — nothing imported</source>
+        <translation>%1 — rien d&apos;importé</translation>
+    </message>
+    <message>
+        <source>no numbers to import in %1</source>
+        <translation>aucun numéro à importer dans %1</translation>
+    </message>
+    <message>
+        <source>%1 numbers imported from %2</source>
+        <translation>%1 numéros importés de %2</translation>
+    </message>
+    <message>
+        <source>line %1: %2 — %3</source>
+        <translation>ligne %1 : %2 — %3</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>et %1 de plus</translation>
+    </message>
+    <message>
+        <source>%1 lines of %2 are refused, %3 numbers can be imported:
+%4</source>
+        <translation>%1 lignes de %2 sont refusées, %3 numéros peuvent être importés :
+%4</translation>
+    </message>
+    <message>
+        <source>Import the good ones</source>
+        <translation>Importer les bonnes</translation>
+    </message>
+    <message>
+        <source>Import nothing</source>
+        <translation>Ne rien importer</translation>
+    </message>
+    <message>
+        <source>Write them all beside the list</source>
+        <translation>Les écrire toutes à côté de la liste</translation>
+    </message>
+    <message>
+        <source>refused lines written to %1</source>
+        <translation>lignes refusées écrites dans %1</translation>
+    </message>
+    <message>
+        <source>cannot write %1</source>
+        <translation>impossible d&apos;écrire %1</translation>
     </message>
 </context>
 <context>

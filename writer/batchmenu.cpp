@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 
 #include "writer/batchdialog.h"
+#include "writer/importdialog.h"
 #include "writer/journalsession.h"
 
 BatchMenu::BatchMenu(QWidget *window, JournalSession &j) : QMenu(window), journal(j)
@@ -16,6 +17,8 @@ BatchMenu::BatchMenu(QWidget *window, JournalSession &j) : QMenu(window), journa
     actOpen->setObjectName(QStringLiteral("actOpenBatch"));
     actRename = addAction(QString());
     actRename->setObjectName(QStringLiteral("actRenameBatch"));
+    actImport = addAction(QString());
+    actImport->setObjectName(QStringLiteral("actImportNumbers"));
     addSeparator();
     actExport = addAction(QString());
     actExport->setObjectName(QStringLiteral("actExportJournal"));
@@ -25,11 +28,13 @@ BatchMenu::BatchMenu(QWidget *window, JournalSession &j) : QMenu(window), journa
     });
     connect(actOpen, &QAction::triggered, this, &BatchMenu::chooseBatch);
     connect(actRename, &QAction::triggered, this, [this] { journal.renameBatch(); });
+    connect(actImport, &QAction::triggered, this, &BatchMenu::chooseImport);
     connect(actExport, &QAction::triggered, this, &BatchMenu::chooseExport);
     // Batches can be made and chosen only in a journal that may be written; one that is only read
     // can still be looked at and exported.
     actNew->setEnabled(journal.canWrite());
     actRename->setEnabled(journal.canWrite());
+    actImport->setEnabled(journal.canWrite());
     actOpen->setEnabled(journal.isOpen());
     actExport->setEnabled(journal.isOpen());
     retranslate();
@@ -43,6 +48,7 @@ void BatchMenu::retranslate()
     actNew->setText(tr("New batch"));
     actOpen->setText(tr("Open batch..."));
     actRename->setText(tr("Rename batch..."));
+    actImport->setText(tr("Import numbers..."));
     actExport->setText(tr("Export journal..."));
 }
 
@@ -50,6 +56,7 @@ void BatchMenu::setWriting(bool on)
 {
     actNew->setEnabled(!on && journal.canWrite());
     actRename->setEnabled(!on && journal.canWrite());
+    actImport->setEnabled(!on && journal.canWrite());
     actOpen->setEnabled(!on && journal.isOpen());
 }
 
@@ -74,4 +81,16 @@ void BatchMenu::chooseExport()
                                                       tr("CSV files (*.csv)"));
     if (!path.isEmpty())
         journal.exportTo(path);
+}
+
+void BatchMenu::chooseImport()
+{
+    ImportDialog dlg(parentWidget(), journal.batchId() != 0);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    NumberList::Options options;
+    options.column = dlg.column();
+    options.hex = dlg.hex();
+    journal.importNumbers(dlg.file(), options, dlg.newBatch(), dlg.name());
+    emit listReplaced();
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The window's Batch menu (object name "popBatch"): New batch, Open batch..., Rename batch... and Export
-// journal..., on the window's JournalSession. New, Open and Rename change the list or its batch, so they
-// are off while a pass runs.
+// The window's Batch menu (object name "popBatch"): New batch, Open batch..., Rename batch..., Import
+// numbers... and Export journal..., on the window's JournalSession. New, Open, Rename and Import change the
+// list or its batch, so they are off while a pass runs.
 
 #include <QAction>
 #include <QMenu>
@@ -25,10 +25,13 @@ public:
     void chooseBatch();
     // Export journal...: asks for a file, then exports the whole journal to it as CSV.
     void chooseExport();
+    // Import numbers...: the import dialog, then the list read into the current or a new batch.
+    void chooseImport();
 
     QAction *actNew = nullptr;
     QAction *actOpen = nullptr;
     QAction *actRename = nullptr;
+    QAction *actImport = nullptr;
     QAction *actExport = nullptr;
 
 signals:

@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSet>
 #include <QSysInfo>
 #include <QTimer>
@@ -297,23 +298,30 @@ void JournalSession::showDone(CardItem *item, const QString &desk, qint64 inBatc
 
 void JournalSession::generate(const JournalBatches::Range &range, const QList<CardTexts> &cards)
 {
+    addNumbers(range, cards, Adding{});
+}
+
+bool JournalSession::addNumbers(const JournalBatches::Range &range, const QList<CardTexts> &cards,
+                                const Adding &how)
+{
     if (cards.isEmpty())
-        return;
+        return false;
     QStringList numbers;
     numbers.reserve(cards.size());
     for (const CardTexts &t : cards)
         numbers.append(t.number());
-    const Repeats repeats = findRepeats(numbers);
+    const Repeats repeats = findRepeats(numbers, !how.newBatch);
     QList<CardTexts> kept = cards;
     if (!repeats.indexes.isEmpty()) {
         const int answer = askChoice(v.parent, QMessageBox::Question, QStringLiteral("msgRepeated"),
-                                     mainText("Generate"), repeatQuestion(repeats, cards),
+                                     how.imported ? tr("Import numbers") : mainText("Generate"),
+                                     repeatQuestion(repeats, cards),
                                      {{tr("Add all"), QMessageBox::AcceptRole},
                                       {tr("Only new ones"), QMessageBox::AcceptRole},
                                       {tr("Cancel"), QMessageBox::RejectRole}},
                                      1, 2);
         if (answer == 2)
-            return;
+            return false;
         if (answer == 1) {
             kept.clear();
             numbers.clear();
@@ -324,15 +332,16 @@ void JournalSession::generate(const JournalBatches::Range &range, const QList<Ca
                 }
             }
             if (kept.isEmpty()) {
-                log(tr("no new numbers, nothing generated"));
-                return;
+                log(how.imported ? tr("no new numbers, nothing imported")
+                                 : tr("no new numbers, nothing generated"));
+                return false;
             }
         }
     }
-    record(range, numbers, kept);
+    return record(range, numbers, kept, how);
 }
 
-JournalSession::Repeats JournalSession::findRepeats(const QStringList &numbers)
+JournalSession::Repeats JournalSession::findRepeats(const QStringList &numbers, bool againstList)
 {
     // Numbers written to cards before, in any batch, and numbers the list holds already.
     Repeats out;
@@ -343,7 +352,7 @@ JournalSession::Repeats JournalSession::findRepeats(const QStringList &numbers)
     }
     for (const JournalBatches::Duplicate &d : std::as_const(out.written.found))
         out.indexes.insert(d.index);
-    if (v.list.topLevelItemCount() == 0)
+    if (!againstList || v.list.topLevelItemCount() == 0)
         return out;
     QSet<QString> inList;
     inList.reserve(v.list.topLevelItemCount());
@@ -399,26 +408,109 @@ QString JournalSession::repeatQuestion(const Repeats &r, const QList<CardTexts> 
         .arg(r.listed);
 }
 
-void JournalSession::record(const JournalBatches::Range &range, const QStringList &numbers,
-                            const QList<CardTexts> &cards)
+bool JournalSession::record(const JournalBatches::Range &range, const QStringList &numbers,
+                            const QList<CardTexts> &cards, const Adding &how)
 {
     if (!canWrite()) {
         // Listed, not recorded: Start refuses to write them (refusal()).
+        if (how.newBatch)
+            v.list.clear();
         v.list.addCards(cards);
-        return;
+        return true;
     }
-    const JournalBatches::Added added = JournalBatches(db).add(batch, range, numbers);
+    const JournalBatches::Added added =
+        JournalBatches(db).add(how.newBatch ? 0 : batch, range, numbers, how.name);
     if (!added.status.ok()) {
-        log(tr("%1 — nothing generated").arg(added.status.message()));
-        return;
+        log((how.imported ? tr("%1 — nothing imported") : tr("%1 — nothing generated"))
+                .arg(added.status.message()));
+        return false;
+    }
+    if (how.newBatch) {
+        v.list.clear();
+        untrack();
+        seenUtc = db.now();
     }
     if (added.batchId != batch)
-        setBatch(added.batchId, QString());
+        setBatch(added.batchId, how.name.trimmed());
     const QList<CardItem *> made = v.list.addCards(cards);
     items.reserve(items.size() + made.size());
     handles.reserve(handles.size() + made.size());
     for (qsizetype i = 0; i < made.size(); ++i)
         track(made[i]->handle(), added.itemIds[i]);
+    return true;
+}
+
+void JournalSession::importNumbers(const QString &path, const NumberList::Options &options, bool newBatch,
+                                   const QString &name)
+{
+    const NumberList::Result list = NumberList::readFile(path, options);
+    if (!list.error.isEmpty()) {
+        log(tr("%1 — nothing imported").arg(list.error));
+        return;
+    }
+    if (!list.refused.isEmpty() && !askAboutRefused(list, path))
+        return;
+    if (list.numbers.isEmpty()) {
+        log(tr("no numbers to import in %1").arg(list.source.fileName));
+        return;
+    }
+    // No format made these numbers: each is shown whole, as its 12 digits.
+    QList<CardTexts> cards;
+    cards.reserve(list.numbers.size());
+    for (const QString &n : list.numbers)
+        cards.append(CardTexts{n, QString(), QString(), QString(), QString()});
+    const JournalBatches::Range range = JournalBatches::Range::imported(
+        list.source.fileName, QString::fromLatin1(list.source.sha256), int(list.source.lines));
+    const int before = v.list.topLevelItemCount();
+    if (addNumbers(range, cards, Adding{true, newBatch, name}))
+        log(tr("%1 numbers imported from %2")
+                .arg(v.list.topLevelItemCount() - (newBatch ? 0 : before))
+                .arg(list.source.fileName));
+}
+
+bool JournalSession::askAboutRefused(const NumberList::Result &list, const QString &path)
+{
+    constexpr int shownLines = 20;
+    QStringList lines;
+    for (const NumberList::Refused &r : list.refused.mid(0, shownLines))
+        lines << tr("line %1: %2 — %3").arg(r.line).arg(r.value, r.reasonText());
+    if (list.refused.size() > shownLines)
+        lines << tr("and %1 more").arg(list.refused.size() - shownLines);
+    const QString text = tr("%1 lines of %2 are refused, %3 numbers can be imported:\n%4")
+                             .arg(list.refused.size())
+                             .arg(list.source.fileName)
+                             .arg(list.numbers.size())
+                             .arg(lines.join(u'\n'));
+    const QString beside = path + QStringLiteral(".refused.csv");
+    for (bool written = false;;) {
+        QList<Answer> answers{{tr("Import the good ones"), QMessageBox::AcceptRole},
+                              {tr("Import nothing"), QMessageBox::RejectRole}};
+        if (!written)
+            answers.append({tr("Write them all beside the list"), QMessageBox::ActionRole});
+        const int answer = askChoice(v.parent, QMessageBox::Warning, QStringLiteral("msgImportRefused"),
+                                     tr("Import numbers"), text, answers, 1, 1);
+        if (answer != 2)
+            return answer == 0 && !list.numbers.isEmpty();
+        written = true;
+        log(writeRefused(list, beside) ? tr("refused lines written to %1").arg(beside)
+                                       : tr("cannot write %1").arg(beside));
+    }
+}
+
+bool JournalSession::writeRefused(const NumberList::Result &list, const QString &path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray text("line,value,reason\r\n");
+    for (const NumberList::Refused &r : list.refused) {
+        text.append(QByteArray::number(r.line)).append(',');
+        JournalExport::appendText(text, r.value.toUtf8());
+        text.append(',');
+        JournalExport::appendText(text, r.reasonText().toUtf8());
+        text.append("\r\n");
+    }
+    return file.write(text) == text.size() && file.commit();
 }
 
 bool JournalSession::preparePass(QList<Thr::Card> &cards)

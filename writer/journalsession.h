@@ -45,6 +45,7 @@
 #include "journal/journal.h"
 #include "journal/journalbatches.h"
 #include "journal/journalexport.h"
+#include "orders/numberlist.h"
 #include "worker/thr.h"
 
 class CardItem;
@@ -104,6 +105,10 @@ public:
     qint64 itemOf(quint64 handle) const { return items.value(handle); }
 
     void generate(const JournalBatches::Range &range, const QList<CardTexts> &cards);
+    // Import numbers...: reads the list at `path`, asks about its refused lines, then adds its numbers as
+    // Generate does (the same question about repeats), into the current batch or a new one of `name`.
+    void importNumbers(const QString &path, const NumberList::Options &options, bool newBatch,
+                       const QString &name);
     // cards: the list handed to the worker, from which done items may be left out. False: no pass.
     bool preparePass(QList<Thr::Card> &cards);
     void remove(const QList<QTreeWidgetItem *> &items);
@@ -143,10 +148,24 @@ private:
         int listed = 0;                     // in the list and not written before
         int firstListed = -1;
     };
-    Repeats findRepeats(const QStringList &numbers);
+    // How numbers are added: by Generate or an import; into the current batch, or a new one of `name`.
+    struct Adding
+    {
+        bool imported = false;
+        bool newBatch = false;
+        QString name;
+    };
+    // False when nothing was added (the operator cancelled, nothing new, the journal refused).
+    bool addNumbers(const JournalBatches::Range &range, const QList<CardTexts> &cards, const Adding &how);
+    // Repeats: numbers taken in the journal and, when `againstList`, numbers the list holds already.
+    Repeats findRepeats(const QStringList &numbers, bool againstList);
     QString repeatQuestion(const Repeats &repeats, const QList<CardTexts> &cards) const;
-    void record(const JournalBatches::Range &range, const QStringList &numbers,
-                const QList<CardTexts> &cards);
+    bool record(const JournalBatches::Range &range, const QStringList &numbers, const QList<CardTexts> &cards,
+                const Adding &how);
+    // An import's refused lines: the first 20 shown, all written beside the list on request; true to
+    // import the good ones.
+    bool askAboutRefused(const NumberList::Result &list, const QString &path);
+    static bool writeRefused(const NumberList::Result &list, const QString &path);
     // Steps of event(): the pass stopped by a failed record (the card at hand unsure when given), and
     // the log line of a card checked.
     void passStopped(const QString &why, CardItem *unsure);

@@ -17,6 +17,8 @@
 #include "worker/events.h"
 #include "writer/batchdialog.h"
 #include "writer/batchmenu.h"
+#include "writer/importdialog.h"
+#include <QRadioButton>
 #include "writer/carditem.h"
 #include "writer/journalsession.h"
 #include "writer/main.h"
@@ -715,6 +717,59 @@ private slots:
         w.btnRun.setChecked(false);
         QVERIFY(menu->actNew->isEnabled() && menu->actOpen->isEnabled());
         w.btnPort.setChecked(false);
+    }
+
+    // Import numbers...: the refused lines are shown and may be left out, numbers already in the list go
+    // through the Generate question, the others are listed whole and recorded with the file they came
+    // from; into a new batch, the list is replaced.
+    void importNumbers()
+    {
+        Main w(setup());
+        generate(w, 1, 3);
+        const QString path = tmp.filePath(QStringLiteral("order.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(("number\n" + numberOf(2) + "\n777\nabc\n").toUtf8());
+        file.close();
+        auto *menu = w.findChild<BatchMenu *>(QStringLiteral("popBatch"));
+        QVERIFY(menu);
+        const auto fillDialog = [&](bool newBatch, const QString &name) {
+            QTimer::singleShot(0, &w, [=] {
+                auto *dlg = qobject_cast<ImportDialog *>(QApplication::activeModalWidget());
+                QVERIFY(dlg);
+                QVERIFY(dlg->rbCurrent->isEnabled());
+                dlg->ledFile->setText(path);
+                (newBatch ? dlg->rbNew : dlg->rbCurrent)->setChecked(true);
+                dlg->ledName->setText(name);
+                dlg->accept();
+            });
+        };
+        Asked refused, repeated;
+        answerNextBox(&refused, QStringLiteral("Import the good ones"), [&] {
+            QTimer::singleShot(50, [&] { answerNextBox(&repeated, QStringLiteral("Only new ones")); });
+        });
+        fillDialog(false, QString());
+        menu->actImport->trigger();
+        QCOMPARE(refused.name, QStringLiteral("msgImportRefused"));
+        QVERIFY2(refused.text.contains(QStringLiteral("line 4: abc")), qPrintable(refused.text));
+        QTRY_VERIFY(repeated.seen);
+        QCOMPARE(repeated.text, QStringLiteral("1 of the 2 numbers stand in the list already (first: %1). "
+                                               "Add them anyway?")
+                                    .arg(numberOf(2)));
+        QCOMPARE(listNumbers(w), (QStringList{numberOf(1), numberOf(2), numberOf(3), "000000000777"}));
+        const auto *imported = static_cast<CardItem *>(w.lv.topLevelItem(3));
+        QCOMPARE(imported->pre(), QStringLiteral("000000000777")); // whole: no running number highlighted
+        QCOMPARE(logLines(w.logBox()).constLast(), QStringLiteral("1 numbers imported from order.csv"));
+        const JournalBatches::Batch b = JournalBatches(w.journal->journal()).load(w.journal->batchId());
+        QCOMPARE(b.ranges.constLast().source, QStringLiteral("order.csv"));
+        QCOMPARE(b.ranges.constLast().sourceLines, 4);
+
+        // Into a new batch: the list holds the file's numbers only, the title names the batch.
+        answerNextBox(&refused, QStringLiteral("Import the good ones"));
+        fillDialog(true, QStringLiteral("Order 4712"));
+        menu->actImport->trigger();
+        QCOMPARE(listNumbers(w), (QStringList{numberOf(2), "000000000777"}));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Kesto Desk Control \u2014 Order 4712"));
     }
 
     // The series fields are kept when the window closes and come back with the next one.
