@@ -494,6 +494,25 @@ JournalStatus JournalBatches::loadRanges(QSqlQuery &q, qint64 batchId, QList<Ran
     return {};
 }
 
+QHash<QString, int> JournalBatches::outcomes(qint64 batchId, JournalStatus *status)
+{
+    const Journal::Watched watched = m_journal.watch();
+    QHash<QString, int> out;
+    JournalStatus st = m_journal.ready();
+    QSqlQuery q(m_journal.database());
+    q.setForwardOnly(true);
+    if (st.ok()
+        && !Journal::run(
+            q, QStringLiteral("SELECT outcome, COUNT(*) FROM entries WHERE batch_id = ? GROUP BY outcome"),
+            {batchId}))
+        st = m_journal.failure(q);
+    while (st.ok() && q.next())
+        out.insert(q.value(0).toString(), q.value(1).toInt());
+    if (status)
+        *status = st;
+    return out;
+}
+
 void JournalBatches::Counts::add(ItemState state)
 {
     ++total;

@@ -170,6 +170,9 @@ public:
     // loaded or counted; what was recorded of them stays in the record. An item that another session
     // holds in a live claim stays.
     JournalStatus remove(const QList<qint64> &itemIds);
+    // How many record rows of batch `batchId` have each outcome ("done", "error", "skipped", "writing",
+    // ...): every attempt, not only each item's last.
+    QHash<QString, int> outcomes(qint64 batchId, JournalStatus *status = nullptr);
     // Which of these numbers are taken in any batch: done on a card, claimed by a live claim, or unsure.
     Duplicates written(const QStringList &numbers);
 

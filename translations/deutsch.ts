@@ -584,6 +584,50 @@
         <source>cannot write %1</source>
         <translation>%1 kann nicht geschrieben werden</translation>
     </message>
+    <message>
+        <source>Batch complete: %1 of %2 done</source>
+        <translation>Charge fertig: %1 von %2 erledigt</translation>
+    </message>
+    <message>
+        <source>Batch not complete: %1 of %2 done, %3 left (%4)</source>
+        <translation>Charge nicht fertig: %1 von %2 erledigt, %3 übrig (%4)</translation>
+    </message>
+    <message>
+        <source>batch complete: %1 done, %2 errors, %3 skipped, %4 unsure; %5 min, %6 cards/h</source>
+        <translation>Charge fertig: %1 erledigt, %2 Fehler, %3 übersprungen, %4 unsicher; %5 min, %6 Karten/h</translation>
+    </message>
+    <message>
+        <source>%1 with an error</source>
+        <translation>%1 mit Fehler</translation>
+    </message>
+    <message>
+        <source>%1 skipped</source>
+        <translation type="unfinished">%1 übersprungen</translation>
+    </message>
+    <message>
+        <source>%1 unsure</source>
+        <translation>%1 unsicher</translation>
+    </message>
+    <message>
+        <source>%1 refused</source>
+        <translation>%1 abgewiesen</translation>
+    </message>
+    <message>
+        <source>%1 invalid</source>
+        <translation>%1 ungültig</translation>
+    </message>
+    <message>
+        <source>%1 taken by another desk</source>
+        <translation>%1 von einem anderen Platz belegt</translation>
+    </message>
+    <message>
+        <source>%1 overwritten</source>
+        <translation>%1 überschrieben</translation>
+    </message>
+    <message>
+        <source>%1 not written yet</source>
+        <translation>%1 noch nicht geschrieben</translation>
+    </message>
 </context>
 <context>
     <name>LvW</name>

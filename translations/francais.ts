@@ -584,6 +584,50 @@
         <source>cannot write %1</source>
         <translation>impossible d&apos;écrire %1</translation>
     </message>
+    <message>
+        <source>Batch complete: %1 of %2 done</source>
+        <translation>Lot terminé : %1 sur %2 faits</translation>
+    </message>
+    <message>
+        <source>Batch not complete: %1 of %2 done, %3 left (%4)</source>
+        <translation>Lot incomplet : %1 sur %2 faits, %3 restants (%4)</translation>
+    </message>
+    <message>
+        <source>batch complete: %1 done, %2 errors, %3 skipped, %4 unsure; %5 min, %6 cards/h</source>
+        <translation>lot terminé : %1 faits, %2 erreurs, %3 sautés, %4 incertains ; %5 min, %6 cartes/h</translation>
+    </message>
+    <message>
+        <source>%1 with an error</source>
+        <translation>%1 en erreur</translation>
+    </message>
+    <message>
+        <source>%1 skipped</source>
+        <translation type="unfinished">%1 ignorées</translation>
+    </message>
+    <message>
+        <source>%1 unsure</source>
+        <translation>%1 incertains</translation>
+    </message>
+    <message>
+        <source>%1 refused</source>
+        <translation>%1 refusés</translation>
+    </message>
+    <message>
+        <source>%1 invalid</source>
+        <translation>%1 invalides</translation>
+    </message>
+    <message>
+        <source>%1 taken by another desk</source>
+        <translation>%1 pris par un autre poste</translation>
+    </message>
+    <message>
+        <source>%1 overwritten</source>
+        <translation>%1 écrasés</translation>
+    </message>
+    <message>
+        <source>%1 not written yet</source>
+        <translation>%1 pas encore écrits</translation>
+    </message>
 </context>
 <context>
     <name>LvW</name>

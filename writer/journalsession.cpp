@@ -250,6 +250,78 @@ void JournalSession::refresh()
     }
 }
 
+JournalSession::BatchEnd JournalSession::passEnded(bool listDone)
+{
+    refresh();
+    BatchEnd out;
+    if (!batch || !db.isOpen())
+        return out;
+    const JournalBatches::Batch b = JournalBatches(db).load(batch);
+    if (!b.status.ok()) {
+        log(b.status.message());
+        return out;
+    }
+    const JournalBatches::Counts &c = b.counts;
+    if (c.total == 0)
+        return out;
+    if (c.done == c.total) {
+        out.complete = true;
+        out.text = tr("Batch complete: %1 of %2 done").arg(c.done).arg(c.total);
+        log(summary(b));
+    } else if (listDone) {
+        out.text = tr("Batch not complete: %1 of %2 done, %3 left (%4)")
+                       .arg(c.done)
+                       .arg(c.total)
+                       .arg(c.total - c.done)
+                       .arg(leftText(c));
+        log(out.text);
+    }
+    return out;
+}
+
+QString JournalSession::summary(const JournalBatches::Batch &b)
+{
+    qint64 first = 0, last = 0;
+    for (const JournalBatches::Item &item : b.items) {
+        if (item.state != ItemState::Done || item.timeUtc == 0)
+            continue;
+        first = first == 0 ? item.timeUtc : qMin(first, item.timeUtc);
+        last = qMax(last, item.timeUtc);
+    }
+    JournalStatus st;
+    const QHash<QString, int> rows = JournalBatches(db).outcomes(batch, &st);
+    if (!st.ok())
+        log(st.message());
+    const double hours = double(last - first) / 3600000.0;
+    const QString rate =
+        hours > 0 ? QString::number(qRound(b.counts.done / hours)) : QStringLiteral("\u2013");
+    return tr("batch complete: %1 done, %2 errors, %3 skipped, %4 unsure; %5 min, %6 cards/h")
+        .arg(b.counts.done)
+        .arg(rows.value(QStringLiteral("error")))
+        .arg(rows.value(QStringLiteral("skipped")))
+        .arg(b.counts.unsure)
+        .arg(qRound(hours * 60))
+        .arg(rate);
+}
+
+QString JournalSession::leftText(const JournalBatches::Counts &c)
+{
+    QStringList parts;
+    const auto add = [&](int n, const QString &text) {
+        if (n > 0)
+            parts << text.arg(n);
+    };
+    add(c.error, tr("%1 with an error"));
+    add(c.skipped, tr("%1 skipped"));
+    add(c.unsure, tr("%1 unsure"));
+    add(c.refused, tr("%1 refused"));
+    add(c.invalid, tr("%1 invalid"));
+    add(c.taken, tr("%1 taken by another desk"));
+    add(c.overwritten, tr("%1 overwritten"));
+    add(c.open, tr("%1 not written yet"));
+    return parts.join(QStringLiteral(", "));
+}
+
 void JournalSession::showState(CardItem *item, const JournalBatches::Item &s)
 {
     using Status = CardItem::Status;

@@ -117,6 +117,15 @@ public:
     void closeCheck();
     // Shows what changed in the batch since the last look, on every item but the ones this desk holds.
     void refresh();
+    // A pass ended (`listDone`: it went through its whole list): refreshes, and says how the batch stands
+    // when it is complete (every item done, by any desk: a summary line in the log) or, after a whole
+    // list, which items are left. An empty text: nothing to say.
+    struct BatchEnd
+    {
+        QString text;
+        bool complete = false;
+    };
+    BatchEnd passEnded(bool listDone);
 
     // The Batch menu. newBatch asks first when the current batch is not finished, then for the new
     // batch's name (dlgBatchName); renameBatch asks for the current batch's new name.
@@ -173,6 +182,10 @@ private:
     // Asks for a batch's name, with `name` to begin with; false when cancelled.
     bool askName(const QString &caption, const QString &name, QString *answer);
     void setBatch(qint64 id, const QString &name);
+    // The log's summary of a complete batch: its outcomes, how long it took and how fast.
+    QString summary(const JournalBatches::Batch &batch);
+    // "2 with an error, 1 skipped, ...": the items of a batch that are not done.
+    static QString leftText(const JournalBatches::Counts &counts);
     void track(quint64 handle, qint64 itemId);
     void untrack();
     void releaseEnded();

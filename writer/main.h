@@ -129,6 +129,8 @@ public:
     // The prompt and the progress line, and the window's keys.
     PassBoard board;
     KeyboardSteering keys;
+    // The pass being switched off ran through its whole list (evtListDone), not stopped.
+    bool listDone = false;
     // The worker; posts its events to this window. Last member: destroyed (and stopped) first.
     Thr thr;
 

@@ -20,6 +20,14 @@ void NextStepPrompt::writing(bool on)
 {
     writingOn = on;
     step = Step::None;
+    if (on)
+        endText.clear();
+}
+
+void NextStepPrompt::ended(const QString &text, bool complete)
+{
+    endText = text;
+    endComplete = complete;
 }
 
 void NextStepPrompt::deviceWaiting()
@@ -104,6 +112,9 @@ QStringList NextStepPrompt::fixedTexts()
 
 NextStepPrompt::Prompt NextStepPrompt::current(qint64 ms) const
 {
+    // How the batch ended says more than the reader's state, until the next pass.
+    if (!writingOn && !endText.isEmpty())
+        return {endText, endComplete ? Tone::Idle : Tone::Trouble};
     if (link == Link::Off)
         return {tr("Not connected"), Tone::Idle};
     qsizetype recent = 0;

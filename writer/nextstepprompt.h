@@ -47,6 +47,9 @@ public:
     void disconnected();
     // Writing is switched on or off.
     void writing(bool on);
+    // A pass ended with the batch's end: `text` ("Batch complete: 70 of 70 done", or what is left) shows
+    // while no pass runs, until writing is switched on or the list changes (ended() with an empty text).
+    void ended(const QString &text, bool complete);
 
     // The worker's reports.
     void deviceWaiting();
@@ -79,5 +82,7 @@ private:
     Step step = Step::None;
     bool writingOn = false;
     QString port, version, number, checkSerial;
+    QString endText;
+    bool endComplete = false;
     QList<qint64> timeoutsAt; // the latest time-outs, oldest first
 };

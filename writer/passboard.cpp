@@ -115,8 +115,15 @@ void PassBoard::followPass()
     refresh();
 }
 
+void PassBoard::batchEnded(const QString &text, bool complete)
+{
+    prompt.ended(text, complete);
+    refresh();
+}
+
 void PassBoard::listChanged()
 {
+    prompt.ended(QString(), false);
     if (!pass.running())
         passShown = false;
     listWritten = 0;

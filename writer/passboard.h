@@ -42,8 +42,10 @@ public:
     void writing(bool on);
     // The progress line counts the pass again (a pass was restored from elsewhere).
     void followPass();
-    // Numbers were added to or removed from the list.
+    // Numbers were added to or removed from the list (a batch's end no longer shows).
     void listChanged();
+    // The pass ended with its batch's end (NextStepPrompt::ended).
+    void batchEnded(const QString &text, bool complete);
     // A worker event, after the window has handled it.
     void workerEvent(const QEvent *e);
     // Sets the texts again in the current language.

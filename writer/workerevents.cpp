@@ -19,7 +19,9 @@ void Main::customEvent(QEvent *e)
     case evtListDone:
         if (journal)
             journal->closeCheck();
+        listDone = true;
         btnRun.setChecked(false);
+        listDone = false;
         QCoreApplication::processEvents();
         break;
     case evtMsg:

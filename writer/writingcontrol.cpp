@@ -62,9 +62,13 @@ void Main::btnRun_toggled(bool on)
     } else {
         thr.writing = false;
         pass.finish();
-        // What the other desks did during the pass shows now that this desk's own cards are told.
-        if (journal)
-            journal->refresh();
+        // What the other desks did during the pass shows now that this desk's own cards are told, and
+        // how the batch stands.
+        if (journal) {
+            const JournalSession::BatchEnd end = journal->passEnded(std::exchange(listDone, false));
+            if (!end.text.isEmpty())
+                board.batchEnded(end.text, end.complete);
+        }
     }
     setInputsEnabled(!on);
     btnDel.setEnabled(!on);

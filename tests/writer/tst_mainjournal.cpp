@@ -772,6 +772,54 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("Kesto Desk Control \u2014 Order 4712"));
     }
 
+    // A pass that went through its list says how the batch ended: what is left, or, once every item is
+    // done by whichever desk, "Batch complete" with a summary line in the log. Stop mid-list says nothing.
+    void batchEnd()
+    {
+        QList<qint64> ids;
+        {
+            Journal j;
+            QVERIFY(open(j));
+            ids = addBatch(j, 1, 3);
+        }
+        Journal other;
+        QVERIFY(other.open(tj->location(), {QStringLiteral("desk-b"), QStringLiteral("1.0-test")}).ok());
+        QVERIFY(writeDone(other, ids[0], numberOf(1), 0x30000001));
+        Main w(setup());
+        cfg.set("port", noSuchPort);
+        const auto pass = [&](bool throughList) {
+            Asked done;
+            answerNextBox(&done, QStringLiteral("Leave out"));
+            w.btnRun.setChecked(true);
+            QVERIFY(w.btnRun.isChecked());
+            if (throughList)
+                deliver(w, new QEvent(eventType(evtListDone)));
+            else
+                w.btnRun.setChecked(false);
+            QVERIFY(!w.btnRun.isChecked());
+        };
+        pass(false);
+        QVERIFY(!w.board.lblPrompt.text().startsWith(QStringLiteral("Batch")));
+        pass(true);
+        QCOMPARE(w.board.lblPrompt.text(),
+                 QStringLiteral("Batch not complete: 1 of 3 done, 2 left (2 not written yet)"));
+        QCOMPARE(w.board.prompt.current(0).tone, NextStepPrompt::Tone::Trouble);
+
+        // desk-b writes the rest.
+        QVERIFY(writeDone(other, ids[1], numberOf(2), 0x30000002));
+        QVERIFY(writeDone(other, ids[2], numberOf(3), 0x30000003));
+        pass(true);
+        QCOMPARE(w.board.lblPrompt.text(), QStringLiteral("Batch complete: 3 of 3 done"));
+        QVERIFY2(logLines(w.logBox())
+                     .constLast()
+                     .startsWith(QStringLiteral("batch complete: 3 done, 0 errors, 0 skipped, 0 unsure; ")),
+                 qPrintable(logLines(w.logBox()).constLast()));
+        // The next change of the list ends it.
+        generate(w, 4, 4);
+        QVERIFY(!w.board.lblPrompt.text().startsWith(QStringLiteral("Batch")));
+        w.btnPort.setChecked(false);
+    }
+
     // The series fields are kept when the window closes and come back with the next one.
     void seriesRemembered()
     {
