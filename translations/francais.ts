@@ -602,7 +602,7 @@
     </message>
     <message>
         <source>%1 skipped</source>
-        <translation type="unfinished">%1 ignorées</translation>
+        <translation>%1 ignorées</translation>
     </message>
     <message>
         <source>%1 unsure</source>
