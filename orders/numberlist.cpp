@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <utility>
 
@@ -526,12 +527,16 @@ NumberList::Result NumberList::read(const QByteArray &bytes, const QString &name
 {
     Result r;
     r.source.fileName = name;
-    r.source.sha256 = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    // The hash takes about as long as reading the lines: it runs beside them, on a thread of its own.
+    std::future<QByteArray> sha256 = std::async(std::launch::async, [&bytes] {
+        return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    });
     QByteArrayView text(bytes);
     if (text.startsWith("\xEF\xBB\xBF"))
         text = text.sliced(3);
     r.layout = layoutOf(text, options);
     takeNumbers(text, r, bytes.count('\n') + 1);
+    r.source.sha256 = sha256.get();
     return r;
 }
 
