@@ -19,6 +19,9 @@
 //
 // The suite runs in Central European Time (set before anything reads the clock), so that local times
 // are UTC+01:00 on any machine; its journal clock starts at 2027-01-15 08:00 UTC, 09:00 local.
+//
+// With KESTO_REPORT_SAMPLE=<file.pdf> reportShowsTheBatch also keeps its A4 report of the SQLite journal
+// there (the README's picture of a report: pdftoppm -png -r 60 -f 1 -l 1 -singlefile <file.pdf> docs/report).
 
 namespace {
 
@@ -281,6 +284,11 @@ private slots:
         CHECK(res.status);
         QCOMPARE(res.rows, 4);
         QCOMPARE(res.pages, 1);
+        const QString sample = qEnvironmentVariable("KESTO_REPORT_SAMPLE");
+        if (!sample.isEmpty() && how == QStringLiteral("a4") && backend == TestJournal::Sqlite) {
+            QFile::remove(sample);
+            QVERIFY(QFile::copy(pdf, sample));
+        }
         const QString info = poppler(QStringLiteral("pdfinfo"), {pdf});
         QVERIFY2(lineMatching(info, QStringLiteral("^Page size:")).contains(size), qPrintable(info));
 
