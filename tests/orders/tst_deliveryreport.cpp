@@ -41,9 +41,9 @@ struct Step
     qint64 at;              // since t0
 };
 
-// Items 0-7 come from a Generate of 123456789 to 123456796 in the format above (version 1), items 8 and
-// 9 from an imported list. Item 2's card is written again with item 3's number; item 7 stays open;
-// item 9's number was done in an earlier batch.
+// Items 0-8 come from a Generate of 123456789 to 123456797 in the format above (version 1), items 9 and
+// 10 from an imported list. Item 2's card is written again with item 3's number; item 7 is being written
+// when the report is made; item 8 stays open; item 10's number was done in an earlier batch.
 const Step steps[] = {
     {0, 0, 0x20000001, "HITAG S", true, JournalOutcome::Done, 5000},
     {1, 1, 0x2000000B, "HITAG 2", false, JournalOutcome::Done, 65000},
@@ -52,7 +52,8 @@ const Step steps[] = {
     {4, 0, 0x20000004, "HITAG S", false, JournalOutcome::Writing, 245000},
     {5, 0, 0x20000005, "HITAG 2", false, JournalOutcome::Error, 305000},
     {6, 0, 0, "", false, JournalOutcome::Skipped, 310000},
-    {8, 0, 0x20000006, "HITAG S", true, JournalOutcome::Done, 1000000},
+    {9, 0, 0x20000006, "HITAG S", true, JournalOutcome::Done, 1000000},
+    {7, 1, 0x2000000C, "HITAG S", false, JournalOutcome::Writing, 1990000},
 };
 
 const QStringList imported{QStringLiteral("998877665544"), QStringLiteral("005555555555")};
@@ -154,7 +155,7 @@ class TstDeliveryReport : public QObject
         open(desks[0], tj, QStringLiteral("desk-a"));
         open(desks[1], tj, QStringLiteral("@desk,b"));
         JournalBatches batches(desks[0]);
-        // An earlier batch wrote item 9's number.
+        // An earlier batch wrote item 10's number.
         const JournalBatches::Added old =
             batches.add(0, JournalBatches::Range::imported(QStringLiteral("old.txt"), QString(), 1),
                         {imported[1]}, QStringLiteral("OLD"));
@@ -163,18 +164,18 @@ class TstDeliveryReport : public QObject
         QVERIFY(run(desks[0], old.itemIds[0], imported[1],
                     {0, 0, 0x20000009, "HITAG S", false, JournalOutcome::Done, 0}));
         const JournalBatches::Added made = batches.add(
-            0, JournalBatches::Range::make(format, 123456789, 123456796, 1, 1), generated(8), orderName);
+            0, JournalBatches::Range::make(format, 123456789, 123456797, 1, 1), generated(9), orderName);
         CHECK(made.status);
         const JournalBatches::Added more = batches.add(
             made.batchId, JournalBatches::Range::imported(QStringLiteral("list.txt"), QString(64, u'0'), 2),
             imported);
         CHECK(more.status);
         const QList<qint64> ids = made.itemIds + more.itemIds;
-        const QStringList numbers = generated(8) + imported;
+        const QStringList numbers = generated(9) + imported;
         for (const Step &s : steps)
             QVERIFY2(run(desks[s.desk], ids[s.item], numbers[s.item], s), qPrintable(numbers[s.item]));
         *batchId = made.batchId;
-        now = t0 + 2000000; // the unsure attempt's claim has run out
+        now = t0 + 2000000; // the unsure attempt's claim has run out, item 7's has not
     }
 
     // Renders the report of `batchId` to `pdf` with `how`: "writer" (A4 or Letter) or "printer".
@@ -298,13 +299,14 @@ private slots:
             QStringLiteral("Delivery report: batch %1, ORDER-4711\\s+page 1 of 1").arg(batchId),
             QStringLiteral("Order reference: ORDER-4711 .*Cards: 2027-01-15 .*Desks: @desk,b, desk-a .*"
                            "Program version 9\\.8\\.7"),
-            QStringLiteral("Numbers in the batch\\s+10\\s+First card\\s+2027-01-15 09:00:05"),
+            QStringLiteral("Numbers in the batch\\s+11\\s+First card\\s+2027-01-15 09:00:05"),
             QStringLiteral("Done \\(delivered\\)\\s+4\\s+Last card\\s+2027-01-15 09:16:40"),
             QStringLiteral("Written over later\\s+1\\s+Duration\\s+0 h 16 min"),
             QStringLiteral("Unsure\\s+1\\s+Cards per hour\\s+14\\.5"),
             QStringLiteral("Error\\s+1\\s+Times\\s+local time \\(UTC\\+01:00\\)"),
             QStringLiteral("Skipped\\s+1$"),
             QStringLiteral("Open\\s+1$"),
+            QStringLiteral("Being written\\s+1$"),
             QStringLiteral("Card written over, not written again\\s+1$"),
             QStringLiteral("Done elsewhere\\s+1$"),
             QStringLiteral("@desk,b\\s+2\\s+2027-01-15 09:01:05\\s+2027-01-15 09:03:05\\s+60\\.0$"),
@@ -328,7 +330,7 @@ private slots:
                         "20000006", "HITAG S", "yes", "2027-01-15 09:16:40", "desk-a$"}
                 .join(sp),
             // Not delivered, in list order, with the row each state comes from.
-            QStringLiteral("Not delivered: 6"),
+            QStringLiteral("Not delivered: 7"),
             QStringLiteral("Number\\s+EM4100 ID\\s+State\\s+Serial\\s+Time\\s+Desk"),
             QStringLiteral(
                 "00 123456791 1\\s+00499602E7\\s+card written over\\s+20000003\\s+2027-01-15 09:02:05\\s+"
@@ -338,7 +340,9 @@ private slots:
             QStringLiteral(
                 "00 123456794 1\\s+0049960305\\s+error\\s+20000005\\s+2027-01-15 09:05:05\\s+desk-a$"),
             QStringLiteral("00 123456795 1\\s+004996030F\\s+skipped\\s+2027-01-15 09:05:10\\s+desk-a$"),
-            QStringLiteral("00 123456796 1\\s+0049960319\\s+open$"),
+            QStringLiteral("00 123456796 1\\s+0049960319\\s+being written\\s+2000000C\\s+"
+                           "2027-01-15 09:33:10\\s+@desk,b$"),
+            QStringLiteral("00 123456797 1\\s+0049960323\\s+open$"),
             QStringLiteral(
                 "005555555555\\s+014B230CE3\\s+done in batch %1\\s+20000009\\s+2027-01-15 09:00:00\\s+"
                 "desk-a$")
