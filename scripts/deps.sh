@@ -10,7 +10,7 @@ KESTO_PACKAGING_DEPS=(dpkg-dev file desktop-file-utils appstream groff-base lint
 kesto_deps() {
     local pkgs=(cmake g++ make pkg-config qt6-base-dev qt6-serialport-dev qt6-tools-dev qt6-tools-dev-tools
                 qt6-l10n-tools libgl-dev fonts-dejavu-core libqt6sql6-sqlite libqt6sql6-psql
-                postgresql "$@")
+                postgresql poppler-utils "$@")
     local missing=()
     for p in "${pkgs[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

@@ -138,6 +138,289 @@
     </message>
 </context>
 <context>
+    <name>DeliveryReport</name>
+    <message>
+        <source>yes</source>
+        <translation>ja</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>nein</translation>
+    </message>
+    <message>
+        <source>number</source>
+        <translation>Nummer</translation>
+    </message>
+    <message>
+        <source>EM4100 ID</source>
+        <translation>EM4100-ID</translation>
+    </message>
+    <message>
+        <source>card serial</source>
+        <translation>Kartenseriennummer</translation>
+    </message>
+    <message>
+        <source>card kind</source>
+        <translation>Kartentyp</translation>
+    </message>
+    <message>
+        <source>locked</source>
+        <translation>gesperrt</translation>
+    </message>
+    <message>
+        <source>time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>desk</source>
+        <translation>Arbeitsplatz</translation>
+    </message>
+    <message>
+        <source>Delivery report: batch %1</source>
+        <translation>Lieferbericht: Charge %1</translation>
+    </message>
+    <message>
+        <source>Delivery report: batch %1, %2</source>
+        <translation>Lieferbericht: Charge %1, %2</translation>
+    </message>
+    <message>
+        <source>Cards: none</source>
+        <translation>Karten: keine</translation>
+    </message>
+    <message>
+        <source>Cards: %1</source>
+        <translation>Karten: %1</translation>
+    </message>
+    <message>
+        <source>Cards: %1 to %2</source>
+        <translation>Karten: %1 bis %2</translation>
+    </message>
+    <message>
+        <source>Order reference: %1</source>
+        <translation>Bestellzeichen: %1</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>Desks: %1</source>
+        <translation>Arbeitsplätze: %1</translation>
+    </message>
+    <message>
+        <source>Program version %1</source>
+        <translation>Programmversion %1</translation>
+    </message>
+    <message>
+        <source>page %1 of %2</source>
+        <translation>Seite %1 von %2</translation>
+    </message>
+    <message>
+        <source>Numbers in the batch</source>
+        <translation>Nummern in der Charge</translation>
+    </message>
+    <message>
+        <source>Done (delivered)</source>
+        <translation>Fertig (geliefert)</translation>
+    </message>
+    <message>
+        <source>Written over later</source>
+        <translation>Später überschrieben</translation>
+    </message>
+    <message>
+        <source>Unsure</source>
+        <translation>Unsicher</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>Übersprungen</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Offen</translation>
+    </message>
+    <message>
+        <source>Refused</source>
+        <translation>Abgewiesen</translation>
+    </message>
+    <message>
+        <source>Invalid</source>
+        <translation>Ungültig</translation>
+    </message>
+    <message>
+        <source>Being written</source>
+        <translation>Werden geschrieben</translation>
+    </message>
+    <message>
+        <source>Card written over, not written again</source>
+        <translation>Karte überschrieben, nicht neu geschrieben</translation>
+    </message>
+    <message>
+        <source>Done elsewhere</source>
+        <translation>Anderswo fertig</translation>
+    </message>
+    <message>
+        <source>First card</source>
+        <translation>Erste Karte</translation>
+    </message>
+    <message>
+        <source>Last card</source>
+        <translation>Letzte Karte</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Dauer</translation>
+    </message>
+    <message>
+        <source>%1 h %2 min</source>
+        <translation>%1 Std. %2 Min.</translation>
+    </message>
+    <message>
+        <source>Cards per hour</source>
+        <translation>Karten pro Stunde</translation>
+    </message>
+    <message>
+        <source>Times</source>
+        <translation>Zeiten</translation>
+    </message>
+    <message>
+        <source>local time (UTC%1)</source>
+        <translation>Ortszeit (UTC%1)</translation>
+    </message>
+    <message>
+        <source>Summary</source>
+        <translation>Übersicht</translation>
+    </message>
+    <message>
+        <source>Desk</source>
+        <translation>Arbeitsplatz</translation>
+    </message>
+    <message>
+        <source>Cards</source>
+        <translation>Karten</translation>
+    </message>
+    <message>
+        <source>Delivered cards by desk</source>
+        <translation>Gelieferte Karten nach Arbeitsplatz</translation>
+    </message>
+    <message>
+        <source>Cards written per 10 minutes</source>
+        <translation>Geschriebene Karten je 10 Minuten</translation>
+    </message>
+    <message>
+        <source>no cards written</source>
+        <translation>keine Karten geschrieben</translation>
+    </message>
+    <message>
+        <source>%1: %2 cards</source>
+        <translation>%1: %2 Karten</translation>
+    </message>
+    <message>
+        <source>Number</source>
+        <translation>Nummer</translation>
+    </message>
+    <message>
+        <source>Serial</source>
+        <translation>Seriennummer</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Locked</source>
+        <translation>Gesperrt</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>Delivered cards: %1</source>
+        <translation>Gelieferte Karten: %1</translation>
+    </message>
+    <message>
+        <source>No card of this batch was delivered.</source>
+        <translation>Keine Karte dieser Charge wurde geliefert.</translation>
+    </message>
+    <message>
+        <source>open</source>
+        <translation>offen</translation>
+    </message>
+    <message>
+        <source>being written</source>
+        <translation>wird geschrieben</translation>
+    </message>
+    <message>
+        <source>done in batch %1</source>
+        <translation>fertig in Charge %1</translation>
+    </message>
+    <message>
+        <source>done for another item</source>
+        <translation>fertig für einen anderen Eintrag</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>skipped</source>
+        <translation>übersprungen</translation>
+    </message>
+    <message>
+        <source>refused</source>
+        <translation>abgewiesen</translation>
+    </message>
+    <message>
+        <source>invalid</source>
+        <translation>ungültig</translation>
+    </message>
+    <message>
+        <source>unsure — check this card</source>
+        <translation>unsicher — diese Karte prüfen</translation>
+    </message>
+    <message>
+        <source>card written over</source>
+        <translation>Karte überschrieben</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Not delivered: %1</source>
+        <translation>Nicht geliefert: %1</translation>
+    </message>
+    <message>
+        <source>Every number of the batch was delivered.</source>
+        <translation>Jede Nummer der Charge wurde geliefert.</translation>
+    </message>
+    <message>
+        <source>cannot write the delivery list: %1</source>
+        <translation>die Lieferliste lässt sich nicht schreiben: %1</translation>
+    </message>
+    <message>
+        <source>cannot write to the standard output: %1</source>
+        <translation>die Standardausgabe lässt sich nicht schreiben: %1</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>%1 lässt sich nicht schreiben: %2</translation>
+    </message>
+    <message>
+        <source>Delivery report, batch %1</source>
+        <translation>Lieferbericht, Charge %1</translation>
+    </message>
+    <message>
+        <source>cannot draw the report on this device</source>
+        <translation>der Bericht lässt sich auf diesem Gerät nicht zeichnen</translation>
+    </message>
+</context>
+<context>
     <name>Journal</name>
     <message>
         <source>the database driver for %1 is missing</source>
@@ -266,6 +549,13 @@
         <source>%1 of %2 numbers were stored</source>
         <translation>%1 von %2 Nummern wurden gespeichert</translation>
     </message>
+    <message>
+        <source>batch %1 is not in the journal</source>
+        <translation>Charge %1 steht nicht im Journal</translation>
+    </message>
+</context>
+<context>
+    <name>JournalDelivery</name>
     <message>
         <source>batch %1 is not in the journal</source>
         <translation>Charge %1 steht nicht im Journal</translation>

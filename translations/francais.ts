@@ -138,6 +138,289 @@
     </message>
 </context>
 <context>
+    <name>DeliveryReport</name>
+    <message>
+        <source>yes</source>
+        <translation>oui</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>non</translation>
+    </message>
+    <message>
+        <source>number</source>
+        <translation>numéro</translation>
+    </message>
+    <message>
+        <source>EM4100 ID</source>
+        <translation>ID EM4100</translation>
+    </message>
+    <message>
+        <source>card serial</source>
+        <translation>numéro de série de la carte</translation>
+    </message>
+    <message>
+        <source>card kind</source>
+        <translation>type de carte</translation>
+    </message>
+    <message>
+        <source>locked</source>
+        <translation>verrouillée</translation>
+    </message>
+    <message>
+        <source>time</source>
+        <translation>heure</translation>
+    </message>
+    <message>
+        <source>desk</source>
+        <translation>poste</translation>
+    </message>
+    <message>
+        <source>Delivery report: batch %1</source>
+        <translation>Rapport de livraison : lot %1</translation>
+    </message>
+    <message>
+        <source>Delivery report: batch %1, %2</source>
+        <translation>Rapport de livraison : lot %1, %2</translation>
+    </message>
+    <message>
+        <source>Cards: none</source>
+        <translation>Cartes : aucune</translation>
+    </message>
+    <message>
+        <source>Cards: %1</source>
+        <translation>Cartes : %1</translation>
+    </message>
+    <message>
+        <source>Cards: %1 to %2</source>
+        <translation>Cartes : du %1 au %2</translation>
+    </message>
+    <message>
+        <source>Order reference: %1</source>
+        <translation>Référence de commande : %1</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>aucune</translation>
+    </message>
+    <message>
+        <source>Desks: %1</source>
+        <translation>Postes : %1</translation>
+    </message>
+    <message>
+        <source>Program version %1</source>
+        <translation>Version du programme %1</translation>
+    </message>
+    <message>
+        <source>page %1 of %2</source>
+        <translation>page %1 sur %2</translation>
+    </message>
+    <message>
+        <source>Numbers in the batch</source>
+        <translation>Numéros du lot</translation>
+    </message>
+    <message>
+        <source>Done (delivered)</source>
+        <translation>Terminées (livrées)</translation>
+    </message>
+    <message>
+        <source>Written over later</source>
+        <translation>Réécrites plus tard</translation>
+    </message>
+    <message>
+        <source>Unsure</source>
+        <translation>Incertaines</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>Ignorées</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Ouvertes</translation>
+    </message>
+    <message>
+        <source>Refused</source>
+        <translation>Refusées</translation>
+    </message>
+    <message>
+        <source>Invalid</source>
+        <translation>Invalides</translation>
+    </message>
+    <message>
+        <source>Being written</source>
+        <translation>En cours d&apos;écriture</translation>
+    </message>
+    <message>
+        <source>Card written over, not written again</source>
+        <translation>Carte réécrite, pas écrite à nouveau</translation>
+    </message>
+    <message>
+        <source>Done elsewhere</source>
+        <translation>Terminées ailleurs</translation>
+    </message>
+    <message>
+        <source>First card</source>
+        <translation>Première carte</translation>
+    </message>
+    <message>
+        <source>Last card</source>
+        <translation>Dernière carte</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Durée</translation>
+    </message>
+    <message>
+        <source>%1 h %2 min</source>
+        <translation>%1 h %2</translation>
+    </message>
+    <message>
+        <source>Cards per hour</source>
+        <translation>Cartes par heure</translation>
+    </message>
+    <message>
+        <source>Times</source>
+        <translation>Heures</translation>
+    </message>
+    <message>
+        <source>local time (UTC%1)</source>
+        <translation>heure locale (UTC%1)</translation>
+    </message>
+    <message>
+        <source>Summary</source>
+        <translation>Résumé</translation>
+    </message>
+    <message>
+        <source>Desk</source>
+        <translation>Poste</translation>
+    </message>
+    <message>
+        <source>Cards</source>
+        <translation>Cartes</translation>
+    </message>
+    <message>
+        <source>Delivered cards by desk</source>
+        <translation>Cartes livrées par poste</translation>
+    </message>
+    <message>
+        <source>Cards written per 10 minutes</source>
+        <translation>Cartes écrites par tranche de 10 minutes</translation>
+    </message>
+    <message>
+        <source>no cards written</source>
+        <translation>aucune carte écrite</translation>
+    </message>
+    <message>
+        <source>%1: %2 cards</source>
+        <translation>%1 : %2 cartes</translation>
+    </message>
+    <message>
+        <source>Number</source>
+        <translation>Numéro</translation>
+    </message>
+    <message>
+        <source>Serial</source>
+        <translation>Numéro de série</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Locked</source>
+        <translation>Verrouillée</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Heure</translation>
+    </message>
+    <message>
+        <source>Delivered cards: %1</source>
+        <translation>Cartes livrées : %1</translation>
+    </message>
+    <message>
+        <source>No card of this batch was delivered.</source>
+        <translation>Aucune carte de ce lot n&apos;a été livrée.</translation>
+    </message>
+    <message>
+        <source>open</source>
+        <translation>ouverte</translation>
+    </message>
+    <message>
+        <source>being written</source>
+        <translation>en cours d&apos;écriture</translation>
+    </message>
+    <message>
+        <source>done in batch %1</source>
+        <translation>terminée dans le lot %1</translation>
+    </message>
+    <message>
+        <source>done for another item</source>
+        <translation>terminée pour une autre entrée</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>erreur</translation>
+    </message>
+    <message>
+        <source>skipped</source>
+        <translation>ignorée</translation>
+    </message>
+    <message>
+        <source>refused</source>
+        <translation>refusée</translation>
+    </message>
+    <message>
+        <source>invalid</source>
+        <translation>invalide</translation>
+    </message>
+    <message>
+        <source>unsure — check this card</source>
+        <translation>incertaine — vérifiez cette carte</translation>
+    </message>
+    <message>
+        <source>card written over</source>
+        <translation>carte réécrite</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>État</translation>
+    </message>
+    <message>
+        <source>Not delivered: %1</source>
+        <translation>Non livrées : %1</translation>
+    </message>
+    <message>
+        <source>Every number of the batch was delivered.</source>
+        <translation>Chaque numéro du lot a été livré.</translation>
+    </message>
+    <message>
+        <source>cannot write the delivery list: %1</source>
+        <translation>impossible d&apos;écrire la liste de livraison : %1</translation>
+    </message>
+    <message>
+        <source>cannot write to the standard output: %1</source>
+        <translation>impossible d&apos;écrire sur la sortie standard : %1</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>impossible d&apos;écrire %1 : %2</translation>
+    </message>
+    <message>
+        <source>Delivery report, batch %1</source>
+        <translation>Rapport de livraison, lot %1</translation>
+    </message>
+    <message>
+        <source>cannot draw the report on this device</source>
+        <translation>impossible de dessiner le rapport sur cet appareil</translation>
+    </message>
+</context>
+<context>
     <name>Journal</name>
     <message>
         <source>the database driver for %1 is missing</source>
@@ -266,6 +549,13 @@
         <source>%1 of %2 numbers were stored</source>
         <translation>%1 numéros sur %2 ont été enregistrés</translation>
     </message>
+    <message>
+        <source>batch %1 is not in the journal</source>
+        <translation>le lot %1 n&apos;est pas dans le journal</translation>
+    </message>
+</context>
+<context>
+    <name>JournalDelivery</name>
     <message>
         <source>batch %1 is not in the journal</source>
         <translation>le lot %1 n&apos;est pas dans le journal</translation>

@@ -2,7 +2,8 @@
 // (a type or an inline function used from a folder it must not reach) links fine but still ties the
 // folders together. Every #include "folder/..." of the program's own folders is checked against what its
 // folder may use:
-//   images/, reader/, journal/, orders/   nothing of ours
+//   images/, reader/, journal/            nothing of ours
+//   orders/                               journal/
 //   widgets/                              images/
 //   worker/                               reader/
 //   app/                                  widgets/, images/
@@ -29,7 +30,7 @@ const QHash<QString, QStringList> &allowed()
         {"images", {}},
         {"reader", {}},
         {"journal", {}},
-        {"orders", {}},
+        {"orders", {"journal"}},
         {"widgets", {"images"}},
         {"worker", {"reader"}},
         {"app", {"widgets", "images"}},
@@ -72,8 +73,10 @@ private slots:
         QTest::newRow("worker reaches for writer") << "worker" << QByteArray("#include \"writer/main.h\"\n") << 1;
         QTest::newRow("journal reaches for worker")
             << "journal" << QByteArray("#include <QString>\n#  include \"worker/cardrecorder.h\"\n") << 1;
-        QTest::newRow("orders reaches for journal")
-            << "orders" << QByteArray("#include \"journal/journal.h\"\n") << 1;
+        QTest::newRow("orders reaches for writer")
+            << "orders" << QByteArray("#include \"writer/cardformat.h\"\n") << 1;
+        QTest::newRow("orders uses journal")
+            << "orders" << QByteArray("#include \"journal/journal.h\"\n") << 0;
         QTest::newRow("app reaches for writer") << "app" << QByteArray("#include \"writer/main.h\"\n") << 1;
         QTest::newRow("writer uses journal and worker")
             << "writer" << QByteArray("#include \"journal/journal.h\"\n#include \"worker/thr.h\"\n") << 0;
