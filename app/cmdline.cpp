@@ -81,12 +81,17 @@ CmdLine::CmdLine()
          "read the card numbers of a text or CSV list (- for the standard input) into a batch and exit, "
          "without a window; lines that are refused are named on the standard error",
          true},
+        {{QStringLiteral("report")},
+         "FILE",
+         "write the delivery report of a batch (default: the desk's current one) and exit, without a window: "
+         "FILE.pdf the report, FILE.csv the delivery list (- for the standard output)",
+         true},
         {{QStringLiteral("batch")},
          "ID",
          "with --export-journal: only the batch with this number; with --import: into this batch (default: "
-         "the desk's current one)",
+         "the desk's current one); with --report: of this batch",
          false,
-         {QStringLiteral("export-journal"), QStringLiteral("import")}},
+         {QStringLiteral("export-journal"), QStringLiteral("import"), QStringLiteral("report")}},
         {{QStringLiteral("new-batch")},
          "NAME",
          "with --import: into a new batch of this name",
@@ -146,6 +151,11 @@ QString CmdLine::misplaced() const
                 .arg(it.key(), it.value().join(QStringLiteral(" or --")));
     }
     return QString();
+}
+
+bool CmdLine::drawsPages() const
+{
+    return parser.isSet(QStringLiteral("report"));
 }
 
 bool CmdLine::windowless() const

@@ -36,6 +36,8 @@ public:
     bool isSet(const QString &name) const { return parser.isSet(name); }
     // A command that runs without a window was asked for.
     bool windowless() const;
+    // That command draws pages (it needs fonts, so a GUI application object without a display).
+    bool drawsPages() const;
     QString value(const QString &name) const { return parser.value(name); }
 
     // "Usage: kestodesk [options]", the description and every option.

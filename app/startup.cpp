@@ -5,12 +5,14 @@
 #include "app/sqcfg.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QIcon>
 #include <QStandardPaths>
 #include <QWidget>
 
 #include <algorithm>
+#include <memory>
 
 #ifndef KESTO_BIN_TO_DATA
 #error                                                                                                       \
@@ -119,8 +121,17 @@ int startup(int &argc, char **argv, const Program &program)
     }
 
     if (program.command && cmdLine.windowless()) {
-        // No window, so no display: a plain application object, and Qt's GUI options are unknown.
-        QCoreApplication core(argc, argv);
+        // No window, so no display: a plain application object, and Qt's GUI options are unknown. A
+        // command that draws pages needs fonts: a GUI application object on the offscreen platform,
+        // unless another one is asked for.
+        std::unique_ptr<QCoreApplication> core;
+        if (cmdLine.drawsPages()) {
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            core = std::make_unique<QGuiApplication>(argc, argv);
+        } else {
+            core = std::make_unique<QCoreApplication>(argc, argv);
+        }
         QCoreApplication::setApplicationVersion(QStringLiteral(KESTO_VERSION));
         if (!cmdLine.parse(QCoreApplication::arguments(), &rc))
             return rc;

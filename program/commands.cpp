@@ -10,6 +10,7 @@
 #include "journal/batchlisting.h"
 #include "journal/journalbatches.h"
 #include "journal/journalexport.h"
+#include "orders/deliveryreport.h"
 #include "orders/numberlist.h"
 
 namespace {
@@ -211,10 +212,47 @@ int importNumbers(const CmdLine &cmd)
     return 0;
 }
 
+// --report FILE [--batch ID]: the delivery report as PDF, or the delivery list as CSV (FILE ending in .csv,
+// or - for the standard output).
+int report(const CmdLine &cmd)
+{
+    qint64 batch = 0;
+    if (!batchOption(cmd, &batch))
+        return badBatch(cmd);
+    const QString file = option(cmd, "report");
+    const bool csv = file == QLatin1String("-") || file.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
+    if (!csv && !file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        return fail(QStringLiteral("--report writes FILE.pdf or FILE.csv (or - for CSV), not '%1'").arg(file),
+                    2);
+    Journal journal;
+    JournalStatus st = openJournal(cmd, journal, Journal::OpenMode::Read);
+    if (!st.ok())
+        return fail(st.message(), 1);
+    if (!batch) {
+        batch = JournalBatches(journal).current(&st).id;
+        if (!st.ok())
+            return fail(st.message(), 1);
+        if (!batch)
+            return fail(QStringLiteral("this desk has no current batch: name one with --batch"), 1);
+    }
+    DeliveryReport::Options options;
+    options.programVersion = QStringLiteral(KESTO_VERSION);
+    const DeliveryReport::Result r = csv ? DeliveryReport::writeCsvFile(journal, batch, file)
+                                         : DeliveryReport::writePdf(journal, batch, file, options);
+    if (!r.status.ok())
+        return fail(r.status.message(), 1);
+    if (file != QLatin1String("-"))
+        say(csv ? QStringLiteral("%1 cards listed in %2").arg(r.rows).arg(file)
+                : QStringLiteral("%1 cards on %2 pages in %3").arg(r.rows).arg(r.pages).arg(file));
+    return 0;
+}
+
 } // namespace
 
 int runCommand(const CmdLine &cmd)
 {
+    if (isSet(cmd, "report"))
+        return report(cmd);
     if (isSet(cmd, "export-journal"))
         return exportJournal(cmd);
     if (isSet(cmd, "list-batches"))

@@ -4,6 +4,7 @@
 //   --list-batches                         the batches as CSV on the standard output
 //   --import FILE [--batch ID | --new-batch NAME] [--column N] [--hex] [--skip-bad] [--only-new | --add-all]
 //                                          a customer's number list into a batch
+//   --report FILE.pdf|FILE.csv [--batch ID]  the delivery report (PDF) or delivery list (CSV) of a batch
 // each with [--journal PATH]. A file that is written takes - for the standard output; --import reads the
 // standard input for -. Exit codes: 0 done, 1 the work failed or was refused (the reason on the standard
 // error), 2 a bad command line.

@@ -138,6 +138,24 @@ private slots:
         rows = batches();
         QCOMPARE(rows.size(), 1);
         QVERIFY2(rows[0].contains(",1,3,"), rows[0].constData());
+
+        // The delivery list of the desk's current batch: the one card done, in every form of its number;
+        // the report as PDF.
+        r = run({QStringLiteral("--report"), QStringLiteral("-")});
+        QCOMPARE(r.code, 0);
+        const QList<QByteArray> delivery = r.out.split('\n');
+        QCOMPARE(delivery.size(), 3); // header, one card, the last line end
+        QVERIFY2(
+            delivery[1].startsWith("000000012345,0000003039,0000012345,00012345,00000.12345,\"000,12345\","
+                                   "20000001,HITAG S,no,"),
+            delivery[1].constData());
+        r = run({QStringLiteral("--report"), path("delivery.pdf"), QStringLiteral("--batch"),
+                 QStringLiteral("1")});
+        QCOMPARE(r.code, 0);
+        QFile pdf(path("delivery.pdf"));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5) == "%PDF-");
+        QCOMPARE(run({QStringLiteral("--report"), path("delivery.txt")}).code, 2);
     }
 };
 
