@@ -93,48 +93,37 @@
         <source>Import numbers...</source>
         <translation>Nummern importieren...</translation>
     </message>
-</context>
-<context>
-    <name>ImportDialog</name>
     <message>
-        <source>Import numbers</source>
-        <translation>Nummern importieren</translation>
+        <source>Report...</source>
+        <translation>Bericht...</translation>
     </message>
     <message>
-        <source>Choose...</source>
-        <translation>Auswählen...</translation>
+        <source>Delivery report</source>
+        <translation>Lieferbericht</translation>
     </message>
     <message>
-        <source>found by its heading or numbers</source>
-        <translation>nach Überschrift oder Zahlen gefunden</translation>
+        <source>The delivery report of batch %1: which number went onto which card.</source>
+        <translation>Der Lieferbericht der Charge %1: welche Nummer auf welche Karte kam.</translation>
     </message>
     <message>
-        <source>Every value is an EM4100 ID in hexadecimal</source>
-        <translation>Jeder Wert ist eine EM4100-ID in Hexadezimal</translation>
+        <source>Save PDF...</source>
+        <translation>PDF speichern...</translation>
     </message>
     <message>
-        <source>Into the current batch</source>
-        <translation>In die aktuelle Charge</translation>
+        <source>Save CSV...</source>
+        <translation>CSV speichern...</translation>
     </message>
     <message>
-        <source>Into a new batch named:</source>
-        <translation>In eine neue Charge namens:</translation>
+        <source>Print...</source>
+        <translation>Drucken...</translation>
     </message>
     <message>
-        <source>the customer&apos;s order reference</source>
-        <translation>Bestellzeichen des Kunden</translation>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
     </message>
     <message>
-        <source>List:</source>
-        <translation>Liste:</translation>
-    </message>
-    <message>
-        <source>Column:</source>
-        <translation>Spalte:</translation>
-    </message>
-    <message>
-        <source>Number lists (*.csv *.txt);;All files (*)</source>
-        <translation>Nummernlisten (*.csv *.txt);;Alle Dateien (*)</translation>
+        <source>PDF files (*.pdf)</source>
+        <translation>PDF-Dateien (*.pdf)</translation>
     </message>
 </context>
 <context>
@@ -418,6 +407,49 @@
     <message>
         <source>cannot draw the report on this device</source>
         <translation>der Bericht lässt sich auf diesem Gerät nicht zeichnen</translation>
+    </message>
+</context>
+<context>
+    <name>ImportDialog</name>
+    <message>
+        <source>Import numbers</source>
+        <translation>Nummern importieren</translation>
+    </message>
+    <message>
+        <source>Choose...</source>
+        <translation>Auswählen...</translation>
+    </message>
+    <message>
+        <source>found by its heading or numbers</source>
+        <translation>nach Überschrift oder Zahlen gefunden</translation>
+    </message>
+    <message>
+        <source>Every value is an EM4100 ID in hexadecimal</source>
+        <translation>Jeder Wert ist eine EM4100-ID in Hexadezimal</translation>
+    </message>
+    <message>
+        <source>Into the current batch</source>
+        <translation>In die aktuelle Charge</translation>
+    </message>
+    <message>
+        <source>Into a new batch named:</source>
+        <translation>In eine neue Charge namens:</translation>
+    </message>
+    <message>
+        <source>the customer&apos;s order reference</source>
+        <translation>Bestellzeichen des Kunden</translation>
+    </message>
+    <message>
+        <source>List:</source>
+        <translation>Liste:</translation>
+    </message>
+    <message>
+        <source>Column:</source>
+        <translation>Spalte:</translation>
+    </message>
+    <message>
+        <source>Number lists (*.csv *.txt);;All files (*)</source>
+        <translation>Nummernlisten (*.csv *.txt);;Alle Dateien (*)</translation>
     </message>
 </context>
 <context>
@@ -918,6 +950,22 @@
         <source>%1 not written yet</source>
         <translation>%1 noch nicht geschrieben</translation>
     </message>
+    <message>
+        <source>no batch to report on</source>
+        <translation>keine Charge für einen Bericht</translation>
+    </message>
+    <message>
+        <source>delivery report of batch %1 written to %2: %3 cards on %4 pages</source>
+        <translation>Lieferbericht der Charge %1 nach %2 geschrieben: %3 Karten auf %4 Seiten</translation>
+    </message>
+    <message>
+        <source>delivery list of batch %1 written to %2: %3 cards</source>
+        <translation>Lieferliste der Charge %1 nach %2 geschrieben: %3 Karten</translation>
+    </message>
+    <message>
+        <source>delivery report of batch %1 printed: %2 cards on %3 pages</source>
+        <translation>Lieferbericht der Charge %1 gedruckt: %2 Karten auf %3 Seiten</translation>
+    </message>
 </context>
 <context>
     <name>LvW</name>
@@ -1099,6 +1147,22 @@
     <message>
         <source>A pass is running (%1 of %2 done). Stop it and quit?</source>
         <translation>Ein Schreibdurchgang läuft (%1 von %2 fertig). Abbrechen und beenden?</translation>
+    </message>
+    <message>
+        <source>Batch complete</source>
+        <translation>Charge fertig</translation>
+    </message>
+    <message>
+        <source>%1. Make the delivery report now?</source>
+        <translation>%1. Lieferbericht jetzt erstellen?</translation>
+    </message>
+    <message>
+        <source>Report...</source>
+        <translation>Bericht...</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Später</translation>
     </message>
 </context>
 <context>

@@ -93,48 +93,37 @@
         <source>Import numbers...</source>
         <translation>Importer des numéros...</translation>
     </message>
-</context>
-<context>
-    <name>ImportDialog</name>
     <message>
-        <source>Import numbers</source>
-        <translation>Importer des numéros</translation>
+        <source>Report...</source>
+        <translation>Rapport...</translation>
     </message>
     <message>
-        <source>Choose...</source>
-        <translation>Choisir...</translation>
+        <source>Delivery report</source>
+        <translation>Rapport de livraison</translation>
     </message>
     <message>
-        <source>found by its heading or numbers</source>
-        <translation>trouvée par son titre ou ses nombres</translation>
+        <source>The delivery report of batch %1: which number went onto which card.</source>
+        <translation>Le rapport de livraison du lot %1 : quel numéro est sur quelle carte.</translation>
     </message>
     <message>
-        <source>Every value is an EM4100 ID in hexadecimal</source>
-        <translation>Chaque valeur est un ID EM4100 en hexadécimal</translation>
+        <source>Save PDF...</source>
+        <translation>Enregistrer le PDF...</translation>
     </message>
     <message>
-        <source>Into the current batch</source>
-        <translation>Dans le lot actuel</translation>
+        <source>Save CSV...</source>
+        <translation>Enregistrer le CSV...</translation>
     </message>
     <message>
-        <source>Into a new batch named:</source>
-        <translation>Dans un nouveau lot nommé :</translation>
+        <source>Print...</source>
+        <translation>Imprimer...</translation>
     </message>
     <message>
-        <source>the customer&apos;s order reference</source>
-        <translation>référence de commande du client</translation>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
     </message>
     <message>
-        <source>List:</source>
-        <translation>Liste :</translation>
-    </message>
-    <message>
-        <source>Column:</source>
-        <translation>Colonne :</translation>
-    </message>
-    <message>
-        <source>Number lists (*.csv *.txt);;All files (*)</source>
-        <translation>Listes de numéros (*.csv *.txt);;Tous les fichiers (*)</translation>
+        <source>PDF files (*.pdf)</source>
+        <translation>Fichiers PDF (*.pdf)</translation>
     </message>
 </context>
 <context>
@@ -418,6 +407,49 @@
     <message>
         <source>cannot draw the report on this device</source>
         <translation>impossible de dessiner le rapport sur cet appareil</translation>
+    </message>
+</context>
+<context>
+    <name>ImportDialog</name>
+    <message>
+        <source>Import numbers</source>
+        <translation>Importer des numéros</translation>
+    </message>
+    <message>
+        <source>Choose...</source>
+        <translation>Choisir...</translation>
+    </message>
+    <message>
+        <source>found by its heading or numbers</source>
+        <translation>trouvée par son titre ou ses nombres</translation>
+    </message>
+    <message>
+        <source>Every value is an EM4100 ID in hexadecimal</source>
+        <translation>Chaque valeur est un ID EM4100 en hexadécimal</translation>
+    </message>
+    <message>
+        <source>Into the current batch</source>
+        <translation>Dans le lot actuel</translation>
+    </message>
+    <message>
+        <source>Into a new batch named:</source>
+        <translation>Dans un nouveau lot nommé :</translation>
+    </message>
+    <message>
+        <source>the customer&apos;s order reference</source>
+        <translation>référence de commande du client</translation>
+    </message>
+    <message>
+        <source>List:</source>
+        <translation>Liste :</translation>
+    </message>
+    <message>
+        <source>Column:</source>
+        <translation>Colonne :</translation>
+    </message>
+    <message>
+        <source>Number lists (*.csv *.txt);;All files (*)</source>
+        <translation>Listes de numéros (*.csv *.txt);;Tous les fichiers (*)</translation>
     </message>
 </context>
 <context>
@@ -918,6 +950,22 @@
         <source>%1 not written yet</source>
         <translation>%1 pas encore écrits</translation>
     </message>
+    <message>
+        <source>no batch to report on</source>
+        <translation>aucun lot pour un rapport</translation>
+    </message>
+    <message>
+        <source>delivery report of batch %1 written to %2: %3 cards on %4 pages</source>
+        <translation>rapport de livraison du lot %1 écrit dans %2 : %3 cartes sur %4 pages</translation>
+    </message>
+    <message>
+        <source>delivery list of batch %1 written to %2: %3 cards</source>
+        <translation>liste de livraison du lot %1 écrite dans %2 : %3 cartes</translation>
+    </message>
+    <message>
+        <source>delivery report of batch %1 printed: %2 cards on %3 pages</source>
+        <translation>rapport de livraison du lot %1 imprimé : %2 cartes sur %3 pages</translation>
+    </message>
 </context>
 <context>
     <name>LvW</name>
@@ -1099,6 +1147,22 @@
     <message>
         <source>A pass is running (%1 of %2 done). Stop it and quit?</source>
         <translation>Un passage d&apos;écriture est en cours (%1 sur %2 terminées). L&apos;arrêter et quitter&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Batch complete</source>
+        <translation>Lot terminé</translation>
+    </message>
+    <message>
+        <source>%1. Make the delivery report now?</source>
+        <translation>%1. Établir le rapport de livraison maintenant ?</translation>
+    </message>
+    <message>
+        <source>Report...</source>
+        <translation>Rapport...</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Plus tard</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,6 @@
 #pragma once
 // The window's Batch menu (object name "popBatch"): New batch, Open batch..., Rename batch..., Import
-// numbers... and Export journal..., on the window's JournalSession. New, Open, Rename and Import change the
+// numbers..., Report... and Export journal..., on the window's JournalSession. New, Open, Rename and Import change the
 // list or its batch, so they are off while a pass runs.
 
 #include <QAction>
@@ -27,11 +27,15 @@ public:
     void chooseExport();
     // Import numbers...: the import dialog, then the list read into the current or a new batch.
     void chooseImport();
+    // Report...: the current batch's delivery report, saved as PDF, as the CSV delivery list, or printed
+    // (asked in "msgReport").
+    void chooseReport();
 
     QAction *actNew = nullptr;
     QAction *actOpen = nullptr;
     QAction *actRename = nullptr;
     QAction *actImport = nullptr;
+    QAction *actReport = nullptr;
     QAction *actExport = nullptr;
 
 signals:

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include "orders/deliveryreport.h"
 #include "writer/journalrecorder.h"
 #include "worker/events.h"
 #include "writer/cardformat.h"
@@ -933,6 +934,47 @@ void JournalSession::openBatch(qint64 batchId)
             .arg(localTime(b.info.createdUtc))
             .arg(b.counts.done)
             .arg(b.counts.total));
+}
+
+void JournalSession::reportTo(const QString &path, ReportKind kind)
+{
+    if (!batch || !db.isOpen()) {
+        log(tr("no batch to report on"));
+        return;
+    }
+    DeliveryReport::Options options;
+    options.programVersion = setup.programVersion;
+    const DeliveryReport::Result r = kind == ReportKind::Pdf
+                                         ? DeliveryReport::writePdf(db, batch, path, options)
+                                         : DeliveryReport::writeCsvFile(db, batch, path);
+    if (!r.status.ok())
+        log(r.status.message());
+    else if (kind == ReportKind::Pdf)
+        log(tr("delivery report of batch %1 written to %2: %3 cards on %4 pages")
+                .arg(batch)
+                .arg(path)
+                .arg(r.rows)
+                .arg(r.pages));
+    else
+        log(tr("delivery list of batch %1 written to %2: %3 cards").arg(batch).arg(path).arg(r.rows));
+}
+
+void JournalSession::printReport(QPagedPaintDevice *printer)
+{
+    if (!batch || !db.isOpen()) {
+        log(tr("no batch to report on"));
+        return;
+    }
+    DeliveryReport::Options options;
+    options.programVersion = setup.programVersion;
+    const DeliveryReport::Result r = DeliveryReport::draw(db, batch, printer, options);
+    if (!r.status.ok())
+        log(r.status.message());
+    else
+        log(tr("delivery report of batch %1 printed: %2 cards on %3 pages")
+                .arg(batch)
+                .arg(r.rows)
+                .arg(r.pages));
 }
 
 JournalExport::Result JournalSession::exportTo(const QString &path)

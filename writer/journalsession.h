@@ -54,6 +54,7 @@ class JournalEvent;
 class JournalRecorder;
 class LvW;
 class QTreeWidgetItem;
+class QPagedPaintDevice;
 class QWidget;
 class SQCmbLog;
 struct CardTexts;
@@ -135,6 +136,11 @@ public:
     QList<JournalBatches::Info> batchList(JournalStatus *status);
     void openBatch(qint64 batchId);
     JournalExport::Result exportTo(const QString &path);
+    // The current batch's delivery report as PDF, or its delivery list as CSV, into `path`; or the report
+    // printed on `printer`. Logs what was written, or why not.
+    enum class ReportKind { Pdf, Csv };
+    void reportTo(const QString &path, ReportKind kind);
+    void printReport(QPagedPaintDevice *printer);
 
     // A session token for this program instance, and whether the instance of a token has ended (it ran
     // on this machine and its process is gone).

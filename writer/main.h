@@ -179,6 +179,8 @@ private:
     void setInputsEnabled(bool on);
     void cardEvent(const CardEvent &e);
     void skipEvent(quint64 handle);
+    // A batch complete: offers its delivery report ("msgBatchComplete": Report... / Later).
+    void offerReport(const QString &complete);
     // The window title: the program's name, and the name of the batch shown when it has one.
     void showBatchName(const QString &name);
     // Makes the item the only selected one, the current one, and scrolls it into view.

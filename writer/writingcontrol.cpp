@@ -3,7 +3,10 @@
 
 #include "writer/main.h"
 
+#include <QTimer>
+
 #include "writer/batchmenu.h"
+#include "writer/question.h"
 #include "writer/carditem.h"
 
 #include <QCoreApplication>
@@ -68,6 +71,8 @@ void Main::btnRun_toggled(bool on)
             const JournalSession::BatchEnd end = journal->passEnded(std::exchange(listDone, false));
             if (!end.text.isEmpty())
                 board.batchEnded(end.text, end.complete);
+            if (end.complete)
+                offerReport(end.text);
         }
     }
     setInputsEnabled(!on);
@@ -126,4 +131,19 @@ QList<Thr::Card> Main::cardSnapshot() const
         }
     }
     return list;
+}
+
+void Main::offerReport(const QString &complete)
+{
+    // Asked once the pass's end is handled, so that the worker's last events are not held up.
+    QTimer::singleShot(0, this, [this, complete] {
+        if (!batchMenu)
+            return;
+        const int answer = askChoice(
+            this, QMessageBox::Information, QStringLiteral("msgBatchComplete"), tr("Batch complete"),
+            tr("%1. Make the delivery report now?").arg(complete),
+            {{tr("Report..."), QMessageBox::AcceptRole}, {tr("Later"), QMessageBox::RejectRole}}, 0, 1);
+        if (answer == 0)
+            batchMenu->chooseReport();
+    });
 }

@@ -787,9 +787,10 @@ private slots:
         QVERIFY(writeDone(other, ids[0], numberOf(1), 0x30000001));
         Main w(setup());
         cfg.set("port", noSuchPort);
-        const auto pass = [&](bool throughList) {
+        // A pass over the numbers not done yet; `then` runs once its question is answered.
+        const auto pass = [&](bool throughList, const std::function<void()> &then = {}) {
             Asked done;
-            answerNextBox(&done, QStringLiteral("Leave out"));
+            answerNextBox(&done, QStringLiteral("Leave out"), then);
             w.btnRun.setChecked(true);
             QVERIFY(w.btnRun.isChecked());
             if (throughList)
@@ -808,12 +809,31 @@ private slots:
         // desk-b writes the rest.
         QVERIFY(writeDone(other, ids[1], numberOf(2), 0x30000002));
         QVERIFY(writeDone(other, ids[2], numberOf(3), 0x30000003));
-        pass(true);
+        // The delivery report is offered, its kinds asked for.
+        Asked offer, kinds;
+        pass(true, [&] {
+            QTimer::singleShot(50, [&] {
+                answerNextBox(&offer, QStringLiteral("Report..."), [&] {
+                    QTimer::singleShot(50, [&] { answerNextBox(&kinds, QStringLiteral("Cancel")); });
+                });
+            });
+        });
+        QTRY_VERIFY(kinds.seen);
+        QCOMPARE(offer.name, QStringLiteral("msgBatchComplete"));
+        QCOMPARE(offer.text, QStringLiteral("Batch complete: 3 of 3 done. Make the delivery report now?"));
+        QCOMPARE(kinds.name, QStringLiteral("msgReport"));
         QCOMPARE(w.board.lblPrompt.text(), QStringLiteral("Batch complete: 3 of 3 done"));
         QVERIFY2(logLines(w.logBox())
                      .constLast()
                      .startsWith(QStringLiteral("batch complete: 3 done, 0 errors, 0 skipped, 0 unsure; ")),
                  qPrintable(logLines(w.logBox()).constLast()));
+        const QString csv = tmp.filePath(QStringLiteral("delivery.csv"));
+        w.journal->reportTo(csv, JournalSession::ReportKind::Csv);
+        QCOMPARE(fileText(csv).count('\n'), 4); // the header and the three cards
+        QCOMPARE(logLines(w.logBox()).constLast(),
+                 QStringLiteral("delivery list of batch %1 written to %2: 3 cards")
+                     .arg(w.journal->batchId())
+                     .arg(csv));
         // The next change of the list ends it.
         generate(w, 4, 4);
         QVERIFY(!w.board.lblPrompt.text().startsWith(QStringLiteral("Batch")));
