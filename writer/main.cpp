@@ -315,6 +315,9 @@ void Main::closeEvent(QCloseEvent *e)
         e->ignore();
         return;
     }
+    // Questions that do not block (the offer of a report) go with the window.
+    for (QMessageBox *box : findChildren<QMessageBox *>(QStringLiteral("msgBatchComplete")))
+        box->close();
     cfg.set("port", cmbPort.currentText().toUtf8().constData());
     storeSeries();
     SQMain::closeEvent(e);

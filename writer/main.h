@@ -179,7 +179,8 @@ private:
     void setInputsEnabled(bool on);
     void cardEvent(const CardEvent &e);
     void skipEvent(quint64 handle);
-    // A batch complete: offers its delivery report ("msgBatchComplete": Report... / Later).
+    // A batch complete: offers its delivery report in a question that blocks nothing ("msgBatchComplete",
+    // not modal: Report... / Later).
     void offerReport(const QString &complete);
     // The window title: the program's name, and the name of the batch shown when it has one.
     void showBatchName(const QString &name);

@@ -6,7 +6,6 @@
 #include <QTimer>
 
 #include "writer/batchmenu.h"
-#include "writer/question.h"
 #include "writer/carditem.h"
 
 #include <QCoreApplication>
@@ -64,10 +63,12 @@ void Main::btnRun_toggled(bool on)
         thr.beginWriting(pass.cards(), chkLock.isChecked());
     } else {
         thr.writing = false;
+        // A pass refused before it began (the journal, the operator) has nothing to tell.
+        const bool ran = pass.running();
         pass.finish();
         // What the other desks did during the pass shows now that this desk's own cards are told, and
         // how the batch stands.
-        if (journal) {
+        if (journal && ran) {
             const JournalSession::BatchEnd end = journal->passEnded(std::exchange(listDone, false));
             if (!end.text.isEmpty())
                 board.batchEnded(end.text, end.complete);
@@ -135,15 +136,22 @@ QList<Thr::Card> Main::cardSnapshot() const
 
 void Main::offerReport(const QString &complete)
 {
-    // Asked once the pass's end is handled, so that the worker's last events are not held up.
-    QTimer::singleShot(0, this, [this, complete] {
-        if (!batchMenu)
-            return;
-        const int answer = askChoice(
-            this, QMessageBox::Information, QStringLiteral("msgBatchComplete"), tr("Batch complete"),
-            tr("%1. Make the delivery report now?").arg(complete),
-            {{tr("Report..."), QMessageBox::AcceptRole}, {tr("Later"), QMessageBox::RejectRole}}, 0, 1);
-        if (answer == 0)
-            batchMenu->chooseReport();
+    // Offered without holding anything up: the desk may go on (or close) while the question stands.
+    if (!batchMenu)
+        return;
+    auto *box =
+        new QMessageBox(QMessageBox::Information, tr("Batch complete"),
+                        tr("%1. Make the delivery report now?").arg(complete), QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("msgBatchComplete"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    QAbstractButton *report = box->addButton(tr("Report..."), QMessageBox::AcceptRole);
+    QPushButton *later = box->addButton(tr("Later"), QMessageBox::RejectRole);
+    box->setDefaultButton(later);
+    box->setEscapeButton(later);
+    connect(box, &QMessageBox::buttonClicked, this, [this, report](QAbstractButton *b) {
+        if (b == report && batchMenu)
+            QTimer::singleShot(0, batchMenu, &BatchMenu::chooseReport);
     });
+    box->show();
 }

@@ -356,6 +356,10 @@ private slots:
         }
         Main w(setup());
         QCOMPARE(statuses(w), QStringList(5, QString()));
+        // A pass begins (on a port that does not open: no card is written here).
+        cfg.set("port", noSuchPort);
+        w.btnRun.setChecked(true);
+        QVERIFY(w.btnRun.isChecked());
         Journal other;
         QVERIFY(other.open(tj->location(), {QStringLiteral("desk-b"), QStringLiteral("1.0-test")}).ok());
         QVERIFY(writeDone(other, ids[0], numberOf(1), 0x30000001));
@@ -373,7 +377,7 @@ private slots:
         QCOMPARE(statuses(w), QStringList(5, QString()));
 
         // A pass that ends shows what the other desks did meanwhile.
-        w.btnRun_toggled(false);
+        w.btnRun.setChecked(false);
         const QStringList seen{"done by desk-b", "taken by desk-b", "unsure — check this card",
                                "taken by desk-b", "taken by desk-b"};
         QCOMPARE(statuses(w), seen);
@@ -393,7 +397,6 @@ private slots:
         QCOMPARE(statuses(w), seen);
 
         // Start looks first: the two done by desk-b are done.
-        cfg.set("port", noSuchPort);
         Asked asked;
         answerNextBox(&asked, QStringLiteral("Cancel"));
         w.btnRun.click();
@@ -810,17 +813,16 @@ private slots:
         QVERIFY(writeDone(other, ids[1], numberOf(2), 0x30000002));
         QVERIFY(writeDone(other, ids[2], numberOf(3), 0x30000003));
         // The delivery report is offered, its kinds asked for.
-        Asked offer, kinds;
-        pass(true, [&] {
-            QTimer::singleShot(50, [&] {
-                answerNextBox(&offer, QStringLiteral("Report..."), [&] {
-                    QTimer::singleShot(50, [&] { answerNextBox(&kinds, QStringLiteral("Cancel")); });
-                });
-            });
-        });
+        pass(true);
+        auto *offer = w.findChild<QMessageBox *>(QStringLiteral("msgBatchComplete"));
+        QVERIFY(offer && offer->isVisible() && !offer->isModal());
+        QCOMPARE(offer->text(), QStringLiteral("Batch complete: 3 of 3 done. Make the delivery report now?"));
+        Asked kinds;
+        answerNextBox(&kinds, QStringLiteral("Cancel"));
+        for (QAbstractButton *b : offer->buttons())
+            if (b->text() == QLatin1String("Report..."))
+                b->click();
         QTRY_VERIFY(kinds.seen);
-        QCOMPARE(offer.name, QStringLiteral("msgBatchComplete"));
-        QCOMPARE(offer.text, QStringLiteral("Batch complete: 3 of 3 done. Make the delivery report now?"));
         QCOMPARE(kinds.name, QStringLiteral("msgReport"));
         QCOMPARE(w.board.lblPrompt.text(), QStringLiteral("Batch complete: 3 of 3 done"));
         QVERIFY2(logLines(w.logBox())
