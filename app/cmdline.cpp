@@ -1,5 +1,7 @@
 #include "app/cmdline.h"
 
+#include <vector>
+
 #include <QRegularExpression>
 
 #include <cstdio>
@@ -35,27 +37,20 @@ QString masked(const QString &argument)
     return out;
 }
 
-} // namespace
-
-CmdLine::CmdLine()
+// Every option: its names, the name of its value (empty for a switch), its line in --help, whether
+// it is a command that runs without a window, and the commands it goes with (none: any use).
+struct Option
 {
-    // Qt's options are single-dash words (-platform, -reverse); read alike, they are never taken for
-    // a row of short options such as -h and -v.
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(QStringLiteral(
-        "Kesto Desk Control: programs RFID cards in series through a desk reader on a serial port.\n"
-        "Qt's own options are taken as well, for instance -platform NAME, -style NAME, -reverse."));
+    QStringList names;
+    const char *value;
+    const char *help;
+    bool command;
+    QStringList with = {};
+};
 
-    // Every option: its names, the name of its value (empty for a switch), its line in --help, whether
-    // it is a command that runs without a window, and the commands it goes with (none: any use).
-    const struct
-    {
-        QStringList names;
-        const char *value;
-        const char *help;
-        bool command;
-        QStringList with = {};
-    } options[] = {
+const std::vector<Option> &optionTable()
+{
+    static const std::vector<Option> options = {
         {{QStringLiteral("h"), QStringLiteral("help")}, "", "show this text and exit", false},
         {{QStringLiteral("v"), QStringLiteral("version")}, "", "show the version and exit", false},
         {{QStringLiteral("journal")},
@@ -123,7 +118,21 @@ CmdLine::CmdLine()
          false,
          {QStringLiteral("import")}},
     };
-    for (const auto &o : options) {
+    return options;
+}
+
+} // namespace
+
+CmdLine::CmdLine()
+{
+    // Qt's options are single-dash words (-platform, -reverse); read alike, they are never taken for
+    // a row of short options such as -h and -v.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(QStringLiteral(
+        "Kesto Desk Control: programs RFID cards in series through a desk reader on a serial port.\n"
+        "Qt's own options are taken as well, for instance -platform NAME, -style NAME, -reverse."));
+
+    for (const auto &o : optionTable()) {
         parser.addOption(
             QCommandLineOption(o.names, QString::fromLatin1(o.help), QString::fromLatin1(o.value)));
         if (o.command)
