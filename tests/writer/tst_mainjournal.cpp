@@ -776,7 +776,8 @@ private slots:
     }
 
     // A pass that went through its list says how the batch ended: what is left, or, once every item is
-    // done by whichever desk, "Batch complete" with a summary line in the log. Stop mid-list says nothing.
+    // done by whichever desk, "Batch complete" with a summary line in the log and the report offered; on
+    // both desks that show the batch. Stop mid-list says nothing.
     void batchEnd()
     {
         QList<qint64> ids;
@@ -824,6 +825,17 @@ private slots:
                 b->click();
         QTRY_VERIFY(kinds.seen);
         QCOMPARE(kinds.name, QStringLiteral("msgReport"));
+        // A second desk that shows the batch hears the same at the end of its pass.
+        {
+            Main w2(JournalSetup{tj->path(), QStringLiteral("desk-u"), QStringLiteral("1.0-test")});
+            w2.journal->openBatch(w.journal->batchId());
+            Asked done2;
+            answerNextBox(&done2, QStringLiteral("Leave out"));
+            w2.btnRun.setChecked(true);
+            deliver(w2, new QEvent(eventType(evtListDone)));
+            QCOMPARE(w2.board.lblPrompt.text(), QStringLiteral("Batch complete: 3 of 3 done"));
+            w2.btnPort.setChecked(false);
+        }
         QCOMPARE(w.board.lblPrompt.text(), QStringLiteral("Batch complete: 3 of 3 done"));
         QVERIFY2(logLines(w.logBox())
                      .constLast()
