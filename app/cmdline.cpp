@@ -65,7 +65,7 @@ const std::vector<Option> &optionTable()
          false},
         {{QStringLiteral("export-journal")},
          "FILE",
-         "write the journal as CSV to FILE and exit, without a window",
+         "write the journal as CSV to FILE (- for the standard output) and exit, without a window",
          true},
         {{QStringLiteral("list-batches")},
          "",

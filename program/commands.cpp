@@ -84,8 +84,20 @@ int exportJournal(const CmdLine &cmd)
     QString error;
     if (!journalWhere(cmd, &where, &error))
         return fail(error, 2);
-    const JournalExport::Result r = JournalExport::exportJournal(where, option(cmd, "export-journal"), batch);
-    return r.status.ok() ? 0 : fail(r.status.message(), 1);
+    const QString file = option(cmd, "export-journal");
+    if (file != QLatin1String("-")) {
+        const JournalExport::Result r = JournalExport::exportJournal(where, file, batch);
+        return r.status.ok() ? 0 : fail(r.status.message(), 1);
+    }
+    // To the standard output: the journal opened for reading, as the export to a file opens it.
+    Journal journal;
+    JournalStatus st = openJournal(cmd, journal, Journal::OpenMode::Read);
+    QFile out;
+    if (st.ok() && !out.open(stdout, QIODevice::WriteOnly))
+        st = JournalStatus::failed(QStringLiteral("cannot write to the standard output"));
+    if (st.ok())
+        st = JournalExport(journal).write(&out, batch).status;
+    return st.ok() ? 0 : fail(st.message(), 1);
 }
 
 int listBatches(const CmdLine &cmd)

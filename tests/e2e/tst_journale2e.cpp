@@ -94,11 +94,30 @@ QStringList statuses(const Main &w)
 }
 
 // One CSV line's fields (the export quotes nothing in these rows: no comma, quote or line break).
+// One CSV line's fields: a field in double quotes may hold commas, a doubled quote is a quote.
+QList<QByteArray> csvFields(const QByteArray &line)
+{
+    QList<QByteArray> out{QByteArray()};
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"')
+            out.last().append(line[++i]);
+        else if (c == '"')
+            quoted = !quoted;
+        else if (c == ',' && !quoted)
+            out.append(QByteArray());
+        else
+            out.last().append(c);
+    }
+    return out;
+}
+
 QMap<QString, QString> fields(const QByteArray &header, const QByteArray &line)
 {
     QMap<QString, QString> out;
-    const QList<QByteArray> names = header.trimmed().split(',');
-    const QList<QByteArray> values = line.trimmed().split(',');
+    const QList<QByteArray> names = csvFields(header.trimmed());
+    const QList<QByteArray> values = csvFields(line.trimmed());
     for (qsizetype i = 0; i < names.size(); ++i)
         out.insert(QString::fromUtf8(names[i]), QString::fromUtf8(values.value(i)));
     return out;
@@ -260,6 +279,45 @@ private slots:
                 ++unrecorded;
         }
         QCOMPARE(unrecorded, 0);
+
+        // The delivery list of the batch, from the command line: one row per number done, each on the
+        // card that holds it in the simulator's dump; the PDF report names every one of them.
+        const QString batch = fields(lines[0], lines[1]).value(QStringLiteral("batch"));
+        const QString deliveryCsv = tmp.filePath(QStringLiteral("delivery.csv"));
+        const QString deliveryPdf = tmp.filePath(QStringLiteral("delivery.pdf"));
+        for (const QString &out : {deliveryCsv, deliveryPdf}) {
+            QProcess reporter;
+            reporter.setProcessChannelMode(QProcess::ForwardedChannels);
+            reporter.start(QStringLiteral(KESTO_PROGRAM),
+                           {QStringLiteral("--report"), out, QStringLiteral("--batch"), batch,
+                            QStringLiteral("--journal"), journal});
+            QVERIFY(reporter.waitForFinished(60000));
+            QCOMPARE(reporter.exitCode(), 0);
+        }
+        QMap<quint32, uint64_t> onCard;
+        for (const SimProcess::Card &card : sim.dump()) {
+            uint64_t id = 0;
+            if (card.pages.size() >= 6 && EmCode::decodePages(card.pages[4], card.pages[5], &id))
+                onCard.insert(card.serial, id);
+        }
+        const QList<QByteArray> delivery = fileText(deliveryCsv).trimmed().split('\n');
+        QCOMPARE(delivery.size() - 1, numbers.size());
+        QStringList ids;
+        for (qsizetype i = 1; i < delivery.size(); ++i) {
+            const QMap<QString, QString> f = fields(delivery[0], delivery[i]);
+            const quint32 serial = f.value(QStringLiteral("card serial")).toUInt(nullptr, 16);
+            QVERIFY2(onCard.contains(serial), delivery[i].constData());
+            QCOMPARE(f.value(QStringLiteral("EM4100 ID")).toULongLong(nullptr, 16), onCard.value(serial));
+            ids << f.value(QStringLiteral("EM4100 ID"));
+        }
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-layout"), deliveryPdf, QStringLiteral("-")});
+        QVERIFY2(text.waitForFinished(60000) && text.exitCode() == 0, "pdftotext (poppler-utils) is needed");
+        const QByteArray pages = text.readAllStandardOutput();
+        QVERIFY(pages.contains("page 1 of "));
+        for (const QString &id : std::as_const(ids))
+            QVERIFY2(pages.contains(id.toLatin1()), qPrintable(id));
     }
 };
 

@@ -156,6 +156,10 @@ private slots:
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QVERIFY(pdf.read(5) == "%PDF-");
         QCOMPARE(run({QStringLiteral("--report"), path("delivery.txt")}).code, 2);
+        r = run({QStringLiteral("--export-journal"), QStringLiteral("-")});
+        QCOMPARE(r.code, 0);
+        QVERIFY(r.out.startsWith("time_utc,batch,number,"));
+        QCOMPARE(r.out.count("\r\n"), 2); // the header and the one card's row
     }
 };
 
