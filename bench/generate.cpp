@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "writer/cardformat.h"
+#include "orders/cardformat.h"
 #include "writer/lvw.h"
 #include "writer/main.h"
 

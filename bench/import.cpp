@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "orders/numberlist.h"
-#include "writer/cardformat.h"
+#include "orders/cardformat.h"
 
 namespace {
 

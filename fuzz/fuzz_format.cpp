@@ -1,4 +1,4 @@
-// The card number format and Generate (writer/cardformat.h), with any format text and range.
+// The card number format and Generate (orders/cardformat.h), with any format text and range.
 //
 // Input: byte 0 flags (bit 0: bound the values as the window does: Start and Stop 0 up to the
 // format's limit, Step 1 to 9999, Version 0 to 9); bytes 1 to 16 Start, Stop, Step and Version
@@ -12,7 +12,7 @@
 // digit in place of the V, and the numbers strictly increase.
 
 #include "fuzz/fuzzcheck.h"
-#include "writer/cardformat.h"
+#include "orders/cardformat.h"
 
 #include <limits>
 

@@ -17,6 +17,7 @@
 #include "journal/journal.h"
 #include "journal/journaldelivery.h"
 #include "journal/journalexport.h"
+#include "orders/cardformat.h"
 #include "orders/numberforms.h"
 #include "orders/reportsheet.h"
 
@@ -33,58 +34,19 @@ constexpr qsizetype flushBytes = 1 << 20;
 const QString dezNames[] = {QStringLiteral("DEZ 10"), QStringLiteral("DEZ 8"), QStringLiteral("DEZ 5.5"),
                             QStringLiteral("DEZ 3.5")};
 
-bool isZ(QChar c)
-{
-    return c == u'Z' || c == u'z';
-}
-
-bool isV(QChar c)
-{
-    return c == u'V' || c == u'v';
-}
-
 // The number as the card list shows it: the pieces its format gives it (fixed digits, the running number,
-// the version digit) with a space between them, "00 123456789 1". The running number takes what the
-// format's other characters leave of the number. A format without a running number, or one that cannot
-// have made the number, leaves the number as it is.
+// the version digit) with a space between them, "00 123456789 1". A format that cannot have made the
+// number leaves it whole.
 QString shownNumber(const QString &format, const QString &number)
 {
-    qsizetype zFirst = -1;
-    qsizetype zCount = 0;
-    qsizetype v = -1;
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        if (isZ(format[i])) {
-            zFirst = zFirst < 0 ? i : zFirst;
-            ++zCount;
-        } else if (isV(format[i]) && v < 0) {
-            v = i;
-        }
-    }
-    const qsizetype width = number.size() - (format.size() - zCount);
-    if (zFirst < 0 || width < zCount)
-        return number;
+    const CardTexts t = splitCard(format, number);
     QString out;
-    out.reserve(number.size() + 4);
-    qsizetype at = 0;
-    bool inFixed = false;
-    for (qsizetype i = 0; i < format.size();) {
-        if (i == zFirst || i == v) {
-            const qsizetype n = i == zFirst ? width : 1;
-            if (!out.isEmpty())
-                out += u' ';
-            out += QStringView(number).mid(at, n);
-            at += n;
-            i += i == zFirst ? zCount : 1;
-            inFixed = false;
+    for (const QString *piece : {&t.pre, &t.fld1, &t.mid, &t.fld2, &t.post}) {
+        if (piece->isEmpty())
             continue;
-        }
-        if (number[at] != format[i])
-            return number;
-        if (!inFixed && !out.isEmpty())
+        if (!out.isEmpty())
             out += u' ';
-        inFixed = true;
-        out += number[at++];
-        ++i;
+        out += *piece;
     }
     return out;
 }
@@ -672,6 +634,16 @@ JournalStatus Pages::leftOut(ReportSheet &sheet, JournalDelivery *source) const
     });
 }
 
+// The batch's info inside the snapshot's read transaction; the status of the first step that failed.
+JournalStatus readBatch(const JournalDelivery::Snapshot &snapshot, JournalDelivery &delivery, qint64 batchId,
+                        JournalDelivery::Batch *batch)
+{
+    if (!snapshot.status().ok())
+        return snapshot.status();
+    *batch = delivery.batch(batchId);
+    return batch->status;
+}
+
 } // namespace
 
 DeliveryReport::Result DeliveryReport::writeCsv(Journal &journal, qint64 batchId, QIODevice *out)
@@ -680,11 +652,7 @@ DeliveryReport::Result DeliveryReport::writeCsv(Journal &journal, qint64 batchId
     const JournalDelivery::Snapshot snapshot(journal);
     JournalDelivery delivery(journal);
     JournalDelivery::Batch batch;
-    res.status = snapshot.status();
-    if (res.status.ok()) {
-        batch = delivery.batch(batchId);
-        res.status = batch.status;
-    }
+    res.status = readBatch(snapshot, delivery, batchId, &batch);
     if (!res.status.ok())
         return res;
     QByteArray buf = CsvRows::header();
@@ -762,11 +730,7 @@ DeliveryReport::Result DeliveryReport::draw(Journal &journal, qint64 batchId, QP
     const JournalDelivery::Snapshot snapshot(journal);
     JournalDelivery delivery(journal);
     JournalDelivery::Batch batch;
-    res.status = snapshot.status();
-    if (res.status.ok()) {
-        batch = delivery.batch(batchId);
-        res.status = batch.status;
-    }
+    res.status = readBatch(snapshot, delivery, batchId, &batch);
     Figures figures;
     if (res.status.ok())
         res.status = delivery.items(batch, JournalDelivery::Which::All, [&](const Item &item) {

@@ -53,12 +53,9 @@ int badBatch(const CmdLine &cmd)
     return fail(QStringLiteral("--batch needs a batch number, not '%1'").arg(option(cmd, "batch")), 2);
 }
 
-// Where the journal is: --journal, else the settings key "journal", else the default file.
 bool journalWhere(const CmdLine &cmd, JournalLocation *where, QString *error)
 {
-    const QString text =
-        isSet(cmd, "journal") ? option(cmd, "journal") : QString::fromUtf8(cfg.get("journal", ""));
-    *where = JournalLocation::parse(text, error);
+    *where = JournalLocation::parse(journalText(cmd), error);
     return where->isValid();
 }
 
@@ -260,6 +257,11 @@ int report(const CmdLine &cmd)
 }
 
 } // namespace
+
+QString journalText(const CmdLine &cmd)
+{
+    return isSet(cmd, "journal") ? option(cmd, "journal") : QString::fromUtf8(cfg.get("journal", ""));
+}
 
 int runCommand(const CmdLine &cmd)
 {

@@ -9,7 +9,13 @@
 // standard input for -. Exit codes: 0 done, 1 the work failed or was refused (the reason on the standard
 // error), 2 a bad command line.
 
+#include <QString>
+
 class CmdLine;
+
+// Where the journal is, as the command line or the settings give it: --journal, else the settings key
+// "journal", else empty (the default file).
+QString journalText(const CmdLine &cmd);
 
 // Runs the command the command line asks for and returns the exit code.
 int runCommand(const CmdLine &cmd);

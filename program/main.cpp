@@ -7,23 +7,12 @@
 #include "program/commands.h"
 #include "writer/main.h"
 
-namespace {
-
-// Where the journal is: --journal, else the settings key "journal", else the default file.
-QString journalLocation(const CmdLine &cmd)
-{
-    return cmd.isSet(QStringLiteral("journal")) ? cmd.value(QStringLiteral("journal"))
-                                                : QString::fromUtf8(cfg.get("journal", ""));
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     Program program;
     program.window = [](const CmdLine &cmd) -> QWidget * {
         // The desk's name: the settings key "desk", else the host name (JournalSession).
-        return new Main(JournalSetup{journalLocation(cmd), QString::fromUtf8(cfg.get("desk", "")),
+        return new Main(JournalSetup{journalText(cmd), QString::fromUtf8(cfg.get("desk", "")),
                                      QStringLiteral(KESTO_VERSION)});
     };
     program.command = runCommand;

@@ -1,6 +1,6 @@
 #include "writer/carditem.h"
 
-#include "writer/cardformat.h"
+#include "orders/cardformat.h"
 #include "writer/lvw.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "writer/cardpieces.h"
 
-#include "writer/cardformat.h"
+#include "orders/cardformat.h"
 
 #include <QTextCharFormat>
 

@@ -3,7 +3,7 @@
 
 #include "writer/main.h"
 
-#include "writer/cardformat.h"
+#include "orders/cardformat.h"
 
 #include <QEvent>
 

@@ -16,7 +16,7 @@
 #include "orders/deliveryreport.h"
 #include "writer/journalrecorder.h"
 #include "worker/events.h"
-#include "writer/cardformat.h"
+#include "orders/cardformat.h"
 #include "writer/carditem.h"
 #include "writer/itemstatus.h"
 #include "writer/lvw.h"

@@ -2,7 +2,7 @@
 
 #include "images/images.h"
 #include "writer/cardcelldelegate.h"
-#include "writer/cardformat.h"
+#include "orders/cardformat.h"
 #include "writer/carditem.h"
 
 #include <QHeaderView>

@@ -8,7 +8,7 @@
 #include "images/images.h"
 #include "reader/portnames.h"
 #include "writer/batchmenu.h"
-#include "writer/cardformat.h"
+#include "orders/cardformat.h"
 #include "writer/question.h"
 
 #include <QCloseEvent>

@@ -78,12 +78,6 @@ QStringList numbers(int first, int count)
         QVERIFY2(!(j).isReadOnly(), qPrintable((j).readOnlyReason()));                                       \
     } while (0)
 
-#define CHECK(status)                                                                                        \
-    do {                                                                                                     \
-        const JournalStatus checked = (status);                                                              \
-        QVERIFY2(checked.ok(), qPrintable(checked.message()));                                               \
-    } while (0)
-
 class TstJournal : public QObject
 {
     Q_OBJECT

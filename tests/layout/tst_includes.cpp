@@ -70,21 +70,23 @@ private slots:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<int>("found");
-        QTest::newRow("worker reaches for writer") << "worker" << QByteArray("#include \"writer/main.h\"\n") << 1;
+        QTest::newRow("worker reaches for writer")
+            << "worker" << QByteArray("#include \"writer/main.h\"\n") << 1;
         QTest::newRow("journal reaches for worker")
             << "journal" << QByteArray("#include <QString>\n#  include \"worker/cardrecorder.h\"\n") << 1;
         QTest::newRow("orders reaches for writer")
-            << "orders" << QByteArray("#include \"writer/cardformat.h\"\n") << 1;
+            << "orders" << QByteArray("#include \"writer/carditem.h\"\n") << 1;
         QTest::newRow("orders uses journal")
             << "orders" << QByteArray("#include \"journal/journal.h\"\n") << 0;
         QTest::newRow("app reaches for writer") << "app" << QByteArray("#include \"writer/main.h\"\n") << 1;
         QTest::newRow("writer uses journal and worker")
             << "writer" << QByteArray("#include \"journal/journal.h\"\n#include \"worker/thr.h\"\n") << 0;
         QTest::newRow("program uses writer") << "program" << QByteArray("#include \"writer/main.h\"\n") << 0;
-        QTest::newRow("own folder, Qt, tests") << "reader"
-                                               << QByteArray("#include \"reader/port.h\"\n#include <QByteArray>\n"
-                                                             "#include \"tests/support/x.h\"\n")
-                                               << 0;
+        QTest::newRow("own folder, Qt, tests")
+            << "reader"
+            << QByteArray("#include \"reader/port.h\"\n#include <QByteArray>\n"
+                          "#include \"tests/support/x.h\"\n")
+            << 0;
     }
 
     void findsBreaches()
@@ -108,7 +110,8 @@ private slots:
                 QFile f(it.next());
                 QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
                 ++files;
-                found += breaches(rule.key(), f.fileName().mid(int(qstrlen(KESTO_SOURCE_DIR)) + 1), f.readAll());
+                found +=
+                    breaches(rule.key(), f.fileName().mid(int(qstrlen(KESTO_SOURCE_DIR)) + 1), f.readAll());
             }
         }
         QVERIFY(files > 100);

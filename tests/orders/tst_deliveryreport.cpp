@@ -114,12 +114,6 @@ QString lineMatching(const QString &text, const QString &pattern)
         QVERIFY2(tj.create(&whyNot), qPrintable(whyNot));                                                    \
     }
 
-#define CHECK(status)                                                                                        \
-    do {                                                                                                     \
-        const JournalStatus checked = (status);                                                              \
-        QVERIFY2(checked.ok(), qPrintable(checked.message()));                                               \
-    } while (0)
-
 class TstDeliveryReport : public QObject
 {
     Q_OBJECT

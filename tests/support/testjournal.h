@@ -5,6 +5,14 @@
 #include <QTemporaryDir>
 
 #include "journal/journallocation.h"
+#include "journal/journaltypes.h"
+
+// In a test function: fails it with the message of a journal call's status that is not ok.
+#define CHECK(status)                                                                                        \
+    do {                                                                                                     \
+        const JournalStatus checked = (status);                                                              \
+        QVERIFY2(checked.ok(), qPrintable(checked.message()));                                               \
+    } while (0)
 
 class PgServer;
 

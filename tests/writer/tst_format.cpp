@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-#include "writer/cardformat.h"
+#include "orders/cardformat.h"
 #include "writer/formatvalidator.h"
 
 #include <limits>

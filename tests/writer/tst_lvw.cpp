@@ -5,7 +5,7 @@
 #include <QTranslator>
 
 #include "tests/support/guitest.h"
-#include "writer/cardformat.h"
+#include "orders/cardformat.h"
 #include "writer/cardpieces.h"
 #include "writer/carditem.h"
 #include "writer/lvw.h"

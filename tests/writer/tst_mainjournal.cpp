@@ -791,10 +791,10 @@ private slots:
         QVERIFY(writeDone(other, ids[0], numberOf(1), 0x30000001));
         Main w(setup());
         cfg.set("port", noSuchPort);
-        // A pass over the numbers not done yet; `then` runs once its question is answered.
-        const auto pass = [&](bool throughList, const std::function<void()> &then = {}) {
+        // A pass over the numbers not done yet.
+        const auto pass = [&](bool throughList) {
             Asked done;
-            answerNextBox(&done, QStringLiteral("Leave out"), then);
+            answerNextBox(&done, QStringLiteral("Leave out"));
             w.btnRun.setChecked(true);
             QVERIFY(w.btnRun.isChecked());
             if (throughList)

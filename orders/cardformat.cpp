@@ -1,4 +1,4 @@
-#include "writer/cardformat.h"
+#include "orders/cardformat.h"
 
 #include <QCoreApplication>
 
