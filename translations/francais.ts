@@ -1281,6 +1281,10 @@
         <source>about %1 h %2 min left</source>
         <translation>environ %1 h %2 min restantes</translation>
     </message>
+    <message>
+        <source>%1 by %2</source>
+        <translation>%1 par %2</translation>
+    </message>
 </context>
 <context>
     <name>PortReason</name>

@@ -96,6 +96,7 @@ QTreeWidgetItem *CardItem::clone() const
     copy->setText(1, text(1));
     copy->setIcon(1, icon(1));
     copy->st = st;
+    copy->detail = detail;
     if (written)
         copy->setWritten(CardKind(kind), serial, locked);
     return copy;

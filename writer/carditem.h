@@ -68,6 +68,10 @@ public:
     };
     Status status() const { return st; }
     void setStatus(Status s) { st = s; }
+    // What the status names (a desk, a batch), as an entry of the status painter's table of names
+    // (ItemStatus::detail); 0: nothing.
+    quint16 detailId() const { return detail; }
+    void setDetailId(quint16 id) { detail = id; }
     // "HITAG 2 · serial 20000001 · locked" (what is known of it; "locked" only when locked); empty
     // while nothing was written.
     QString writtenText() const;
@@ -94,4 +98,5 @@ private:
     bool written = false;
     Status st = Status::Open;
     bool digitsOnly = true; // the number holds ASCII digits only
+    quint16 detail = 0;
 };

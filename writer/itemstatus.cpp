@@ -16,8 +16,48 @@ ItemStatus::ItemStatus()
       esc(decoded("Esc_16x16.png")),
       hourglass(decoded("Hourglass_16x16.png")),
       change(decoded("CardRFIO_16x16.png")),
-      skip(decoded("If_16x16.png"))
+      skip(decoded("If_16x16.png")),
+      unsure(decoded("Unsure_16x16.png")),
+      names{QString()}
 {
+}
+
+quint16 ItemStatus::detailId(const QString &name) const
+{
+    if (name.isEmpty())
+        return 0;
+    if (const auto it = nameIds.constFind(name); it != nameIds.cend())
+        return *it;
+    // The table only grows; past its size, names are no longer told apart (never in practice).
+    if (names.size() > 0xFFFF)
+        return 0;
+    const auto id = quint16(names.size());
+    names.append(name);
+    nameIds.insert(name, id);
+    return id;
+}
+
+QString ItemStatus::detail(const CardItem *item) const
+{
+    return names.value(item->detailId());
+}
+
+std::optional<QString> ItemStatus::elsewhere(const CardItem *item) const
+{
+    switch (item->status()) {
+    case Status::DoneBy:
+    case Status::Taken:
+        return detail(item);
+    case Status::Done:
+        return QString();
+    default:
+        return std::nullopt;
+    }
+}
+
+void ItemStatus::retranslate(CardItem *item) const
+{
+    item->setText(1, text(item->status(), detail(item)));
 }
 
 QIcon ItemStatus::icon(Status status) const
@@ -29,8 +69,9 @@ QIcon ItemStatus::icon(Status status) const
         return ok;
     case Status::Error:
     case Status::InvalidNumber:
-    case Status::Unsure:
         return esc;
+    case Status::Unsure:
+        return unsure;
     case Status::Waiting:
     case Status::Taken:
         return hourglass;
@@ -89,6 +130,7 @@ QString ItemStatus::text(Status status, const QString &detail)
 void ItemStatus::show(CardItem *item, Status status, const QString &detail, quint32 serial) const
 {
     item->setStatus(status);
+    item->setDetailId(detailId(detail));
     item->setIcon(1, icon(status));
     item->setText(1, text(status, detail));
     switch (status) {

@@ -10,7 +10,10 @@
 
 #include <QCoreApplication>
 #include <QIcon>
+#include <QHash>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 #include "writer/carditem.h"
 
@@ -40,9 +43,23 @@ public:
 
     // The text a status shows, with its detail.
     static QString text(Status status, const QString &detail = QString());
+    // What the item's status names (the desk of DoneBy and Taken, the batch of DoneInBatch); empty when
+    // nothing.
+    QString detail(const CardItem *item) const;
+    // Where the item's number stands on a card already, or is being written, other than by this pass:
+    // the other desk's name (DoneBy, Taken), or an empty text for a card done by this desk before
+    // (Done without a card written in this run). Nothing for every other status.
+    std::optional<QString> elsewhere(const CardItem *item) const;
+    // Shows the item's status again, in the current language.
+    void retranslate(CardItem *item) const;
 
 private:
     QIcon icon(Status status) const;
+    // The entry of `name` in the table of names that items point to (CardItem::detailId).
+    quint16 detailId(const QString &name) const;
 
-    QIcon ok, esc, hourglass, change, skip;
+    QIcon ok, esc, hourglass, change, skip, unsure;
+    // Desk names and batch numbers that statuses name, shared by every item (0: none).
+    mutable QStringList names;
+    mutable QHash<QString, quint16> nameIds;
 };

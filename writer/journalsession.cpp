@@ -225,10 +225,10 @@ void JournalSession::show(const JournalBatches::Batch &b)
     }
 }
 
-void JournalSession::refresh()
+int JournalSession::refresh()
 {
     if (!batch || !db.isOpen())
-        return;
+        return 0;
     // Rows are stamped before their transaction commits: look back a little before the last look.
     constexpr qint64 overlapMs = 10000;
     const qint64 now = db.now();
@@ -236,9 +236,10 @@ void JournalSession::refresh()
     const QList<JournalBatches::Item> changed = JournalBatches(db).changed(batch, seenUtc - overlapMs, &st);
     if (!st.ok()) {
         qDebug() << "JournalSession::refresh() ERR" << st.message();
-        return;
+        return 0;
     }
     seenUtc = now;
+    int shown = 0;
     for (const JournalBatches::Item &s : changed) {
         const quint64 handle = handles.value(s.id);
         CardItem *item = handle ? v.list.card(handle) : nullptr;
@@ -248,7 +249,9 @@ void JournalSession::refresh()
         if (s.state != ItemState::Done)
             item->clearWritten();
         showState(item, s);
+        ++shown;
     }
+    return shown;
 }
 
 JournalSession::BatchEnd JournalSession::passEnded(bool listDone)

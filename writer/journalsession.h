@@ -116,8 +116,9 @@ public:
     void event(const JournalEvent &e);
     // Closes the question for the card of an unsure attempt, when one is open (the item ended).
     void closeCheck();
-    // Shows what changed in the batch since the last look, on every item but the ones this desk holds.
-    void refresh();
+    // Shows what changed in the batch since the last look, on every item but the ones this desk holds;
+    // the number of items shown anew.
+    int refresh();
     // A pass ended (`listDone`: it went through its whole list): refreshes, and says how the batch stands
     // when it is complete (every item done, by any desk: a summary line in the log) or, after a whole
     // list, which items are left. An empty text: nothing to say.
@@ -133,6 +134,8 @@ public:
     void newBatch();
     void renameBatch();
     QString currentBatchName() const { return batchName; }
+    // This desk's name in the journal.
+    QString desk() const { return setup.desk; }
     QList<JournalBatches::Info> batchList(JournalStatus *status);
     void openBatch(qint64 batchId);
     JournalExport::Result exportTo(const QString &path);

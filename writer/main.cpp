@@ -67,7 +67,7 @@ Main::Main(const JournalSetup *journalSetup)
       isSkip("Skip_16x16.png\nSkip_16x16d.png"),
       btnSkip(this),
       lv(this, "lv"),
-      board(this, pass, lv),
+      board(this, pass, lv, itemStatus),
       keys(this),
       thr(this)
 {
@@ -89,6 +89,12 @@ Main::Main(const JournalSetup *journalSetup)
         connect(batchMenu, &BatchMenu::listReplaced, this, &Main::updateListButtons);
         addMenu(batchMenu);
         updateListButtons();
+        showBatchName(journal->currentBatchName());
+        journalTick.setInterval(journalTickMs);
+        connect(&journalTick, &QTimer::timeout, this, [this] {
+            if (!pass.running())
+                journalRefresh();
+        });
     }
     keys.menuKeys(mbMnu);
     fitToLayout();
@@ -368,6 +374,25 @@ void Main::storeSeries()
 
 void Main::showBatchName(const QString &name)
 {
-    const QString program = QStringLiteral("Kesto Desk Control");
-    setWindowTitle(name.isEmpty() ? program : program + QStringLiteral(" \u2014 ") + name);
+    // "Kesto Desk Control — desk1 — Order 4711": two desks' windows side by side are told apart.
+    QStringList parts{QStringLiteral("Kesto Desk Control")};
+    if (journal)
+        parts << journal->desk();
+    if (!name.isEmpty())
+        parts << name;
+    setWindowTitle(parts.join(QStringLiteral(" \u2014 ")));
+}
+
+void Main::journalRefresh(bool force)
+{
+    if (!journal)
+        return;
+    if (journal->refresh() == 0 && !force)
+        return;
+    if (!pass.running())
+        pass.recount([this](quint64 handle) -> std::optional<QString> {
+            const CardItem *item = lv.card(handle);
+            return item ? itemStatus.elsewhere(item) : std::nullopt;
+        });
+    board.statusesChanged();
 }

@@ -59,9 +59,12 @@
 #include "writer/passboard.h"
 #include "writer/writingpass.h"
 
+#include <QTimer>
+
 class BatchMenu;
 class CardEvent;
 class CardItem;
+class JournalEvent;
 class ReadEvent;
 class ValEvent;
 class QCloseEvent;
@@ -131,6 +134,10 @@ public:
     KeyboardSteering keys;
     // The pass being switched off ran through its whole list (evtListDone), not stopped.
     bool listDone = false;
+    // While connected and not writing, what other desks do to the batch shows in the list: the
+    // journal is read again at this pace (never on the worker's path).
+    QTimer journalTick;
+    static constexpr int journalTickMs = 3000;
     // The worker; posts its events to this window. Last member: destroyed (and stopped) first.
     Thr thr;
 
@@ -171,6 +178,11 @@ private:
     void setUpPortChooser();
     void setUpButtons();
     void setTexts();
+    // The list brought up to date from the journal (what other desks did), and the pass's and the
+    // board's counts with it. `force`: count again even when nothing changed (a pass ended).
+    void journalRefresh(bool force = false);
+    // The worker's evtJournal: the journal session shows it, the pass counts a card done elsewhere.
+    void journalEvent(const JournalEvent &e);
     // Asks a modal question (object name `name`) with "Yes" (the default unless noDefault) and "No"
     // (also Escape; the default with noDefault); true for Yes.
     bool askYesNo(QMessageBox::Icon icon, const QString &name, const QString &caption, const QString &text,

@@ -2,6 +2,7 @@
 
 #include "worker/events.h"
 #include "writer/carditem.h"
+#include "writer/itemstatus.h"
 #include "writer/lvw.h"
 #include "writer/writingpass.h"
 
@@ -42,14 +43,15 @@ Colours colours(NextStepPrompt::Tone tone)
 
 } // namespace
 
-PassBoard::PassBoard(QWidget *window, const WritingPass &pass, const LvW &list)
+PassBoard::PassBoard(QWidget *window, const WritingPass &pass, const LvW &list, const ItemStatus &status)
     : clock(&steadyMs),
       lblPrompt(window),
       lblProgress(window),
       pbPass(window),
       tick(window),
       pass(pass),
-      list(list)
+      list(list),
+      status(status)
 {
     lblPrompt.setObjectName(QStringLiteral("lblPrompt"));
     lblProgress.setObjectName(QStringLiteral("lblProgress"));
@@ -126,13 +128,31 @@ void PassBoard::listChanged()
     prompt.ended(QString(), false);
     if (!pass.running())
         passShown = false;
+    countList();
+    refresh();
+}
+
+void PassBoard::statusesChanged()
+{
+    countList();
+    refresh();
+}
+
+void PassBoard::countList()
+{
     listWritten = 0;
+    listOthers.clear();
     for (int i = 0, n = list.topLevelItemCount(); i < n; ++i) {
         const QTreeWidgetItem *item = list.topLevelItem(i);
-        if (item->type() == CardItem::Type && static_cast<const CardItem *>(item)->isWritten())
+        if (item->type() != CardItem::Type)
+            continue;
+        const auto *card = static_cast<const CardItem *>(item);
+        const std::optional<QString> by = status.elsewhere(card);
+        if (by && !by->isEmpty())
+            ++listOthers[*by];
+        else if (card->isWritten())
             ++listWritten;
     }
-    refresh();
 }
 
 void PassBoard::workerEvent(const QEvent *e)
@@ -216,21 +236,24 @@ void PassBoard::showPrompt()
 
 void PassBoard::showProgress()
 {
-    const qsizetype listed = list.cardCount();
-    qsizetype done = 0, errors = 0, skipped = 0, total = listed;
-    std::optional<double> rate;
-    if (listed == 0) {
-        total = 0;
+    PassProgress::Counts c;
+    c.total = list.cardCount();
+    if (c.total == 0) {
+        // nothing to count
     } else if (!passShown) {
-        done = listWritten;
+        c.done = listWritten;
+        c.others = listOthers;
     } else {
-        done = pass.done();
-        errors = pass.errors();
-        skipped = pass.skipped();
-        total = pass.total();
-        rate = progress.cardsPerMinute();
+        // Cards done by this desk before the pass count as done; other desks' apart.
+        c.others = pass.elsewhere();
+        c.done = pass.done() + c.others.take(QString());
+        c.errors = pass.errors();
+        c.skipped = pass.skipped();
+        c.total = pass.total();
+        c.perMinute = progress.cardsPerMinute();
+        c.writing = pass.running();
     }
-    lblProgress.setFitText(PassProgress::line(done, errors, skipped, total, rate));
-    pbPass.setRange(0, int(qMax<qsizetype>(total, 1)));
-    pbPass.setValue(int(done + errors + skipped));
+    lblProgress.setFitText(PassProgress::line(c));
+    pbPass.setRange(0, int(qMax<qsizetype>(c.total, 1)));
+    pbPass.setValue(int(qMin(c.handled(), c.total)));
 }

@@ -10,7 +10,8 @@
 //
 // The progress line counts the writing pass while it runs and after it, until the list is changed;
 // otherwise it counts the list: its numbers that a card holds (written here, or restored from the
-// record) of all ("37 of 120 done"); it is empty while the list is.
+// record) of all ("37 of 120 done"); it is empty while the list is. Numbers that other desks did or are
+// doing are counted apart, by desk ("37 of 120 done · 12 by desk2").
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -21,6 +22,7 @@
 #include "writer/nextstepprompt.h"
 #include "writer/passprogress.h"
 
+class ItemStatus;
 class LvW;
 class QEvent;
 class WritingPass;
@@ -28,7 +30,7 @@ class WritingPass;
 class PassBoard
 {
 public:
-    PassBoard(QWidget *window, const WritingPass &pass, const LvW &list);
+    PassBoard(QWidget *window, const WritingPass &pass, const LvW &list, const ItemStatus &status);
     ~PassBoard();
     PassBoard(const PassBoard &) = delete;
     PassBoard &operator=(const PassBoard &) = delete;
@@ -44,6 +46,8 @@ public:
     void followPass();
     // Numbers were added to or removed from the list (a batch's end no longer shows).
     void listChanged();
+    // Items of the list show other statuses (the journal was read again).
+    void statusesChanged();
     // The pass ended with its batch's end (NextStepPrompt::ended).
     void batchEnded(const QString &text, bool complete);
     // A worker event, after the window has handled it.
@@ -67,10 +71,14 @@ public:
 private:
     void showPrompt();
     void showProgress();
+    // Counts the list's numbers that a card holds, and those of other desks.
+    void countList();
 
     const WritingPass &pass;
     const LvW &list;
-    bool passShown = false;    // the progress line counts the pass
-    qsizetype listWritten = 0; // else: the list's numbers that a card holds
-    qsizetype seenDone = 0;    // the pass's done count when last looked at
+    const ItemStatus &status;
+    bool passShown = false;              // the progress line counts the pass
+    qsizetype listWritten = 0;           // else: the list's numbers that a card holds (by this desk)
+    QMap<QString, qsizetype> listOthers; // and those done or being written by other desks
+    qsizetype seenDone = 0;              // the pass's done count when last looked at
 };

@@ -24,23 +24,32 @@ std::optional<double> PassProgress::cardsPerMinute() const
     return double(doneAt.size() - 1) * 60000.0 / double(span);
 }
 
-QString PassProgress::line(qsizetype done, qsizetype errors, qsizetype skipped, qsizetype total,
-                           std::optional<double> perMinute)
+qsizetype PassProgress::Counts::handled() const
 {
-    if (total <= 0)
+    qsizetype n = done + errors + skipped;
+    for (const qsizetype by : others)
+        n += by;
+    return n;
+}
+
+QString PassProgress::line(const Counts &c)
+{
+    if (c.total <= 0)
         return QString();
-    QStringList parts{tr("%1 of %2 done").arg(done).arg(total)};
-    if (errors == 1)
+    QStringList parts{tr("%1 of %2 done").arg(c.done).arg(c.total)};
+    if (c.errors == 1)
         parts << tr("1 error");
-    else if (errors > 1)
-        parts << tr("%1 errors").arg(errors);
-    if (skipped > 0)
-        parts << tr("%1 skipped").arg(skipped);
-    if (perMinute) {
-        parts << tr("%1 cards/min").arg(*perMinute, 0, 'f', 1);
-        const qsizetype left = total - done - errors - skipped;
-        if (left > 0)
-            parts << timeLeft(double(left) / *perMinute);
+    else if (c.errors > 1)
+        parts << tr("%1 errors").arg(c.errors);
+    if (c.skipped > 0)
+        parts << tr("%1 skipped").arg(c.skipped);
+    for (auto it = c.others.cbegin(); it != c.others.cend(); ++it)
+        parts << tr("%1 by %2").arg(it.value()).arg(it.key());
+    if (c.perMinute) {
+        parts << tr("%1 cards/min").arg(*c.perMinute, 0, 'f', 1);
+        const qsizetype left = c.total - c.handled();
+        if (c.writing && left > 0)
+            parts << timeLeft(double(left) / *c.perMinute);
     }
     return parts.join(QStringLiteral(" \u00B7 "));
 }

@@ -1,13 +1,15 @@
 #pragma once
 // How far a writing pass has come, in the one line the operator reads:
-//   "12 of 50 done · 1 error · 2 skipped · 4.1 cards/min · about 9 min left"
-// The counts are the pass's (WritingPass); errors and skipped cards are named only when there are any.
+//   "12 of 50 done · 1 error · 2 skipped · 8 by desk2 · 4.1 cards/min · about 9 min left"
+// The counts are the pass's (WritingPass); errors, skipped cards and the numbers that other desks did
+// (or are doing) are named only when there are any.
 // The rate is taken from the times of the last `window` cards done in this pass, not from the whole
-// pass, so that it follows the operator's present pace; it and the time left are shown once two cards
-// are done, the time left only while cards remain.
+// pass, so that it follows the operator's present pace; it is shown once two cards are done, the time
+// left only while cards are being written and some remain.
 
 #include <QCoreApplication>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <optional>
 
@@ -26,9 +28,17 @@ public:
     // were done in the same millisecond.
     std::optional<double> cardsPerMinute() const;
 
+    struct Counts
+    {
+        qsizetype done = 0, errors = 0, skipped = 0, total = 0;
+        QMap<QString, qsizetype> others; // numbers done or being written by other desks, by desk
+        std::optional<double> perMinute;
+        bool writing = false; // cards are being written: the time left may be shown
+        // The cards that the line counts as handled (for the bar).
+        qsizetype handled() const;
+    };
     // The line for these counts (total 0: empty).
-    static QString line(qsizetype done, qsizetype errors, qsizetype skipped, qsizetype total,
-                        std::optional<double> perMinute);
+    static QString line(const Counts &counts);
     // "about 9 min left", "about 2 h 5 min left", "less than a minute left".
     static QString timeLeft(double minutes);
 

@@ -63,12 +63,23 @@ void Main::customEvent(QEvent *e)
         break;
     case evtJournal:
         if (journal)
-            journal->event(*static_cast<JournalEvent *>(e));
+            journalEvent(*static_cast<JournalEvent *>(e));
         break;
     default:
         break;
     }
     board.workerEvent(e);
+}
+
+void Main::journalEvent(const JournalEvent &e)
+{
+    journal->event(e);
+    // A number that another desk did or is doing (or this desk before) is not one this pass skipped.
+    if (e.kind != JournalEvent::Taken && e.kind != JournalEvent::DoneElsewhere)
+        return;
+    if (const CardItem *item = lv.card(e.item))
+        if (const std::optional<QString> by = itemStatus.elsewhere(item))
+            pass.cardElsewhere(e.item, *by);
 }
 
 void Main::logImportant(const QString &line)

@@ -21,6 +21,7 @@ void Main::btnPort_toggled(bool on)
         board.connecting(cmbPort.currentText());
         thr.setPortName(cmbPort.currentText());
         thr.start();
+        journalTick.start();
         return;
     }
     QCoreApplication::processEvents();
@@ -28,6 +29,7 @@ void Main::btnPort_toggled(bool on)
     btnPort.setToolTip(QCoreApplication::translate("QObject", "connect"));
     QCoreApplication::processEvents();
     cmbPort.setEnabled(true);
+    journalTick.stop();
     board.disconnected();
 }
 
@@ -52,6 +54,7 @@ void Main::btnRun_toggled(bool on)
             // Refused (the journal cannot be written), or the operator cancelled.
             if (!journal->preparePass(cards)) {
                 btnRun.setChecked(false);
+                journalRefresh(true); // what Start read of the journal is counted
                 return;
             }
             if (!btnRun.isChecked())
@@ -74,6 +77,7 @@ void Main::btnRun_toggled(bool on)
                 board.batchEnded(end.text, end.complete);
             if (end.complete)
                 offerReport(end.text);
+            journalRefresh(true);
         }
     }
     setInputsEnabled(!on);

@@ -16,11 +16,17 @@
 //    cardSelectErr, cardPageErr), or its number cannot be written (cardBadNumber, which ends the card
 //    at once);
 //  - skipped: the card was left unwritten (evtSkip) without an error;
+//  - elsewhere: the number is on a card already, or being written, by another desk (or by this desk
+//    before this pass): the journal said so when the card was taken up (cardElsewhere), or the list
+//    shows it so (recount). Counted by desk, never as skipped;
 //  - remaining: not taken up yet, or still at hand.
 
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QMap>
+#include <functional>
+#include <optional>
 
 #include "worker/thr.h"
 
@@ -38,6 +44,13 @@ public:
     // The worker's reports: an evtCard, and an evtSkip for the card with that handle.
     void cardEvent(const CardEvent &e);
     void cardSkipped(quint64 handle);
+    // The journal says that the card taken up is done or being written by `desk` (empty: by this desk,
+    // before this pass); it ends counted for that desk when it is skipped.
+    void cardElsewhere(quint64 handle, const QString &desk);
+    // Counts again which cards not written or failed in this pass are done or being written elsewhere,
+    // as `elsewhereOf` says of each card by its handle (a desk; empty: this desk before; nothing: not
+    // elsewhere). Not for the card at hand.
+    void recount(const std::function<std::optional<QString>(quint64 handle)> &elsewhereOf);
 
     // Between begin and finish.
     bool running() const { return on; }
@@ -51,15 +64,23 @@ public:
     qsizetype done() const { return counts[Done]; }
     qsizetype errors() const { return counts[Error]; }
     qsizetype skipped() const { return counts[Skipped]; }
-    qsizetype remaining() const { return total() - done() - errors() - skipped(); }
+    // The cards elsewhere, by desk (the empty name: this desk before this pass).
+    const QMap<QString, qsizetype> &elsewhere() const { return byDesk; }
+    qsizetype remaining() const { return total() - done() - errors() - skipped() - counts[Elsewhere]; }
 
 private:
-    enum Outcome { Open, Done, Error, Skipped };
+    enum Outcome { Open, Done, Error, Skipped, Elsewhere };
     struct Seen
     {
         Outcome outcome = Open;
-        bool failed = false; // an error was reported while the card was at hand
+        bool failed = false;       // an error was reported while the card was at hand
+        bool takenUp = false;      // the worker took the card up in this pass
+        std::optional<QString> by; // the desk the journal named for it
     };
+    // Moves an ended card between skipped (or remaining) and elsewhere.
+    void setElsewhere(quint64 handle, Seen &card, const std::optional<QString> &desk);
+    // Takes an elsewhere card out of its desk's count (its outcome is set by the caller).
+    void leaveElsewhere(const Seen &card);
     // Ends the card with this outcome unless it has ended already.
     void end(Seen &card, quint64 handle, Outcome outcome);
     // Whether the card is in the list; moves `next` behind it.
@@ -69,7 +90,8 @@ private:
     QDateTime started;
     // The cards the worker has taken up in this pass; the others are remaining.
     QHash<quint64, Seen> seen;
-    qsizetype counts[Skipped + 1] = {};
+    qsizetype counts[Elsewhere + 1] = {};
+    QMap<QString, qsizetype> byDesk;
     qsizetype next = 0; // where in the list the next card taken up is looked for first
     quint64 at = 0;
     bool on = false;

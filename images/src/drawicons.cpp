@@ -191,6 +191,29 @@ void question(QPainter &p)
     p.drawEllipse(QPointF(8.0, 12.6), 1.15, 1.15);
 }
 
+// A warning triangle with a question mark: the card may or may not hold its number.
+void unsure(QPainter &p)
+{
+    QPainterPath tri;
+    tri.moveTo(8.0, 0.8);
+    tri.lineTo(15.4, 14.6);
+    tri.lineTo(0.6, 14.6);
+    tri.closeSubpath();
+    p.setPen(pen(QColor(0xa8, 0x5a, 0x00), 1.0));
+    p.setBrush(vgrad(1, 15, QColor(0xff, 0xc8, 0x4a), QColor(0xf0, 0x8a, 0x00)));
+    p.drawPath(tri);
+    QPainterPath q;
+    q.moveTo(6.0, 7.0);
+    q.cubicTo(6.0, 4.4, 10.2, 4.4, 10.2, 6.8);
+    q.cubicTo(10.2, 8.4, 8.0, 8.5, 8.0, 10.2);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(pen(QColor(0x3a, 0x22, 0x00), 1.6));
+    p.drawPath(q);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x3a, 0x22, 0x00));
+    p.drawEllipse(QPointF(8.0, 12.5), 1.0, 1.0);
+}
+
 void info(QPainter &p)
 {
     badge(p, QColor(0x7c, 0xb6, 0xf5), QColor(0x1c, 0x5b, 0xb4));
@@ -449,6 +472,7 @@ int main(int argc, char **argv)
         {"Skip_16x16.png", 16, skip},
         {"Start_16x16.png", 16, start},
         {"Stop_16x16.png", 16, stop},
+        {"Unsure_16x16.png", 16, unsure},
     };
     const char *const disabled[] = {"Minus_16x16", "Plus_16x16", "Skip_16x16", "Start_16x16"};
 

@@ -20,7 +20,8 @@ private slots:
             "If_16x16.png",       "Info_16x16.png",    "Minus_16x16.png",      "Minus_16x16d.png",
             "Ok_16x16.png",       "PlugOff_16x16.png", "PlugOn_16x16.png",     "Plus_16x16.png",
             "Plus_16x16d.png",    "Power_16x16.png",   "SerialPort_16x16.png", "Skip_16x16.png",
-            "Skip_16x16d.png",    "Start_16x16.png",   "Start_16x16d.png",     "Stop_16x16.png"};
+            "Skip_16x16d.png",    "Start_16x16.png",   "Start_16x16d.png",     "Stop_16x16.png",
+            "Unsure_16x16.png"};
         for (const char *n : names16)
             QTest::newRow(n) << QString::fromLatin1(n) << s16;
         QTest::newRow("CardRF_32x32.png") << QStringLiteral("CardRF_32x32.png") << QSize(32, 32);

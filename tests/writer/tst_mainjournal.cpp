@@ -383,6 +383,8 @@ private slots:
         QCOMPARE(statuses(w), seen);
         QVERIFY(row(w, 0)->isWritten());
         QCOMPARE(row(w, 2)->toolTip(1), QStringLiteral("card 30000003"));
+        // Numbers of another desk are counted apart, never as skipped.
+        QCOMPARE(w.board.lblProgress.text(), QStringLiteral("0 of 5 done \u00B7 4 by desk-b"));
 
         // desk-b's claim on item 4 runs out; it finishes item 2. The window's own card events do not
         // read the journal again.
@@ -406,6 +408,18 @@ private slots:
         QVERIFY(!w.btnRun.isChecked());
         QCOMPARE(statuses(w), (QStringList{"done by desk-b", "done by desk-b", "unsure — check this card", "",
                                            "taken by desk-b"}));
+        QCOMPARE(w.board.lblProgress.text(), QStringLiteral("0 of 5 done \u00B7 3 by desk-b"));
+
+        // While idle, the list follows the journal by itself: desk-b takes the free number up and
+        // finishes the last one.
+        QCOMPARE(other.claim(ids[3], numberOf(4)).result, Journal::ClaimResult::Claimed);
+        QVERIFY(other.beginWrite(ids[4], 0x30000005, QStringLiteral("HITAG S")).status.ok());
+        QVERIFY(
+            other.finish(ids[4], JournalOutcome::Done, {0x30000005, QStringLiteral("HITAG S"), false}).ok());
+        w.journalTick.start(10);
+        QTRY_COMPARE(statuses(w).mid(3), (QStringList{"taken by desk-b", "done by desk-b"}));
+        QTRY_COMPARE(w.board.lblProgress.text(), QStringLiteral("0 of 5 done \u00B7 4 by desk-b"));
+        w.journalTick.stop();
 
         // Opened again, the batch says the same.
         w.journal->openBatch(w.journal->batchId());
@@ -675,7 +689,7 @@ private slots:
         QCOMPARE(named.name, QStringLiteral("dlgBatchName"));
         QCOMPARE(w.lv.topLevelItemCount(), 0);
         QVERIFY(!w.btnRun.isEnabled());
-        QCOMPARE(w.windowTitle(), QStringLiteral("Kesto Desk Control \u2014 Order 4711"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Kesto Desk Control \u2014 desk-t \u2014 Order 4711"));
         generate(w, 7, 7);
 
         QStringList shown;
@@ -697,11 +711,11 @@ private slots:
         QCOMPARE(shown, (QStringList{"Order 4711|desk-t|0000000ZZZZV 7\u20137|0|1",
                                      "|desk-t|0000000ZZZZV 1\u20135|0|3"}));
         QCOMPARE(w.journal->batchId(), old);
-        QCOMPARE(w.windowTitle(), QStringLiteral("Kesto Desk Control"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Kesto Desk Control \u2014 desk-t"));
         answerNextInput(&named, QStringLiteral("Order 4700"));
         menu->actRename->trigger();
         QCOMPARE(named.defaultButton, QString()); // it had no name
-        QCOMPARE(w.windowTitle(), QStringLiteral("Kesto Desk Control \u2014 Order 4700"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Kesto Desk Control \u2014 desk-t \u2014 Order 4700"));
         JournalStatus st;
         QCOMPARE(w.journal->batchList(&st).constLast().name, QStringLiteral("Order 4700"));
         QCOMPARE(listNumbers(w), (QStringList{numberOf(1), numberOf(3), numberOf(5)}));
@@ -772,7 +786,7 @@ private slots:
         fillDialog(true, QStringLiteral("Order 4712"));
         menu->actImport->trigger();
         QCOMPARE(listNumbers(w), (QStringList{numberOf(2), "000000000777"}));
-        QCOMPARE(w.windowTitle(), QStringLiteral("Kesto Desk Control \u2014 Order 4712"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Kesto Desk Control \u2014 desk-t \u2014 Order 4712"));
     }
 
     // A pass that went through its list says how the batch ended: what is left, or, once every item is

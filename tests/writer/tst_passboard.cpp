@@ -33,7 +33,8 @@ struct Rig
     {
         w.board.clock = &fakeClock;
         for (int n = 1; n <= 4; ++n)
-            handles << (new CardItem(&w.lv, "0000000", QStringLiteral("000%1").arg(n), "", "2", ""))->handle();
+            handles
+                << (new CardItem(&w.lv, "0000000", QStringLiteral("000%1").arg(n), "", "2", ""))->handle();
         w.updateListButtons();
     }
     PassBoard &board() { return w.board; }
@@ -144,9 +145,7 @@ private slots:
             {"pass over", 60000, [](Rig &r) { r.stopWriting(); }, online, Tone::Idle,
              "2 of 4 done \u00B7 1 error \u00B7 1 skipped \u00B7 2.0 cards/min"},
             // The list changed: it counts its numbers that cards hold (as for a batch restored).
-            {"a number deleted", 60000,
-             [](Rig &r) { r.deleteFirst(); },
-             online, Tone::Idle, "1 of 3 done"},
+            {"a number deleted", 60000, [](Rig &r) { r.deleteFirst(); }, online, Tone::Idle, "1 of 3 done"},
             {"the next pass", 70000, [](Rig &r) { r.startWriting(); }, online, Tone::Idle, "0 of 3 done"},
             // Rate and time left come from this pass only.
             {"its first done", 80000,
@@ -179,9 +178,10 @@ private slots:
                 rig.board().lblPrompt.text() == step.prompt,
                 qPrintable(QStringLiteral("%1: prompt \"%2\"").arg(step.what, rig.board().lblPrompt.text())));
             QVERIFY2(shown.tone == step.tone, step.what);
-            QVERIFY2(rig.board().lblProgress.text() == step.progress,
-                     qPrintable(
-                         QStringLiteral("%1: progress \"%2\"").arg(step.what, rig.board().lblProgress.text())));
+            QVERIFY2(
+                rig.board().lblProgress.text() == step.progress,
+                qPrintable(
+                    QStringLiteral("%1: progress \"%2\"").arg(step.what, rig.board().lblProgress.text())));
             // The bar: the cards handled (done, failed, skipped) of all that the line counts.
             static const QRegularExpression counts(QStringLiteral("^(\\d+) of (\\d+) done"));
             const QRegularExpressionMatch m = counts.match(step.progress);
