@@ -1211,6 +1211,18 @@
         <source>Lay card %1 to check %2</source>
         <translation>Karte %1 auflegen, um %2 zu prüfen</translation>
     </message>
+    <message>
+        <source>Journal unreachable — pass stopped</source>
+        <translation>Journal nicht erreichbar — Durchgang angehalten</translation>
+    </message>
+    <message>
+        <source>Journal error — pass stopped</source>
+        <translation>Journalfehler — Durchgang angehalten</translation>
+    </message>
+    <message>
+        <source>Reader lost — pass stopped</source>
+        <translation>Leser verloren — Durchgang angehalten</translation>
+    </message>
 </context>
 <context>
     <name>NumberList</name>

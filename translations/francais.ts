@@ -1211,6 +1211,18 @@
         <source>Lay card %1 to check %2</source>
         <translation>Poser la carte %1 pour vérifier %2</translation>
     </message>
+    <message>
+        <source>Journal unreachable — pass stopped</source>
+        <translation>Journal injoignable — passe arrêtée</translation>
+    </message>
+    <message>
+        <source>Journal error — pass stopped</source>
+        <translation>Erreur du journal — passe arrêtée</translation>
+    </message>
+    <message>
+        <source>Reader lost — pass stopped</source>
+        <translation>Lecteur perdu — passe arrêtée</translation>
+    </message>
 </context>
 <context>
     <name>NumberList</name>

@@ -3,7 +3,10 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QRegularExpression>
 #include <QStyleOptionComboBox>
+#include <QToolTip>
 
 SQCmbLog::SQCmbLog(QWidget *parent, QString tip, int maxLines)
     : QComboBox(parent), maxLines(maxLines), pop(this)
@@ -42,6 +45,12 @@ void SQCmbLog::addLine(QString text, const char *icon, bool replace)
     while (count() > keep)
         removeItem(0);
 
+    // One entry per message: its first line that says something, the whole of it as the tool tip.
+    QString whole;
+    if (text.contains(u'\n') || text.contains(u'\r')) {
+        whole = text.trimmed();
+        text = whole.section(QRegularExpression(QStringLiteral("[\r\n]+")), 0, 0).trimmed();
+    }
     const QString line = timeStamp(clock()) + text;
     const QPixmap pm = icon ? findPixmap(QString::fromLatin1(icon)) : QPixmap();
 
@@ -58,7 +67,21 @@ void SQCmbLog::addLine(QString text, const char *icon, bool replace)
     } else {
         addItem(QIcon(pm), line);
     }
+    setItemData(count() - 1, whole.isEmpty() ? QVariant() : QVariant(whole), Qt::ToolTipRole);
     setCurrentIndex(count() - 1);
+}
+
+bool SQCmbLog::event(QEvent *e)
+{
+    // The closed box's tool tip: the whole message of the entry it shows, when it has one.
+    if (e->type() == QEvent::ToolTip) {
+        const QString whole = itemData(shownIndex(), Qt::ToolTipRole).toString();
+        if (!whole.isEmpty()) {
+            QToolTip::showText(static_cast<QHelpEvent *>(e)->globalPos(), whole, this);
+            return true;
+        }
+    }
+    return QComboBox::event(e);
 }
 
 QString SQCmbLog::message(int index) const

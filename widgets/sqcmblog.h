@@ -9,7 +9,8 @@
 // "hh:mm.ss <message>"; the newest entry is at the end and is always the current one, so the closed
 // box shows it, unless a line is held (holdNewest): an important line stays in view while newer,
 // lesser ones are added below it. A right-click menu offers "Clear" (id 1). The box never takes the
-// keyboard focus.
+// keyboard focus. A message of several lines (a database server's error, say) shows as its first line;
+// the whole message is the entry's tool tip, in the list and on the closed box while it shows it.
 class SQCmbLog : public QComboBox
 {
     Q_OBJECT
@@ -47,6 +48,7 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *e) override;
+    bool event(QEvent *e) override;
     void initStyleOption(QStyleOptionComboBox *option) const override;
 
 private:

@@ -709,7 +709,13 @@ void JournalSession::remove(const QList<QTreeWidgetItem *> &chosen)
 void JournalSession::passStopped(const QString &why, CardItem *unsure)
 {
     closeCheck();
-    const QString line = tr("%1 — pass stopped").arg(why);
+    // A server's message of several lines: its first line says what happened, the rest is for the
+    // tool tip and the message box.
+    const QString whole = why.trimmed();
+    const QString first = whole.section(u'\n', 0, 0).trimmed();
+    QString line = tr("%1 — pass stopped").arg(first);
+    if (first != whole)
+        line += QStringLiteral("\n\n") + whole;
     log(line);
     if (unsure)
         v.status.show(unsure, CardItem::Status::Unsure);

@@ -8,20 +8,36 @@ void NextStepPrompt::connecting(const QString &name)
     port = name;
     version.clear();
     timeoutsAt.clear();
+    stop = Stop::None;
+    notice.clear();
 }
 
 void NextStepPrompt::disconnected()
 {
     link = Link::Off;
     timeoutsAt.clear();
+    notice.clear();
 }
 
 void NextStepPrompt::writing(bool on)
 {
     writingOn = on;
     step = Step::None;
-    if (on)
+    if (on) {
         endText.clear();
+        stop = Stop::None;
+        notice.clear();
+    }
+}
+
+void NextStepPrompt::passStopped(Stop why)
+{
+    stop = why;
+}
+
+void NextStepPrompt::cardNotice(const QString &text)
+{
+    notice = text;
 }
 
 void NextStepPrompt::ended(const QString &text, bool complete)
@@ -106,12 +122,27 @@ QString NextStepPrompt::lockedText()
 
 QStringList NextStepPrompt::fixedTexts()
 {
-    return {tr("Not connected"), tr("Reader not answering"), tr("Lay the next card"),
-            tr("Take the card away"), tr("Card refused — change card")};
+    return {tr("Not connected"),
+            tr("Reader not answering"),
+            tr("Lay the next card"),
+            tr("Take the card away"),
+            tr("Card refused — change card"),
+            tr("Journal unreachable — pass stopped"),
+            tr("Journal error — pass stopped"),
+            tr("Reader lost — pass stopped")};
 }
 
 NextStepPrompt::Prompt NextStepPrompt::current(qint64 ms) const
 {
+    // Why the pass stopped stays in view until the operator starts again or connects anew.
+    if (stop == Stop::Journal)
+        return {tr("Journal unreachable — pass stopped"), Tone::Trouble};
+    if (stop == Stop::JournalError)
+        return {tr("Journal error — pass stopped"), Tone::Trouble};
+    if (stop == Stop::Reader)
+        return {tr("Reader lost — pass stopped"), Tone::Trouble};
+    if (!writingOn && !notice.isEmpty())
+        return {notice, Tone::Trouble};
     // How the batch ended says more than the reader's state, until the next pass.
     if (!writingOn && !endText.isEmpty())
         return {endText, endComplete ? Tone::Idle : Tone::Trouble};

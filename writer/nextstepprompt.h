@@ -15,6 +15,10 @@
 // on the reader, until the worker finds it gone. Time-outs of the reader in quick succession, or no
 // reader answering since the port was opened, read "Reader not answering" until the reader is heard
 // again, or until no time-out came for `quiet` ms.
+//
+// A pass that a failure stopped says so ("Journal unreachable — pass stopped", "Journal error — pass
+// stopped", "Reader lost — pass stopped") until writing is switched on again or the window connects anew; a card laid while idle that
+// the journal knows on another card says so until it is taken away (or writing begins).
 
 #include <QCoreApplication>
 #include <QList>
@@ -67,6 +71,13 @@ public:
     void checking(const QString &serial, const QString &number);
     void checked();
 
+    // A failure stopped the pass.
+    enum class Stop { None, Journal, JournalError, Reader };
+    void passStopped(Stop why);
+    // What the journal says of the card laid while idle, when it must be looked at ("the journal has
+    // this number on card 2000000F, this card is 20000010 — check it"); empty: nothing to say.
+    void cardNotice(const QString &text);
+
     Prompt current(qint64 ms) const;
 
     // The texts that never change with the data, for sizing the prompt's field.
@@ -84,5 +95,7 @@ private:
     QString port, version, number, checkSerial;
     QString endText;
     bool endComplete = false;
+    Stop stop = Stop::None;
+    QString notice;
     QList<qint64> timeoutsAt; // the latest time-outs, oldest first
 };

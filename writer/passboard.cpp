@@ -170,7 +170,15 @@ void PassBoard::workerEvent(const QEvent *e)
         prompt.deviceOnline(static_cast<const ValEvent *>(e)->text);
         break;
     case evtReason:
-        prompt.noReader();
+        // A run that ends in the middle of a pass has lost its reader; a hint while it goes on has not.
+        if (pass.running() && static_cast<const ReasonEvent *>(e)->reason != reasonNoReaderYet)
+            prompt.passStopped(NextStepPrompt::Stop::Reader);
+        else
+            prompt.noReader();
+        break;
+    case evtPortErr:
+        if (pass.running())
+            prompt.passStopped(NextStepPrompt::Stop::Reader);
         break;
     case evtMsg: {
         const auto *m = static_cast<const MsgEvent *>(e);
@@ -181,7 +189,14 @@ void PassBoard::workerEvent(const QEvent *e)
     case evtJournal: {
         const auto *j = static_cast<const JournalEvent *>(e);
         const CardItem *item = list.card(j->item);
-        if (j->kind == JournalEvent::Check)
+        if (j->kind == JournalEvent::Stopped) {
+            // The journal's own words, in the language the worker wrote them in.
+            const QString unreachable = QCoreApplication::translate("Journal", "journal unreachable: %1")
+                                            .section(QStringLiteral("%1"), 0, 0);
+            prompt.passStopped(!unreachable.isEmpty() && j->text.startsWith(unreachable)
+                                   ? NextStepPrompt::Stop::Journal
+                                   : NextStepPrompt::Stop::JournalError);
+        } else if (j->kind == JournalEvent::Check)
             prompt.checking(QString::asprintf("%08X", j->serial),
                             item ? item->pieces().render(CardPieces::Rendering::Cell) : QString());
         else if (j->kind == JournalEvent::Checked)

@@ -161,6 +161,23 @@ private slots:
         QCOMPARE(log.shownIndex(), -1);
     }
 
+    // A server's error of several lines is one entry: its first line, the whole text as its tool tip;
+    // a one-line message rewriting it takes the tool tip away.
+    void multiLineMessage()
+    {
+        QWidget w;
+        SQCmbLog log(&w, "tip", 10);
+        const QString whole = QStringLiteral(
+            "journal unreachable: could not connect to server\n\tIs the server running on host "
+            "\"db\" and accepting\r\n\tTCP/IP connections on port 5432?\n");
+        log.addLine(QStringLiteral("\n") + whole);
+        QCOMPARE(log.message(0), QStringLiteral("journal unreachable: could not connect to server"));
+        QCOMPARE(log.itemData(0, Qt::ToolTipRole).toString(), whole.trimmed());
+        log.addLine(QStringLiteral("one line"), nullptr, true);
+        QCOMPARE(log.message(0), QStringLiteral("one line"));
+        QVERIFY(!log.itemData(0, Qt::ToolTipRole).isValid());
+    }
+
     void repeatedTextsKept()
     {
         QWidget w;

@@ -477,6 +477,25 @@ private slots:
         QTRY_VERIFY(asked.seen);
         QCOMPARE(asked.name, QStringLiteral("msgJournal"));
         QCOMPARE(asked.text, QStringLiteral("journal error: disk I/O error — pass stopped"));
+        QCOMPARE(w.board.lblPrompt.text(), QStringLiteral("Journal error — pass stopped"));
+
+        // A server's message of several lines: one log line, the whole in its tool tip and the box.
+        w.pass.begin(w.cardSnapshot(), QDateTime::currentDateTime());
+        w.board.writing(true);
+        deliver(w, new CardEvent(cardStarted, third));
+        auto *lost = new JournalEvent(JournalEvent::Stopped, third);
+        const QString server = QStringLiteral("journal unreachable: could not connect to server\n\tIs the "
+                                              "server running and accepting connections on port 5432?");
+        lost->text = server;
+        Asked box;
+        answerNextBox(&box, QStringLiteral("OK"));
+        deliver(w, lost);
+        QTRY_VERIFY(box.seen);
+        QVERIFY(box.text.contains(server));
+        QCOMPARE(logLines(w.logBox()).constLast(),
+                 QStringLiteral("journal unreachable: could not connect to server — pass stopped"));
+        QVERIFY(w.logBox()->itemData(w.logBox()->count() - 1, Qt::ToolTipRole).toString().contains(server));
+        QCOMPARE(w.board.lblPrompt.text(), QStringLiteral("Journal unreachable — pass stopped"));
         QVERIFY(logLines(w.logBox()).contains(asked.text));
         QCOMPARE(row(w, 1)->text(1), QStringLiteral("unsure — check this card"));
     }

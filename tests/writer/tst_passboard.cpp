@@ -158,15 +158,20 @@ private slots:
              "Reader not answering", Tone::Trouble, "1 of 3 done"},
             {"online again", 91000, [](Rig &r) { r.event(ValEvent(evtDevOnline, QStringLiteral(" V2 "))); },
              "Take the card away", Tone::TakeAway, "1 of 3 done"},
-            {"run ended", 92000, [](Rig &r) { r.event(QEvent(eventType(evtEnd))); }, "Not connected",
-             Tone::Idle, "1 of 3 done"},
+            {"the port fails", 91500, [](Rig &r) { r.event(ValEvent(evtPortErr)); },
+             "Reader lost \u2014 pass stopped", Tone::Trouble, "1 of 3 done"},
+            // Why the pass stopped stays until the next Start or connection.
+            {"run ended", 92000, [](Rig &r) { r.event(QEvent(eventType(evtEnd))); },
+             "Reader lost \u2014 pass stopped", Tone::Trouble, "1 of 3 done"},
             {"list emptied", 92000,
              [](Rig &r) {
                  r.stopWriting();
                  r.w.lv.clear();
                  r.w.updateListButtons();
              },
-             "Not connected", Tone::Idle, ""},
+             "Reader lost \u2014 pass stopped", Tone::Trouble, ""},
+            {"connecting again", 93000, [](Rig &r) { r.board().connecting(QStringLiteral("/dev/ttyUSB0")); },
+             "Waiting for the reader on /dev/ttyUSB0", Tone::Idle, ""},
         };
 
         Rig rig;
@@ -214,6 +219,20 @@ private slots:
         QVERIFY(p.cardsPerMinute());
         QCOMPARE(*p.cardsPerMinute(), 10.0);
         QCOMPARE(PassProgress::timeLeft(125.4), QStringLiteral("about 2 h 5 min left"));
+        // The time left only while cards are being written; other desks' numbers are not left.
+        PassProgress::Counts c{.done = 2,
+                               .errors = 0,
+                               .skipped = 0,
+                               .total = 10,
+                               .others = {{"desk2", 4}},
+                               .perMinute = 2.0,
+                               .writing = true};
+        QCOMPARE(
+            PassProgress::line(c),
+            QStringLiteral("2 of 10 done \u00B7 4 by desk2 \u00B7 2.0 cards/min \u00B7 about 2 min left"));
+        c.writing = false;
+        QCOMPARE(PassProgress::line(c),
+                 QStringLiteral("2 of 10 done \u00B7 4 by desk2 \u00B7 2.0 cards/min"));
     }
 };
 
