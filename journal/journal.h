@@ -221,7 +221,6 @@ public:
     // Starts the operation's limit anew (between the statements of a long operation).
     void renewDeadline();
 
-
     // mode: ClaimMode flags.
     ClaimResult claim(qint64 itemId, const QString &number, unsigned mode = Normal);
     // After a claim with Check: settles the unsure attempt `entryId` by what its card holds. Held ends the
@@ -243,6 +242,14 @@ public:
 
     // The rows of a card, newest first.
     QList<Record> cardHistory(quint32 serial, JournalStatus *status = nullptr);
+    // The done rows of the number `value` that still stand (not overwritten since), newest first, each
+    // with the name of its batch (empty when it has none).
+    struct Done
+    {
+        Record record;
+        QString batchName;
+    };
+    QList<Done> doneWith(qint64 value, JournalStatus *status = nullptr);
     // Every unsure "writing" row (its writer stopped), oldest first.
     QList<Record> unsure(JournalStatus *status = nullptr);
 
@@ -417,7 +424,6 @@ private:
     // Unreachable, with what cut the call.
     JournalStatus cutStatus(JournalWatchdog::Cut cut) const;
     JournalStatus lostClaim(qint64 itemId, const QString &holderDesk) const;
-
 
     JournalLocation m_location;
     Identity m_identity;

@@ -537,6 +537,27 @@ QList<Journal::Record> Journal::cardHistory(quint32 serial, JournalStatus *statu
     return out;
 }
 
+QList<Journal::Done> Journal::doneWith(qint64 value, JournalStatus *status)
+{
+    const Watched watched = watch();
+    QList<Done> out;
+    JournalStatus st = ready();
+    QSqlQuery q(m_db);
+    if (st.ok()
+        && !run(q,
+                QStringLiteral("SELECT ") + recordColumns()
+                    + QStringLiteral(
+                        ", b.name FROM entries e LEFT JOIN batches b ON b.id = e.batch_id "
+                        "WHERE e.value = ? AND e.outcome = 'done' ORDER BY e.time_utc DESC, e.id DESC"),
+                {value}))
+        st = failure(q);
+    while (st.ok() && q.next())
+        out.append({readRecord(q), text(q.value(recordColumnCount).toString())});
+    if (status)
+        *status = st;
+    return out;
+}
+
 QList<Journal::Record> Journal::unsure(JournalStatus *status)
 {
     const Watched watched = watch();

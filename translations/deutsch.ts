@@ -127,6 +127,25 @@
     </message>
 </context>
 <context>
+    <name>CardLookup</name>
+    <message>
+        <source>not in the journal</source>
+        <translation>nicht im Journal</translation>
+    </message>
+    <message>
+        <source>the journal has this number on %1 cards: %2 — check them</source>
+        <translation>das Journal hat diese Nummer auf %1 Karten: %2 — prüfen</translation>
+    </message>
+    <message>
+        <source>%1 — batch %2, done %3 by %4</source>
+        <translation>%1 — Charge %2, erledigt %3 von %4</translation>
+    </message>
+    <message>
+        <source>%1 — batch %2, done %3 by %4 on card %5</source>
+        <translation>%1 — Charge %2, erledigt %3 von %4 auf Karte %5</translation>
+    </message>
+</context>
+<context>
     <name>DeliveryReport</name>
     <message>
         <source>yes</source>

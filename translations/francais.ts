@@ -127,6 +127,25 @@
     </message>
 </context>
 <context>
+    <name>CardLookup</name>
+    <message>
+        <source>not in the journal</source>
+        <translation>absent du journal</translation>
+    </message>
+    <message>
+        <source>the journal has this number on %1 cards: %2 — check them</source>
+        <translation>le journal a ce numéro sur %1 cartes : %2 — vérifiez-les</translation>
+    </message>
+    <message>
+        <source>%1 — batch %2, done %3 by %4</source>
+        <translation>%1 — lot %2, fait %3 par %4</translation>
+    </message>
+    <message>
+        <source>%1 — batch %2, done %3 by %4 on card %5</source>
+        <translation>%1 — lot %2, fait %3 par %4 sur la carte %5</translation>
+    </message>
+</context>
+<context>
     <name>DeliveryReport</name>
     <message>
         <source>yes</source>

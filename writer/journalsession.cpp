@@ -61,6 +61,17 @@ QString localTime(qint64 msecsUtc, const char *format = "yyyy-MM-dd HH:mm")
     return QDateTime::fromMSecsSinceEpoch(msecsUtc).toLocalTime().toString(QLatin1String(format));
 }
 
+// `pattern` (a text with %1) about a message `why`: a server's message of several lines gives its first
+// line to the pattern and follows whole after a blank line, so that the log's one line (the first) says
+// what happened and its tool tip the rest.
+QString aboutMessage(const QString &pattern, const QString &why)
+{
+    const QString whole = why.trimmed();
+    const QString first = whole.section(u'\n', 0, 0).trimmed();
+    const QString line = pattern.arg(first);
+    return first == whole ? line : line + QStringLiteral("\n\n") + whole;
+}
+
 QString serialText(quint32 serial)
 {
     return QString::asprintf("%08X", serial);
@@ -134,13 +145,13 @@ void JournalSession::start()
         where.isValid() ? db.open(where, {setup.desk, setup.programVersion}) : JournalStatus::failed(error);
     if (!st.ok()) {
         why = st.message();
-        log(tr("%1 — cards cannot be written").arg(why));
+        log(aboutMessage(tr("%1 — cards cannot be written"), why));
         return;
     }
     log(tr("journal %1").arg(where.display()));
     if (db.isReadOnly()) {
         why = JournalStatus::readOnly(db.readOnlyReason()).message();
-        log(tr("%1 — cards cannot be written").arg(why));
+        log(aboutMessage(tr("%1 — cards cannot be written"), why));
     }
     JournalBatches batches(db);
     const JournalBatches::Info current = batches.current(&st);
@@ -592,13 +603,13 @@ bool JournalSession::writeRefused(const NumberList::Result &list, const QString 
 bool JournalSession::preparePass(QList<Thr::Card> &cards)
 {
     if (!canWrite()) {
-        log(tr("%1 — cards cannot be written").arg(why.isEmpty() ? tr("no journal") : why));
+        log(aboutMessage(tr("%1 — cards cannot be written"), why.isEmpty() ? tr("no journal") : why));
         return false;
     }
     // A server that went away since the journal was opened is found now, not at the first card.
     const JournalStatus reachable = db.check();
     if (!reachable.ok()) {
-        log(tr("%1 — cards cannot be written").arg(reachable.message()));
+        log(aboutMessage(tr("%1 — cards cannot be written"), reachable.message()));
         return false;
     }
     // What the other desks did since the last look: their done items count as done below.
@@ -645,7 +656,7 @@ bool JournalSession::askAboutUnsure(QList<Thr::Card> &cards, QSet<quint64> *chec
     JournalStatus st;
     const QList<Journal::Record> rows = db.unsure(&st);
     if (!st.ok()) {
-        log(tr("%1 — cards cannot be written").arg(st.message()));
+        log(aboutMessage(tr("%1 — cards cannot be written"), st.message()));
         return false;
     }
     QHash<QString, const Journal::Record *> byNumber;
@@ -709,13 +720,7 @@ void JournalSession::remove(const QList<QTreeWidgetItem *> &chosen)
 void JournalSession::passStopped(const QString &why, CardItem *unsure)
 {
     closeCheck();
-    // A server's message of several lines: its first line says what happened, the rest is for the
-    // tool tip and the message box.
-    const QString whole = why.trimmed();
-    const QString first = whole.section(u'\n', 0, 0).trimmed();
-    QString line = tr("%1 — pass stopped").arg(first);
-    if (first != whole)
-        line += QStringLiteral("\n\n") + whole;
+    const QString line = aboutMessage(tr("%1 — pass stopped"), why);
     log(line);
     if (unsure)
         v.status.show(unsure, CardItem::Status::Unsure);

@@ -183,6 +183,10 @@ private:
     void journalRefresh(bool force = false);
     // The worker's evtJournal: the journal session shows it, the pass counts a card done elsewhere.
     void journalEvent(const JournalEvent &e);
+    // A card laid while idle: what the journal knows of its number follows the card's log line (and
+    // shows in the prompt when the card must be looked at).
+    void checkIdleCard(quint64 number);
+    QString idleCardWords; // the journal's line on the card read last
     // Asks a modal question (object name `name`) with "Yes" (the default unless noDefault) and "No"
     // (also Escape; the default with noDefault); true for Yes.
     bool askYesNo(QMessageBox::Icon icon, const QString &name, const QString &caption, const QString &text,

@@ -5,6 +5,7 @@
 
 #include "worker/events.h"
 #include "writer/carditem.h"
+#include "writer/cardlookup.h"
 #include "writer/portreason.h"
 
 #include <QCoreApplication>
@@ -103,14 +104,35 @@ void Main::cardRead(const ReadEvent &e)
     const auto n = static_cast<unsigned long long>(e.number);
     const QString line = QString::asprintf("card dec:%012llu / hex:%08llX", n, n);
     // A card that stays on the reader is logged once: its reads rewrite that line (the time says it
-    // is still there) while it is the newest, and add nothing once other lines followed it.
+    // is still there) while it is the newest, or the newest but the journal's words on it, and add
+    // nothing once other lines followed it.
     if (!e.again) {
         cmbLog->addLine(line);
+        checkIdleCard(e.number);
         return;
     }
     const int last = cmbLog->count() - 1;
-    if (last >= 0 && cmbLog->message(last) == line)
+    if (last >= 0 && cmbLog->message(last) == line) {
         cmbLog->addLine(line, nullptr, true);
+    } else if (last >= 1 && cmbLog->message(last - 1) == line && cmbLog->message(last) == idleCardWords) {
+        cmbLog->setItemText(last - 1, SQCmbLog::timeStamp(cmbLog->clock()) + line);
+    }
+}
+
+void Main::checkIdleCard(quint64 number)
+{
+    idleCardWords.clear();
+    board.prompt.cardNotice(QString());
+    if (!journal || !journal->isOpen()) {
+        board.refresh();
+        return;
+    }
+    const CardLookup::Said said = CardLookup::describe(journal->journal(), number);
+    idleCardWords = said.text.isEmpty() ? said.error : said.text;
+    cmbLog->addLine(idleCardWords);
+    if (said.trouble)
+        board.prompt.cardNotice(said.text);
+    board.refresh();
 }
 
 void Main::cardEvent(const CardEvent &e)

@@ -606,6 +606,99 @@ private slots:
 
     // A card done stays done when Stop or Skip comes at its very end (the worker then follows its done
     // with a skip): the card holds the number and the record says so.
+    // What the journal knows of the first number (0000000 0001 2), as this desk's window shows it: the
+    // item's status, the progress line, and the line that follows a card laid while idle.
+    void journalStates_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("progress");
+        QTest::addColumn<QString>("cardLine"); // a pattern
+        const QString when = QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d");
+        QTest::newRow("done here") << "here"
+                                   << "done"
+                                   << "1 of 3 done"
+                                   << "0000000 0001 2 — batch \\d+, done " + when
+                                          + " by desk-t on card 20000001";
+        QTest::newRow("done by another desk")
+            << "other"
+            << "done by desk-b"
+            << "0 of 3 done \u00B7 1 by desk-b"
+            << "0000000 0001 2 — batch Order 9, done " + when + " by desk-b on card 30000001";
+        QTest::newRow("being written by another desk") << "claimed"
+                                                       << "taken by desk-b"
+                                                       << "0 of 3 done \u00B7 1 by desk-b"
+                                                       << "not in the journal";
+        QTest::newRow("unsure") << "unsure"
+                                << "unsure — check this card"
+                                << "0 of 3 done"
+                                << "not in the journal";
+        QTest::newRow("not in the journal") << "none"
+                                            << ""
+                                            << "0 of 3 done"
+                                            << "not in the journal";
+        QTest::newRow("on another card too")
+            << "twice"
+            << "done"
+            << "1 of 3 done"
+            << "the journal has this number on 2 cards: 30000002, 20000001 — check them";
+    }
+    void journalStates()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, status);
+        QFETCH(QString, progress);
+        QFETCH(QString, cardLine);
+        {
+            Journal j;
+            QVERIFY(open(j));
+            const QList<qint64> ids = addBatch(j, 1, 3);
+            Journal other;
+            QVERIFY(other.open(tj->location(), {QStringLiteral("desk-b"), QStringLiteral("1.0-test")}).ok());
+            if (state == QLatin1String("here") || state == QLatin1String("twice"))
+                QVERIFY(writeDone(j, ids[0], numberOf(1), 0x20000001));
+            if (state == QLatin1String("other")) {
+                QVERIFY(writeDone(other, ids[0], numberOf(1), 0x30000001));
+                CHECK(JournalBatches(j).rename(JournalBatches(j).current().id, QStringLiteral("Order 9")));
+            }
+            if (state == QLatin1String("claimed") || state == QLatin1String("unsure"))
+                QCOMPARE(other.claim(ids[0], numberOf(1)).result, Journal::ClaimResult::Claimed);
+            if (state == QLatin1String("unsure")) {
+                QVERIFY(other.beginWrite(ids[0], 0x30000001, QStringLiteral("HITAG 2")).status.ok());
+                QString error;
+                QVERIFY2(tj->exec({QStringLiteral("UPDATE claims SET lease_until = 0")}, &error),
+                         qPrintable(error));
+            }
+            if (state == QLatin1String("twice")) {
+                // The number written once more, on another card, by the other desk in a batch of its own.
+                const QList<qint64> again =
+                    JournalBatches(other)
+                        .add(0, JournalBatches::Range::make(fmt, 1, 1, 1, 2), numbers(1, 1))
+                        .itemIds;
+                QCOMPARE(other.claim(again.value(0), numberOf(1), Journal::Again).result,
+                         Journal::ClaimResult::Claimed);
+                QVERIFY(other.beginWrite(again.value(0), 0x30000002, QStringLiteral("HITAG 2")).status.ok());
+                QVERIFY(other
+                            .finish(again.value(0), JournalOutcome::Done,
+                                    {0x30000002, QStringLiteral("HITAG 2"), false})
+                            .ok());
+            }
+        }
+        Main w(setup());
+        QCOMPARE(row(w, 0)->text(1), status);
+        QCOMPARE(w.board.lblProgress.text(), progress);
+        // The card laid while idle: the log's card line stays as it is, the journal's words follow it.
+        deliver(w, new ReadEvent(1 * 10 + 2));
+        const QStringList log = logLines(w.logBox());
+        QCOMPARE(log.value(log.size() - 2), QStringLiteral("card dec:000000000012 / hex:0000000C"));
+        QVERIFY2(QRegularExpression(QLatin1Char('^') + cardLine + QLatin1Char('$'))
+                     .match(log.constLast())
+                     .hasMatch(),
+                 qPrintable(log.constLast()));
+        // A card that must be looked at says so in the prompt too.
+        QCOMPARE(w.board.lblPrompt.text() == log.constLast(), state == QLatin1String("twice"));
+    }
+
     void doneStaysDone()
     {
         Main w(setup());
