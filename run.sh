@@ -24,7 +24,10 @@
 # never enter the real one (unless the arguments name a journal with --journal).
 # The settings file is build/kestodesk.cfg (build/kestodesk-NAME.cfg with --desk NAME); only its
 # "port" line (and "desk") is changed. The simulator's link is $XDG_RUNTIME_DIR/kesto-reader (or
-# /tmp/kesto-reader-<user>), its output goes to build/readersim.log (each with -NAME for a desk).
+# /tmp/kesto-reader-<user>), its output goes to build/readersim.log, its cards' pages to
+# build/readersim.dump when it stops (each with -NAME for a desk). Every run's blank cards have serials
+# that the runs before did not give out (counted in build/readersim.serials), so that the journal of
+# the simulated cards never takes a new blank card for one written before.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -60,6 +63,8 @@ fi
 suffix="${desk:+-$desk}"
 cfgfile="build/kestodesk$suffix.cfg"
 simlog="build/readersim$suffix.log"
+simserials="build/readersim$suffix.serials"
+simdump="build/readersim$suffix.dump"
 if [ -n "${XDG_RUNTIME_DIR:-}" ] && [ -d "$XDG_RUNTIME_DIR" ] && [ -w "$XDG_RUNTIME_DIR" ]; then
     link="$XDG_RUNTIME_DIR/kesto-reader$suffix"
 else
@@ -106,6 +111,27 @@ if [ "$mode" = auto ]; then
     fi
 fi
 
+# The simulator's --serials for this run (hexadecimal). The journal of the simulated cards outlives the
+# simulator, and a blank card with a serial that it has seen would count as a card written before (its
+# number "overwritten"): so each run's cards get serials that no run before gave out. Each desk has a
+# window of 0x10000 serials of its own (apart by its name); every run moves 0x40 on within it (10
+# cards of each kind are used), counted in build/readersim[-NAME].serials, and only after 1024 runs do
+# serials come round again.
+next_serials() {
+    local window=0 run=0
+    if [ -n "$desk" ]; then
+        window=$(( ($(printf '%s' "$desk" | cksum | cut -d' ' -f1) % 0x2FFF + 1) << 16 ))
+    fi
+    if [ -f "$simserials" ]; then
+        run=$(head -n 1 "$simserials")
+        [[ "$run" =~ ^[0-9]{1,9}$ ]] || run=0
+    fi
+    run=$(( 10#$run % 1024 ))
+    echo $(( (run + 1) % 1024 )) > "$simserials.$$"
+    mv -f "$simserials.$$" "$simserials"
+    printf '%X\n' $(( window + run * 0x40 ))
+}
+
 simpid=""
 stop_sim() {
     if [ -n "$simpid" ] && kill -0 "$simpid" 2>/dev/null; then
@@ -126,13 +152,9 @@ case "$mode" in
         # a console on its standard input. A link left behind by a simulator that was killed would
         # look like the new one before it is up: remove it first.
         if [ -L "$link" ]; then rm -f "$link"; fi
-        # Each desk's simulator gives out cards of its own: serials apart by the desk's name.
-        serials=0
-        if [ -n "$desk" ]; then
-            serials=$(printf '%X' $(( ($(printf '%s' "$desk" | cksum | cut -d' ' -f1) % 0x2FFF + 1) << 16 )))
-        fi
+        serials=$(next_serials)
         ./build/readersim --cards hitag2:10,hitags:10 --feed --serials "$serials" --link "$link" \
-            < /dev/null > "$simlog" 2>&1 &
+            --dump "$simdump" < /dev/null > "$simlog" 2>&1 &
         simpid=$!
         for _ in $(seq 100); do
             [ -L "$link" ] && break
@@ -144,7 +166,8 @@ case "$mode" in
             cat "$simlog" >&2
             exit 1
         fi
-        echo "Reader simulator on $link ($(head -n 1 "$simlog")), 20 blank cards"
+        echo "Reader simulator on $link ($(head -n 1 "$simlog")), 20 blank cards, serials" \
+            "$(printf '%X' $((0x20000001 + 0x$serials)))... (HITAG 2), $(printf '%X' $((0x50000001 + 0x$serials)))... (HITAG S)"
         set_port "$link"
         journal=yes
         for a in "${args[@]+"${args[@]}"}"; do

@@ -1,5 +1,6 @@
 #include "app/cmdline.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <QRegularExpression>
@@ -38,7 +39,8 @@ QString masked(const QString &argument)
 }
 
 // Every option: its names, the name of its value (empty for a switch), its line in --help, whether
-// it is a command that runs without a window, and the commands it goes with (none: any use).
+// it is a command that runs without a window, the commands it goes with (none: any use), and whether
+// an empty value is refused.
 struct Option
 {
     QStringList names;
@@ -46,6 +48,7 @@ struct Option
     const char *help;
     bool command;
     QStringList with = {};
+    bool filled = false;
 };
 
 const std::vector<Option> &optionTable()
@@ -56,13 +59,28 @@ const std::vector<Option> &optionTable()
         {{QStringLiteral("journal")},
          "PATH",
          "the production journal: an SQLite file, or a postgresql:// URL (default: the settings key "
-         "journal, else journal.sqlite in the per-user data folder)",
-         false},
+         "journal, else journal.sqlite in the per-user data folder; ~/ is the home folder)",
+         false,
+         {},
+         true},
         {{QStringLiteral("settings")},
          "FILE",
          "the settings file to use instead of the usual one (a second desk on one computer keeps its own "
          "port, desk name and journal)",
          false},
+        {{QStringLiteral("desk")},
+         "NAME",
+         "this desk's name in the journal for this run (default: the settings key desk, else the host name); "
+         "the settings file is not changed",
+         false,
+         {},
+         true},
+        {{QStringLiteral("port")},
+         "PORT",
+         "the reader's serial port for this run (COM1, ttyUSB0, /dev/...); the settings file keeps its own",
+         false,
+         {},
+         true},
         {{QStringLiteral("export-journal")},
          "FILE",
          "write the journal as CSV to FILE (- for the standard output) and exit, without a window",
@@ -139,11 +157,18 @@ CmdLine::CmdLine()
             commands.append(o.names.constLast());
         if (!o.with.isEmpty())
             belongs.insert(o.names.constLast(), o.with);
+        if (o.filled)
+            filled.append(o.names.constLast());
     }
 }
 
 QString CmdLine::misplaced() const
 {
+    for (const QString &name : filled) {
+        const QStringList given = parser.values(name);
+        if (std::any_of(given.cbegin(), given.cend(), [](const QString &v) { return v.trimmed().isEmpty(); }))
+            return QStringLiteral("--%1 needs a value, not an empty text").arg(name);
+    }
     int given = 0;
     for (const QString &c : commands)
         given += parser.isSet(c) ? 1 : 0;

@@ -10,7 +10,8 @@
 // Adding an option is one line in the table in cmdline.cpp; read its value with isSet() / value().
 // An option marked there as a command (--export-journal, --list-batches, --import) makes the program run
 // without a window: windowless() says so once answerEarly() has seen the command line. An option that
-// belongs to commands (--batch) without one of them, or two commands at once, is a bad command line.
+// belongs to commands (--batch) without one of them, two commands at once, or an empty value for an
+// option that needs one (--journal "") is a bad command line.
 
 #include <QCommandLineParser>
 #include <QHash>
@@ -24,7 +25,8 @@ public:
 
     // args: the whole command line, program name first. With --help or --version: prints the text
     // on the standard output, sets *exitCode to 0 and returns true; the program then ends. Options that
-    // do not go together (two commands, --batch without its command): the message on the standard
+    // do not go together (two commands, --batch without its command) or an empty value where one is
+    // needed (--journal "", --desk "", --port ""): the message on the standard
     // error, *exitCode 2, true. Anything else (an unknown option may be one of Qt's) is left to parse().
     bool answerEarly(const QStringList &args, int *exitCode);
 
@@ -49,8 +51,10 @@ private:
     QCommandLineParser parser;
     QStringList commands;                // the options that run without a window
     QHash<QString, QStringList> belongs; // an option -> the commands it goes with
+    QStringList filled;                  // the options whose value may not be empty
 
-    // Why the options do not go together (two commands, an option without its command); empty if they do.
+    // Why the options do not go together (two commands, an option without its command) or one of them
+    // has an empty value that it cannot take; empty if all is well.
     QString misplaced() const;
     // The message of a bad command line on the standard error, exit code 2.
     static void refuse(const QString &why, int *exitCode);

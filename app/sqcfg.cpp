@@ -113,8 +113,26 @@ SQCfgNode *SQCfg::find(const QByteArray &name, SQCfgNode *parent)
     return parent ? parent->child(name) : nullptr;
 }
 
+QByteArray *SQCfg::runOnly(const QByteArray &name, const SQCfgNode *parent)
+{
+    if (m_runOnly.isEmpty() || (parent && parent != root))
+        return nullptr;
+    const auto it = m_runOnly.find(name);
+    return it == m_runOnly.end() ? nullptr : &it.value();
+}
+
+void SQCfg::setRunOnly(const QByteArray &name, const QByteArray &value)
+{
+    m_runOnly.insert(name, value);
+}
+
 const char *SQCfg::get(const char *name, const char *def, SQCfgNode *parent)
 {
+    if (!m_runOnly.isEmpty()) {
+        const char *key = name ? name : "";
+        if (const QByteArray *v = runOnly(QByteArray::fromRawData(key, qstrlen(key)), parent))
+            return v->constData();
+    }
     SQCfgNode *n = find(name, parent);
     if (!n || !n->hasValue)
         return def;
@@ -123,12 +141,21 @@ const char *SQCfg::get(const char *name, const char *def, SQCfgNode *parent)
 
 SQCfgNode *SQCfg::set(const char *name, const char *value, SQCfgNode *parent)
 {
+    const QByteArray key(name ? name : "");
     const QByteArray v(value);
-    return store(QByteArray(name ? name : ""), value ? &v : nullptr, parent);
+    if (QByteArray *runValue = runOnly(key, parent)) {
+        *runValue = v;
+        return find(key, parent);
+    }
+    return store(key, value ? &v : nullptr, parent);
 }
 
 SQCfgNode *SQCfg::set(const QByteArray &name, const QByteArray &value, SQCfgNode *parent)
 {
+    if (QByteArray *runValue = runOnly(name, parent)) {
+        *runValue = value;
+        return find(name, parent);
+    }
     return store(name, &value, parent);
 }
 
@@ -156,8 +183,6 @@ SQCfgNode *SQCfg::setInt(const char *name, int value, SQCfgNode *parent)
     return set(name, QByteArray::number(value).constData(), parent);
 }
 
-namespace {
-
 // Reads settings text into a tree. The state carries over from one piece of input to the next, so
 // where the input is cut changes nothing. The text is taken in runs between the bytes that matter,
 // and nothing recurses: long lines and deep nesting cost time and memory in proportion to their size.
@@ -180,7 +205,7 @@ public:
                 // The line ends the value. An empty value is stored as such, so that the next line
                 // is read as a key of its own.
                 valueBuf.squeeze();
-                cfg.set(nameBuf, valueBuf, cur);
+                cfg.store(nameBuf, &valueBuf, cur);
                 nameBuf.clear();
                 valueBuf.clear();
                 valueMode = false;
@@ -203,7 +228,7 @@ public:
                     // A group holds "0"; the one shared text saves an allocation per group.
                     static const QByteArray zero = QByteArrayLiteral("0");
                     nameBuf.squeeze();
-                    cur = cfg.set(nameBuf, zero, cur);
+                    cur = cfg.store(nameBuf, &zero, cur);
                     nameBuf.clear();
                 } else {
                     ++dropped;
@@ -261,8 +286,6 @@ private:
     QByteArray nameBuf;
     QByteArray valueBuf;
 };
-
-} // namespace
 
 int SQCfg::parse(const QByteArray &content)
 {

@@ -11,6 +11,10 @@
 // keepUnread() copies it to "<file>.unreadable-<yyyyMMdd-HHmmss>", and write() does so itself before it
 // writes over that file (and writes nothing there when no copy can be made). Values that a later line of
 // the same name replaces are read as the file says (the last one wins) and count as read.
+//
+// A top-level key may hold a run-only value (setRunOnly, from a command-line option such as --port):
+// get() gives it, set() changes it and nothing else, and the file's own value stays in the tree, so
+// that write() keeps what the file said. find() and the tree always show the file's values.
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -60,13 +64,21 @@ public:
     // First direct child of `parent` (null: the root) named `name`, or null.
     SQCfgNode *find(const char *name, SQCfgNode *parent);
     SQCfgNode *find(const QByteArray &name, SQCfgNode *parent);
-    // Value of the key, or `def` itself when there is no such key. Valid until the key is set again.
+    // Value of the key (its run-only value, if it has one), or `def` itself when there is no such key.
+    // Valid until the key is set again.
     const char *get(const char *name, const char *def, SQCfgNode *parent = nullptr);
     // Stores a copy of `value` (no value when it is null) in the key, created at the end of the
-    // parent's children when it does not exist yet; returns the key's node.
+    // parent's children when it does not exist yet; returns the key's node. A key with a run-only
+    // value gets that value changed instead (null: empty) and the tree is left alone; the key's node
+    // in the tree is returned then, null when the file has none.
     SQCfgNode *set(const char *name, const char *value, SQCfgNode *parent = nullptr);
     SQCfgNode *set(const QByteArray &name, const QByteArray &value, SQCfgNode *parent = nullptr);
     SQCfgNode *setInt(const char *name, int value, SQCfgNode *parent = nullptr);
+    // Gives the top-level key `name` the value `value` for this run only (see above); it stays until
+    // clearRunOnly().
+    void setRunOnly(const QByteArray &name, const QByteArray &value);
+    bool isRunOnly(const QByteArray &name) const { return m_runOnly.contains(name); }
+    void clearRunOnly() { m_runOnly.clear(); }
     // 0 after reading, 1 when the file cannot be opened. The path is remembered in both cases.
     int read(const QString &path);
     // 0 after writing, 1 on failure. An empty path means the remembered one.
@@ -89,7 +101,13 @@ public:
     SQCfgNode *root = nullptr; // owning
 
 private:
+    friend class CfgReader;
+    // Into the tree, whatever run-only values there are (reading a file fills the tree).
     SQCfgNode *store(const QByteArray &name, const QByteArray *value, SQCfgNode *parent);
+    // The key's run-only value, or null.
+    QByteArray *runOnly(const QByteArray &name, const SQCfgNode *parent);
+
+    QHash<QByteArray, QByteArray> m_runOnly;
 
     struct Unread
     {

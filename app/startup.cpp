@@ -40,6 +40,19 @@ QString settingsFile(const CmdLine &cmd)
     return settingsPath(QCoreApplication::applicationFilePath());
 }
 
+// The settings as this run reads them: the file (a missing one leaves every key at its default; the path
+// is kept for the first write), and the options that stand in for a key for this run only, leaving the
+// file's value as it is (the window writes "port" back at its close).
+void readSettings(const CmdLine &cmd)
+{
+    (void)cfg.read(settingsFile(cmd));
+    for (const char *key : {"desk", "port"}) {
+        const QString option = QString::fromLatin1(key);
+        if (cmd.isSet(option))
+            cfg.setRunOnly(QByteArray(key), cmd.value(option).toUtf8());
+    }
+}
+
 } // namespace
 
 QString settingsPath(const QString &appFilePath)
@@ -135,7 +148,7 @@ int startup(int &argc, char **argv, const Program &program)
         QCoreApplication::setApplicationVersion(QStringLiteral(KESTO_VERSION));
         if (!cmdLine.parse(QCoreApplication::arguments(), &rc))
             return rc;
-        (void)cfg.read(settingsFile(cmdLine));
+        readSettings(cmdLine);
         return program.command(cmdLine);
     }
 
@@ -151,10 +164,9 @@ int startup(int &argc, char **argv, const Program &program)
     // The window is the program's only top-level window: closing it ends the event loop.
     app->setQuitOnLastWindowClosed(true);
 
-    // A missing settings file leaves every key at its default; the path is kept for the first write.
-    // One that could not be read completely is copied aside now, before anything can write over it;
-    // the window's log says so (SQCfg::unreadNotice).
-    (void)cfg.read(settingsFile(cmdLine));
+    // A settings file that could not be read completely is copied aside now, before anything can write
+    // over it; the window's log says so (SQCfg::unreadNotice).
+    readSettings(cmdLine);
     (void)cfg.keepUnread();
 
     // The Language menu stores the language as UTF-8.

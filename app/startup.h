@@ -30,7 +30,8 @@ QStringList translationNames(const QString &programDir);
 
 // Runs the program: answers --help and --version at once (before the application object, so without
 // a display), creates the SQApp, refuses a bad command line (exit code 2), reads the settings (a file
-// that could not be read completely is copied aside at once: SQCfg::keepUnread),
+// that could not be read completely is copied aside at once: SQCfg::keepUnread; --desk and --port
+// stand in for their keys for this run only: SQCfg::setRunOnly),
 // installs the translation named by "lang", creates the main window with `createWindow` (called once
 // the settings and translation are in place), shows it and runs the event loop until the window is
 // closed. Deletes the window and then the application object, and returns the event loop's result.

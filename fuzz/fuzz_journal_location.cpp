@@ -71,6 +71,24 @@ void checkSamePlace(const JournalLocation &a, const JournalLocation &b)
     FUZZ_CHECK(a.options() == b.options());
 }
 
+// The location taken against a settings file's folder.
+void checkResolved(const QString &text, const JournalLocation &location)
+{
+    static const QString base = QStringLiteral("/kesto-settings");
+    const QString out = JournalLocation::resolved(text, base);
+    const QString trimmed = text.trimmed();
+    if (location.kind() == JournalLocation::Postgres || trimmed.isEmpty() || isUrl(text)) {
+        FUZZ_CHECK(out == text);
+        return;
+    }
+    const JournalLocation there = JournalLocation::parse(out);
+    FUZZ_CHECK(there.kind() == JournalLocation::Sqlite);
+    const bool relative = !trimmed.startsWith(u'/') && !trimmed.startsWith(QLatin1String("~/"))
+                          && !trimmed.contains(QLatin1String(".."));
+    if (relative)
+        FUZZ_CHECK(there.path() == base || there.path().startsWith(base + u'/'));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -95,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(!text.contains(QChar(0)));
     if (isUrl(text))
         FUZZ_CHECK(!carriesPassword(text.trimmed()));
+    checkResolved(text, location);
 
     const QString shown = location.display();
     FUZZ_CHECK(!shown.isEmpty());

@@ -189,6 +189,20 @@ QString JournalLocation::nulRefusal()
     return tr("the journal location holds a NUL character");
 }
 
+QString JournalLocation::resolved(const QString &input, const QString &base)
+{
+    const QString text = input.trimmed();
+    if (text.isEmpty() || text.contains(QStringLiteral("://"))
+        || text.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive))
+        return input;
+    if (text.startsWith(QStringLiteral("~/")))
+        return QDir::homePath() + text.mid(1);
+    // A name beginning with ':' would count as an absolute resource path; on disk it is a relative one.
+    if (base.isEmpty() || (!text.startsWith(u':') && QDir::isAbsolutePath(text)))
+        return input;
+    return base + u'/' + text;
+}
+
 JournalLocation JournalLocation::parse(const QString &input, QString *error)
 {
     QString dummy;

@@ -3,7 +3,8 @@
 //
 // Accepted texts:
 //   (empty)                                   the default file, defaultPath()
-//   /path/to/journal.sqlite, relative/path    an SQLite file (a relative path against the current folder)
+//   /path/to/journal.sqlite, relative/path    an SQLite file (a relative path against the current folder;
+//                                             resolved() takes one against another folder first)
 //   file:///path/to/journal.sqlite            the same as a file URL
 //   postgresql://user@host:port/dbname        PostgreSQL over TCP (also postgres://; port default 5432)
 //   postgresql://user@/dbname?host=/run/dir   PostgreSQL over the Unix socket in that folder
@@ -47,6 +48,11 @@ public:
     static JournalLocation parse(const QString &text, QString *error = nullptr);
     // journal.sqlite in the per-user data folder (QStandardPaths::AppDataLocation).
     static QString defaultPath();
+    // A location text made independent of the current folder where it has to be, for parse(): "~/" at
+    // its start becomes the home folder, and any other relative file path is taken against the folder
+    // `base` (empty: it stays relative, and parse() takes it against the current folder). The empty
+    // text, URLs and absolute paths are given back as they are.
+    static QString resolved(const QString &text, const QString &base);
 
     Kind kind() const { return m_kind; }
     bool isValid() const { return m_kind != None; }

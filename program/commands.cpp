@@ -260,7 +260,13 @@ int report(const CmdLine &cmd)
 
 QString journalText(const CmdLine &cmd)
 {
-    return isSet(cmd, "journal") ? option(cmd, "journal") : QString::fromUtf8(cfg.get("journal", ""));
+    // A path typed in a shell is relative to the current folder. One in the settings file is relative
+    // to that file's folder, so that a start from the desktop's menu and one from a terminal in another
+    // folder use the same journal.
+    if (isSet(cmd, "journal"))
+        return JournalLocation::resolved(option(cmd, "journal"), QString());
+    const QString settingsFolder = cfg.path.isEmpty() ? QString() : QFileInfo(cfg.path).absolutePath();
+    return JournalLocation::resolved(QString::fromUtf8(cfg.get("journal", "")), settingsFolder);
 }
 
 int runCommand(const CmdLine &cmd)

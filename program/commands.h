@@ -13,8 +13,9 @@
 
 class CmdLine;
 
-// Where the journal is, as the command line or the settings give it: --journal, else the settings key
-// "journal", else empty (the default file).
+// Where the journal is, as the command line or the settings give it: --journal (a relative path against
+// the current folder), else the settings key "journal" (a relative path against the settings file's
+// folder), else empty (the default file); "~/" at the start of either is the home folder.
 QString journalText(const CmdLine &cmd);
 
 // Runs the command the command line asks for and returns the exit code.

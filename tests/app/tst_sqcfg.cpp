@@ -171,6 +171,31 @@ private slots:
         QCOMPARE(dump(c.root->firstChild), QByteArray("SQMain.width=700|g=0{k=inner}"));
     }
 
+    // A run-only value (--port, --desk) is what the program reads and changes; the file keeps its own,
+    // also when it is read again, and a key the file lacks is not added to it.
+    void runOnlyValues()
+    {
+        SQCfg c;
+        const QString path = writeFile("port=/dev/ttyUSB0\ndesk=A\ng{\n\tport=inner\n}\n", QStringLiteral("runonly.cfg"));
+        QCOMPARE(c.read(path), 0);
+        c.setRunOnly("port", "/dev/pts/7");
+        c.setRunOnly("journal", "j.sqlite");
+        QCOMPARE(QByteArray(c.get("port", "-")), QByteArray("/dev/pts/7"));
+        SQCfgNode *g = c.find("g", nullptr);
+        QCOMPARE(QByteArray(c.get("port", "-", g)), QByteArray("inner"));
+        QCOMPARE(c.set("port", "COM3"), c.find("port", nullptr));
+        c.set(QByteArrayLiteral("journal"), QByteArrayLiteral("other.sqlite"));
+        QCOMPARE(c.read(path), 0);
+        QCOMPARE(QByteArray(c.get("port", "-")), QByteArray("COM3"));
+        QCOMPARE(QByteArray(c.get("journal", "-")), QByteArray("other.sqlite"));
+        QCOMPARE(c.find("port", nullptr)->value, QByteArray("/dev/ttyUSB0"));
+        c.set("desk", "B");
+        QCOMPARE(c.write(), 0);
+        QCOMPARE(fileContent(path), QByteArray("port=/dev/ttyUSB0\ndesk=B\ng{\n\tport=inner\n}\n"));
+        c.clearRunOnly();
+        QCOMPARE(QByteArray(c.get("port", "-")), QByteArray("/dev/ttyUSB0"));
+    }
+
     // read() adds to the tree and never clears it; a missing file changes nothing but the path, and
     // the first write creates it.
     void readMergesAndMissingFile()

@@ -40,6 +40,9 @@ static int startupChild(int argc, char **argv)
         });
         return w;
     });
+    // With run-only values (--port, --desk): what the program read and wrote back at the close.
+    if (cfg.isRunOnly("port") || cfg.isRunOnly("desk"))
+        std::printf("run-only port=%s desk=%s\n", cfg.get("port", "-"), cfg.get("desk", "-"));
     std::printf("exit=%d\n", rc);
     return rc;
 }
@@ -247,6 +250,36 @@ private slots:
         QCOMPARE(second.value(0), QStringLiteral("cfg=") + other);
         QCOMPARE(second.value(1), QStringLiteral("lang=none"));
         QCOMPARE(second.constLast(), QStringLiteral("exit=0"));
+    }
+
+    // --port and --desk hold for this run: the window shows that port and writes it back at its close
+    // into the run-only value, and the settings file keeps its own port and desk.
+    void runOnlyPortAndDesk()
+    {
+        const QString path = tmp.filePath(QStringLiteral("runonly.cfg"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("port=/dev/ttyUSB0\ndesk=A\n");
+        }
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--settings"), path, QStringLiteral("--port"), QStringLiteral("pts/77"),
+                     QStringLiteral("--desk"), QStringLiteral("B"), QString::fromLatin1(kChildArg)});
+        QVERIFY(child.waitForStarted());
+        QVERIFY2(child.waitForFinished(120000), "start-up did not end when its window was closed");
+        QCOMPARE(child.exitCode(), 0);
+        const QStringList lines = QString::fromLocal8Bit(child.readAllStandardOutput())
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(lines.contains(QStringLiteral("run-only port=pts/77 desk=B")), qPrintable(lines.join(u'|')));
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray content = written.readAll();
+        // The close wrote the file (the series fields are in it) without the run-only values.
+        QVERIFY2(content.startsWith("port=/dev/ttyUSB0\ndesk=A\n") && content.contains("Main.format="),
+                 content.constData());
+        QVERIFY2(!content.contains("pts/77") && !content.contains("desk=B"), content.constData());
     }
 
     // A settings file that could not be read completely is copied before the window's close writes the

@@ -263,6 +263,45 @@ private slots:
                  QStringLiteral("/data/j.sqlite"));
     }
 
+    // Where a location from the settings (relative to the settings file's folder, `base`) or from
+    // --journal (no base: relative to the current folder) ends up. Expected paths name the folders as
+    // BASE, HOME and CWD; "same" means the text is given back as it is.
+    void resolved_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("path");
+        const QString base = QStringLiteral("/etc/kesto desk");
+        QTest::newRow("relative, settings") << "j.sqlite" << base << "BASE/j.sqlite";
+        QTest::newRow("relative with dots") << " sub/../j.sqlite " << base << "BASE/j.sqlite";
+        QTest::newRow("relative, --journal") << "j.sqlite" << "" << "CWD/j.sqlite";
+        QTest::newRow("home, settings") << "~/kesto/j.sqlite" << base << "HOME/kesto/j.sqlite";
+        QTest::newRow("home, --journal") << "~/j.sqlite" << "" << "HOME/j.sqlite";
+        QTest::newRow("another user's home is a name") << "~op/j.sqlite" << base << "BASE/~op/j.sqlite";
+        QTest::newRow("colon is no resource") << ":j.sqlite" << base << "BASE/:j.sqlite";
+        QTest::newRow("absolute") << "/var/lib/j.sqlite" << base << "same";
+        QTest::newRow("file URL") << "file:j.sqlite" << base << "same";
+        QTest::newRow("server") << "postgresql://desk@/kesto?host=~/sock" << base << "same";
+        QTest::newRow("empty: the default") << "" << base << "same";
+    }
+    void resolved()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, base);
+        QFETCH(QString, path);
+        const QString out = JournalLocation::resolved(text, base);
+        if (path == QLatin1String("same")) {
+            QCOMPARE(out, text);
+            return;
+        }
+        path.replace(QLatin1String("BASE"), base)
+            .replace(QLatin1String("HOME"), QDir::homePath())
+            .replace(QLatin1String("CWD"), QDir::currentPath());
+        const JournalLocation loc = JournalLocation::parse(out);
+        QCOMPARE(loc.kind(), JournalLocation::Sqlite);
+        QCOMPARE(loc.path(), QDir::cleanPath(path));
+    }
+
     void timeText()
     {
         // Against Qt's own calendar, over leap days, centuries and the ends of the year.

@@ -1,6 +1,6 @@
 // The program's commands without a window, run as the operator runs them: a customer's number list
-// imported into a batch (refused lines, numbers done before), the batches listed, and command lines
-// whose options do not go together refused before anything opens.
+// imported into a batch (refused lines, numbers done before), the batches listed, the settings' journal
+// and --desk, and command lines whose options do not go together refused before anything opens.
 
 #include <QtTest>
 
@@ -37,7 +37,14 @@ class TstCommands : public QObject
     {
         args << QStringLiteral("--settings") << path("kestodesk.cfg") << QStringLiteral("--journal")
              << path("journal.sqlite");
+        return runAsIs(args, input);
+    }
+
+    // The program with these arguments only, in the folder `where` (empty: this test's).
+    Run runAsIs(const QStringList &args, const QByteArray &input = QByteArray(), const QString &where = {})
+    {
         QProcess p;
+        p.setWorkingDirectory(where);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p.setProcessEnvironment(env);
@@ -83,6 +90,10 @@ private slots:
                                     << "--column needs a column number";
         QTest::newRow("--batch and --new-batch")
             << QStringList{"--import", "x.csv", "--batch", "1", "--new-batch", "A"} << "exclude each other";
+        QTest::newRow("--journal empty") << QStringList{"--list-batches", "--journal", ""}
+                                         << "--journal needs a value";
+        QTest::newRow("--desk blank") << QStringList{"--list-batches", "--desk", " "} << "--desk needs a value";
+        QTest::newRow("--port empty, window") << QStringList{"--port="} << "--port needs a value";
     }
     void badCommandLines()
     {
@@ -91,6 +102,38 @@ private slots:
         const Run r = run(args);
         QCOMPARE(r.code, 2);
         QVERIFY2(r.err.contains(says.toUtf8()), r.err.constData());
+    }
+
+    // The settings' journal is found beside the settings file, from whatever folder the program starts
+    // in; --desk names this run's desk (its current batch) and leaves the settings file as it was.
+    void settingsJournalAndRunOnlyDesk()
+    {
+        QVERIFY(QDir(tmp.path()).mkpath(QStringLiteral("desk/elsewhere")));
+        const QString settings = path("desk/kestodesk.cfg");
+        const QByteArray content = "desk=A\njournal=j.sqlite\n";
+        {
+            QFile f(settings);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        QFile list(path("desk/list.txt"));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("111\n222\n");
+        list.close();
+        const QStringList common{QStringLiteral("--settings"), settings};
+        Run r = runAsIs(common + QStringList{"--import", path("desk/list.txt"), "--new-batch", "B2", "--desk", "D2"},
+                        {}, path("desk/elsewhere"));
+        QCOMPARE(r.code, 0);
+        QVERIFY(QFile::exists(path("desk/j.sqlite")));
+        QVERIFY(!QFile::exists(path("desk/elsewhere/j.sqlite")));
+        r = runAsIs(common + QStringList{"--report", "-", "--desk", "D2"});
+        QVERIFY2(r.code == 0, r.err.constData());
+        r = runAsIs(common + QStringList{"--report", "-"});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("this desk has no current batch"), r.err.constData());
+        QFile kept(settings);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), content);
     }
 
     void importAndList()
