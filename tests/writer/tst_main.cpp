@@ -653,6 +653,10 @@ private slots:
         QCOMPARE(no.escapeButton, QStringLiteral("No"));
         QVERIFY(w.isVisible() && w.btnRun.isChecked() && w.pass.running());
 
+        // The key reaches the window once it is active again after the question (the offscreen platform
+        // has no window manager to give it back).
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
         Asked yes;
         answerNextBox(&yes, QStringLiteral("Yes"));
         QVERIFY(quit());
