@@ -34,7 +34,8 @@ struct Choice
 
 // ports: the ports found; links: by-id link path -> the device path it leads to; presets: the names
 // always offered, last.
-QList<Choice> choices(const QList<Info> &ports, const QMap<QString, QString> &links, const QStringList &presets);
+QList<Choice> choices(const QList<Info> &ports, const QMap<QString, QString> &links,
+                      const QStringList &presets);
 
 // What describes a port: its description and its maker, those that are known and say something new.
 QString describe(const Info &port);

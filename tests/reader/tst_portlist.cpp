@@ -49,34 +49,41 @@ private slots:
         QTest::addColumn<QList<Info>>("ports");
         QTest::addColumn<Links>("links");
         QTest::addColumn<QList<Choice>>("want");
-        const auto preset = [](const QString &name, const QString &what = {}) { return Choice{name, what, true}; };
+        const auto preset = [](const QString &name, const QString &what = {}) {
+            return Choice{name, what, true};
+        };
         QTest::newRow("no ports: the presets")
             << QList<Info>{} << QMap<QString, QString>{}
             << QList<Choice>{preset("COM1"), preset("COM2"), preset("COM3"), preset("COM4")};
-        QTest::newRow("a machine")
-            << machine << machineLinks
-            << QList<Choice>{
-                   {byId + "usb-FTDI_FT232R_USB_UART_A10K5L2M-if00-port0", "FT232R USB UART, FTDI", false},
-                   {byId + "usb-Silicon_Labs_CP2102_0001-if00-port0",
-                    "CP2102 USB to UART Bridge Controller, Silicon Labs", false},
-                   {"ttyACM0", "Reader CDC", false},
-                   {"ttyUSB2", "Prolific Technology Inc.", false},
-                   {"ttyUSB10", "USB2.0-Serial, QinHeng Electronics", false},
-                   preset("COM1"),
-                   preset("COM2"),
-                   preset("COM3"),
-                   preset("COM4"),
-               };
+        QTest::newRow("a machine") << machine << machineLinks
+                                   << QList<Choice>{
+                                          {byId + "usb-FTDI_FT232R_USB_UART_A10K5L2M-if00-port0",
+                                           "FT232R USB UART, FTDI", false},
+                                          {byId + "usb-Silicon_Labs_CP2102_0001-if00-port0",
+                                           "CP2102 USB to UART Bridge Controller, Silicon Labs", false},
+                                          {"ttyACM0", "Reader CDC", false},
+                                          {"ttyUSB2", "Prolific Technology Inc.", false},
+                                          {"ttyUSB10", "USB2.0-Serial, QinHeng Electronics", false},
+                                          preset("COM1"),
+                                          preset("COM2"),
+                                          preset("COM3"),
+                                          preset("COM4"),
+                                      };
         // A preset that exists keeps its place among the presets, now described; the maker that the
         // description already names is not said twice.
         QTest::newRow("a preset that exists")
-            << QList<Info>{{"ttyS2", "/dev/ttyS2", "16550A UART (Builtin)", "builtin"}} << QMap<QString, QString>{}
-            << QList<Choice>{preset("COM1"), preset("COM2"), preset("COM3", "16550A UART (Builtin)"), preset("COM4")};
+            << QList<Info>{{"ttyS2", "/dev/ttyS2", "16550A UART (Builtin)", "builtin"}}
+            << QMap<QString, QString>{}
+            << QList<Choice>{preset("COM1"), preset("COM2"), preset("COM3", "16550A UART (Builtin)"),
+                             preset("COM4")};
         // A link to a device the system did not report is offered all the same, undescribed.
         QTest::newRow("link to an unreported device")
             << QList<Info>{} << QMap<QString, QString>{{byId + "usb-Reader-if00", "/dev/ttyACM3"}}
-            << QList<Choice>{{byId + "usb-Reader-if00", "", false}, preset("COM1"), preset("COM2"),
-                             preset("COM3"), preset("COM4")};
+            << QList<Choice>{{byId + "usb-Reader-if00", "", false},
+                             preset("COM1"),
+                             preset("COM2"),
+                             preset("COM3"),
+                             preset("COM4")};
     }
     void choices()
     {

@@ -55,8 +55,10 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
         const QString folder = root.filePath(QStringLiteral("dev/serial/by-id"));
-        QVERIFY(QFile::link(QStringLiteral("../../ttyUSB0"), folder + QStringLiteral("/usb-FTDI-if00-port0")));
-        QVERIFY(QFile::link(root.filePath(QStringLiteral("dev/ttyACM1")), folder + QStringLiteral("/usb-Reader-if00")));
+        QVERIFY(
+            QFile::link(QStringLiteral("../../ttyUSB0"), folder + QStringLiteral("/usb-FTDI-if00-port0")));
+        QVERIFY(QFile::link(root.filePath(QStringLiteral("dev/ttyACM1")),
+                            folder + QStringLiteral("/usb-Reader-if00")));
         QVERIFY(QFile::link(QStringLiteral("../../ttyUSB9"), folder + QStringLiteral("/usb-Gone-if00")));
         QFile plain(folder + QStringLiteral("/notes"));
         QVERIFY(plain.open(QIODevice::WriteOnly));
@@ -77,7 +79,8 @@ private slots:
     void refreshOnOpen()
     {
         FakeMachine machine;
-        SQCmb box(nullptr, QStringLiteral("COM1;COM2"), QStringLiteral("SerialPort_16x16.png;"), QString(), true);
+        SQCmb box(nullptr, QStringLiteral("COM1;COM2"), QStringLiteral("SerialPort_16x16.png;"), QString(),
+                  true);
         new PortChooser(box, machine.source());
         QCOMPARE(entries(box), (QStringList{"COM1", "COM2"}));
         QVERIFY(!box.itemIcon(0).isNull() && box.itemIcon(1).isNull()); // the presets keep their pictures
@@ -93,8 +96,10 @@ private slots:
         QCOMPARE(box.currentText(), QStringLiteral("my typed name"));
         QCOMPARE(box.itemData(0, Qt::ToolTipRole).toString(), QStringLiteral("FT232R USB UART, FTDI"));
         const QModelIndex first = box.model()->index(0, 0);
-        QCOMPARE(PortItemDelegate::shownText(first), ftdiLink + QStringLiteral("  \u2014  FT232R USB UART, FTDI"));
-        QVERIFY(box.view()->width() >= box.view()->fontMetrics().horizontalAdvance(PortItemDelegate::shownText(first)));
+        QCOMPARE(PortItemDelegate::shownText(first),
+                 ftdiLink + QStringLiteral("  \u2014  FT232R USB UART, FTDI"));
+        QVERIFY(box.view()->width()
+                >= box.view()->fontMetrics().horizontalAdvance(PortItemDelegate::shownText(first)));
 
         // Picking the described entry puts its name, not its description, into the field.
         QTest::keyClick(box.view(), Qt::Key_Home);
@@ -112,7 +117,8 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QPoint before = w.btnPort.mapTo(&w, QPoint());
-        const QString longName = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K5L2M-if00-p00");
+        const QString longName =
+            QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K5L2M-if00-p00");
         QCOMPARE(longName.size(), 60);
         w.cmbPort.setEditText(longName);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
