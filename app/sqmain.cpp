@@ -73,6 +73,8 @@ SQMain::SQMain(int menuHeight) : QWidget(nullptr, Qt::Window), menuHeight(menuHe
     popFile->addSeparator();
     QAction *a = popFile->addAction(QIcon(findPixmap(QStringLiteral("Power_16x16.png"))), tr("Exit"));
     a->setData(0);
+    // Ctrl+Q anywhere in the window quits the same way; each window's close handling may refuse.
+    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(a, &QAction::triggered, this, &QApplication::closeAllWindows);
 
     popLang = new QMenu(this);

@@ -83,7 +83,7 @@ protected:
     // Fixed size: its titles' width x menuHeight, refitted by retranslate(). A Qt 6 menu bar has no
     // frame of its own; a raised look belongs to the subclass's widgets beside it.
     QMenuBar *mbMnu = nullptr;
-    QMenu *popFile = nullptr;      // separator, "Exit" (id 0)
+    QMenu *popFile = nullptr;      // separator, "Exit" (id 0, Ctrl+Q: closes every window)
     QMenu *popLang = nullptr;      // filled by getLangs()
     QMenu *popHelp = nullptr;      // "About" (id 0)
     QHBoxLayout *hblFtr = nullptr; // footer row: cmbLog, sizeGrip

@@ -1,5 +1,6 @@
 #include "widgets/sqcmb.h"
 #include "images/images.h"
+#include "widgets/sqelidededit.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -79,12 +80,29 @@ int SQCmb::widthFor(const QString &text) const
 
 void SQCmb::showPopup()
 {
+    emit popupAboutToShow();
     QAbstractItemView *list = view();
     int width = list->sizeHintForColumn(modelColumn()) + 2 * list->frameWidth();
     if (count() > maxVisibleItems())
         width += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
     list->setMinimumWidth(width);
     QComboBox::showPopup();
+}
+
+void SQCmb::setElideMode(Qt::TextElideMode mode)
+{
+    if (!isEditable())
+        return;
+    auto *edit = qobject_cast<SQElidedEdit *>(lineEdit());
+    if (!edit) {
+        // The new field takes the old one's place (and text), and its keys and tips come here as before.
+        const QString text = currentText();
+        edit = new SQElidedEdit(this);
+        setLineEdit(edit);
+        edit->installEventFilter(this);
+        setEditText(text);
+    }
+    edit->setElideMode(mode);
 }
 
 void SQCmb::delCurrent()

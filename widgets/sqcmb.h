@@ -13,7 +13,8 @@ class QAction;
 // An editable box asks for room for its current text too (up to maxFitChars characters; a longer
 // text scrolls in the field), and a text cut off in the field shows whole as a tool tip over the
 // field; the smallest width it takes is its minimum width. The opened list is at least as wide as its
-// widest entry.
+// widest entry. Just before the list opens, popupAboutToShow() lets its owner bring the entries up to
+// date.
 class SQCmb : public QComboBox
 {
     Q_OBJECT
@@ -36,9 +37,16 @@ public:
     // The width the box needs to show `text` whole, with its picture and its arrow.
     int widthFor(const QString &text) const;
     void showPopup() override;
+    // An editable box: shows a text too long for the field elided while the field has no focus
+    // (Qt::ElideNone, the default: scrolled). currentText() stays the whole text.
+    void setElideMode(Qt::TextElideMode mode);
 
     // The right-click menu, object name "SQCmb::pop"; each entry's id is its action's data().
     QMenu pop;
+
+signals:
+    // The list is about to open (emitted by showPopup(), before the list is sized).
+    void popupAboutToShow();
 
 public slots:
     // Removes the current entry; nothing on an empty list.

@@ -6,8 +6,8 @@
 #include "app/sqabout.h"
 #include "app/sqcfg.h"
 #include "images/images.h"
-#include "reader/portnames.h"
 #include "writer/batchmenu.h"
+#include "writer/portchooser.h"
 #include "orders/cardformat.h"
 #include "writer/question.h"
 
@@ -15,7 +15,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSerialPortInfo>
 
 namespace {
 
@@ -213,12 +212,9 @@ void Main::buildLayout()
 
 void Main::setUpPortChooser()
 {
-    // Beyond the presets, the ports this machine has (USB and ACM readers included).
-    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
-        const QString name = PortNames::offeredName(info.systemLocation());
-        if (cmbPort.findText(name, Qt::MatchFixedString) < 0)
-            cmbPort.addItem(QIcon(findPixmap(QStringLiteral("SerialPort_16x16.png"))), name);
-    }
+    // The ports this machine has, before the presets, looked for again each time the list opens; the
+    // box keeps one width, so that the connect button beside it stays in place.
+    new PortChooser(cmbPort);
     // The stored port; a name that is no entry is shown as typed text.
     const QString port = QString::fromUtf8(cfg.get("port", "COM1"));
     const int at = cmbPort.findText(port, Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -226,11 +222,6 @@ void Main::setUpPortChooser()
         cmbPort.setCurrentIndex(at);
     else
         cmbPort.setEditText(port);
-
-    // Room for long names (/dev/serial/by-id/...) where the window allows, a usual device path whole
-    // even at the window's smallest; the edit field's tool tip holds the whole name.
-    cmbPort.setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    cmbPort.setMinimumWidth(qMax(cmbPort.minimumWidth(), cmbPort.widthFor(QStringLiteral("/dev/ttyUSB0"))));
 
     btnPort.setCheckable(true);
     btnPort.setMaximumWidth(26);

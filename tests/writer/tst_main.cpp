@@ -124,10 +124,11 @@ private slots:
         QCOMPARE(w.lblWStop.text(), QStringLiteral("Stop"));
         QCOMPARE(w.chkRpt.text(), QStringLiteral("Anti-Repeat"));
 
-        // The presets come first; ports the machine has follow.
-        QVERIFY(w.cmbPort.count() >= 4);
+        // The ports the machine has come first; the presets follow.
+        const int presets = w.cmbPort.count() - 4;
+        QVERIFY(presets >= 0);
         for (int i = 0; i < 4; ++i)
-            QCOMPARE(w.cmbPort.itemText(i), QStringLiteral("COM%1").arg(i + 1));
+            QCOMPARE(w.cmbPort.itemText(presets + i), QStringLiteral("COM%1").arg(i + 1));
         QCOMPARE(w.cmbPort.currentText(), QStringLiteral("COM1"));
     }
 
@@ -152,8 +153,8 @@ private slots:
         {
             Main w;
             QCOMPARE(w.cmbPort.currentText(), shown);
-            if (index >= 0)
-                QCOMPARE(w.cmbPort.currentIndex(), index);
+            if (index >= 0) // among the presets, the last four entries
+                QCOMPARE(w.cmbPort.currentIndex(), w.cmbPort.count() - 4 + index);
             else
                 QCOMPARE(w.cmbPort.findText(shown, Qt::MatchExactly), -1);
             w.cmbPort.setEditText(chosen);
@@ -615,20 +616,36 @@ private slots:
     }
 
     // Closing while a pass runs asks first, No being the default; No keeps the window and the pass.
+    // Ctrl+Q (File > Exit) asks the same question.
+    void closeMidPass_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("close()") << false;
+        QTest::newRow("Ctrl+Q") << true;
+    }
     void closeMidPass()
     {
+        QFETCH(bool, byKey);
         Main w;
         w.cmbPort.setEditText(QString::fromLatin1(noSuchPort));
         ::generate(w, 1, 3);
         w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
         w.btnRun.click();
         const quint64 first = w.pass.cards().at(0).handle;
         deliver(w, new CardEvent(cardStarted, first));
         deliver(w, new CardEvent(cardDone, first));
+        // Whether the window went.
+        const auto quit = [&w, byKey] {
+            if (!byKey)
+                return w.close();
+            QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier);
+            return !w.isVisible();
+        };
 
         Asked no;
         answerNextBox(&no, QStringLiteral("No"));
-        QVERIFY(!w.close());
+        QVERIFY(!quit());
         QVERIFY(no.seen);
         QCOMPARE(no.name, QStringLiteral("msgClose"));
         QCOMPARE(no.text, QStringLiteral("A pass is running (1 of 3 done). Stop it and quit?"));
@@ -636,9 +653,13 @@ private slots:
         QCOMPARE(no.escapeButton, QStringLiteral("No"));
         QVERIFY(w.isVisible() && w.btnRun.isChecked() && w.pass.running());
 
+        // The key reaches the window once it is active again after the question (the offscreen platform
+        // has no window manager to give it back).
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
         Asked yes;
         answerNextBox(&yes, QStringLiteral("Yes"));
-        QVERIFY(w.close());
+        QVERIFY(quit());
         QVERIFY(yes.seen);
     }
 
