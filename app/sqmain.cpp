@@ -171,6 +171,8 @@ void SQMain::addMenu(QMenu *menu)
 
 void SQMain::retranslate()
 {
+    if (cmbLog)
+        cmbLog->setToolTip(tr("log (click to open)"));
     if (popFile)
         if (QAction *a = itemById(popFile, 0))
             a->setText(tr("Exit"));
@@ -194,7 +196,8 @@ void SQMain::getLangs()
         connect(a, &QAction::triggered, this, [this, id] { popLang_activated(id); });
         return a;
     };
-    addItem(QStringLiteral("english"), 0);
+    QAction *english = addItem(QStringLiteral("english"), 0);
+    english->setChecked(true); // unless another language is the one chosen
 
     // Language names are kept as UTF-8, so that a translation file of any name can be chosen, found
     // again and marked. Only names ending exactly in ".qm" are listed: that is the file that gets loaded.
@@ -204,8 +207,10 @@ void SQMain::getLangs()
     for (int i = 0; i < names.size(); ++i) {
         const QString &name = names.at(i);
         QAction *a = addItem(name, i + 1);
-        if (name.toUtf8() == cur)
+        if (name.toUtf8() == cur) {
+            english->setChecked(false);
             a->setChecked(true);
+        }
     }
 }
 

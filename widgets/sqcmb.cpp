@@ -168,3 +168,15 @@ void SQCmb::contextMenuEvent(QContextMenuEvent *e)
 {
     pop.exec(e->globalPos(), pop.actions().value(0));
 }
+
+void SQCmb::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::LanguageChange) {
+        const QList<QAction *> items = pop.actions();
+        if (items.size() >= 2) {
+            items.at(0)->setText(tr("Delete current"));
+            items.at(1)->setText(tr("Delete all"));
+        }
+    }
+    QComboBox::changeEvent(e);
+}

@@ -53,6 +53,8 @@ public slots:
     void delCurrent();
 
 protected:
+    // The right-click menu in the language chosen now.
+    void changeEvent(QEvent *e) override;
     bool event(QEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
     void keyReleaseEvent(QKeyEvent *e) override;

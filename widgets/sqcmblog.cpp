@@ -130,3 +130,11 @@ void SQCmbLog::contextMenuEvent(QContextMenuEvent *e)
 {
     pop.exec(e->globalPos(), pop.actions().value(0));
 }
+
+void SQCmbLog::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::LanguageChange)
+        if (QAction *a = pop.actions().value(0))
+            a->setText(tr("Clear"));
+    QComboBox::changeEvent(e);
+}

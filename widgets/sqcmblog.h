@@ -47,6 +47,8 @@ public:
     QTime (*clock)() = &QTime::currentTime;
 
 protected:
+    // The right-click menu in the language chosen now.
+    void changeEvent(QEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
     bool event(QEvent *e) override;
     void initStyleOption(QStyleOptionComboBox *option) const override;

@@ -136,8 +136,6 @@ void Main::setUpWidgets()
     spbStep.setRange(1, 9999);
     spbVers.setRange(0, 9);
 
-    chkLock.setToolTip(tr("further write operations could not be possible"));
-
     chkRpt.setTristate(true);
     chkRpt.setCheckState(Qt::Unchecked);
     thr.setAntiRepeat(false);
@@ -231,23 +229,22 @@ void Main::setUpPortChooser()
 
 void Main::setUpButtons()
 {
-    auto tool = [](QToolButton &b, const QString &text, const QIcon &icon, bool enabled, const QString &tip) {
-        b.setText(text);
+    auto tool = [](QToolButton &b, const QIcon &icon, bool enabled) {
         b.setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b.setIcon(icon);
         b.setAutoRaise(true);
         b.setEnabled(enabled);
-        b.setToolTip(tip);
     };
-    tool(btnDel, tr("Delete"), isDel, false, tr("delete selection"));
+    tool(btnDel, isDel, false);
     connect(&btnDel, &QToolButton::clicked, this, &Main::btnDel_clicked);
-    tool(btnAdd, tr("Generate"), isAdd, true, tr("generate (add to list)"));
+    tool(btnAdd, isAdd, true);
     connect(&btnAdd, &QToolButton::clicked, this, &Main::btnAdd_clicked);
-    tool(btnRun, tr("Start"), isRun, false, tr("start writing"));
+    tool(btnRun, isRun, false);
     btnRun.setCheckable(true);
     connect(&btnRun, &QToolButton::toggled, this, &Main::btnRun_toggled);
-    tool(btnSkip, tr("Skip / Next"), isSkip, false, tr("skip current / go to the next one"));
+    tool(btnSkip, isSkip, false);
     connect(&btnSkip, &QToolButton::clicked, this, &Main::btnSkip_clicked);
+    setButtonTexts();
 
     keys.bind(btnDel, QKeySequence(QKeySequence::Delete));
     keys.clickOnReturn(btnAdd, {&ledFormat, &spbStart, &spbStop, &spbStep, &spbVers});
@@ -274,13 +271,39 @@ void Main::setTexts()
     lblStep.setText(tr("Step"));
     lblVers.setText(tr("Version"));
     chkLock.setText(tr("Lock Cards"));
+    chkLock.setToolTip(tr("further write operations could not be possible"));
     chkRpt.setText(tr("Anti-Repeat"));
+}
+
+void Main::setButtonTexts()
+{
+    cmbPort.setToolTip(tr("Serial Interface (RS232)"));
+    const QString connectTip = tr("Connect");
+    const QString reconnectTip = QCoreApplication::translate("QObject", "connect");
+    if (btnPort.isChecked())
+        btnPort.setToolTip(tr("disconnect"));
+    else
+        btnPort.setToolTip(portWasOpen ? reconnectTip : connectTip);
+    const bool on = btnRun.isChecked();
+    btnDel.setText(tr("Delete"));
+    btnDel.setToolTip(tr("delete selection"));
+    btnAdd.setText(tr("Generate"));
+    btnAdd.setToolTip(tr("generate (add to list)"));
+    btnRun.setText(on ? tr("Stop") : tr("Start"));
+    btnRun.setToolTip(on ? tr("stop writing") : tr("start writing"));
+    btnSkip.setText(tr("Skip / Next"));
+    btnSkip.setToolTip(tr("skip current / go to the next one"));
 }
 
 void Main::retranslate()
 {
     setTexts();
+    setButtonTexts();
     lv.retranslate();
+    // Every status in the new language, with what it names.
+    for (int i = 0, n = lv.topLevelItemCount(); i < n; ++i)
+        if (QTreeWidgetItem *item = lv.topLevelItem(i); item->type() == CardItem::Type)
+            itemStatus.retranslate(static_cast<CardItem *>(item));
     board.retranslate();
     if (batchMenu)
         batchMenu->retranslate();

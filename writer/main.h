@@ -178,6 +178,9 @@ private:
     void setUpPortChooser();
     void setUpButtons();
     void setTexts();
+    // The buttons' texts and tool tips, as their states are now.
+    void setButtonTexts();
+    bool portWasOpen = false; // the connect button's tool tip reads "connect" once it disconnected
     // The list brought up to date from the journal (what other desks did), and the pass's and the
     // board's counts with it. `force`: count again even when nothing changed (a pass ended).
     void journalRefresh(bool force = false);

@@ -27,6 +27,7 @@ void Main::btnPort_toggled(bool on)
     QCoreApplication::processEvents();
     thr.stop(Thr::stopLimit);
     btnPort.setToolTip(QCoreApplication::translate("QObject", "connect"));
+    portWasOpen = true;
     QCoreApplication::processEvents();
     cmbPort.setEnabled(true);
     journalTick.stop();

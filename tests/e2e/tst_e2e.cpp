@@ -672,8 +672,7 @@ private slots:
         QCOMPARE(stopAndCheckCards(sim, {{0xF01, cardNumber(7)}}), QString());
     }
 
-    // German from the Language menu and back: the labels, check boxes and column titles follow, the
-    // buttons keep the texts they were made with.
+    // German from the Language menu and back: the labels, check boxes, column titles and buttons follow.
     void language()
     {
         QTemporaryDir langs;
@@ -709,7 +708,7 @@ private slots:
         QCOMPARE(ui.lock->text(), QStringLiteral("Karten sperren"));
         QCOMPARE(ui.repeat->text(), QStringLiteral("Wiederholschutz"));
         QCOMPARE(ui.list->headerItem()->text(0), QStringLiteral("Karte"));
-        QCOMPARE(buttons(), englishButtons);
+        QCOMPARE(buttons(), (QStringList{"L\u00F6schen", "Erzeugen", "Anfang", "Skip / Next"}));
 
         QVERIFY(chooseLanguage(w, QStringLiteral("english")));
         QCOMPARE(label("lblFormat"), QStringLiteral("Format"));

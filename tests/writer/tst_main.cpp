@@ -201,11 +201,12 @@ private slots:
         auto *bar = w.findChild<QMenuBar *>(QStringLiteral("mbMnu"));
         QVERIFY(bar);
         QCOMPARE(bar->actions().value(2)->text(), QStringLiteral("Hilfe"));
-        // Buttons and tool tips keep the language they were made in.
-        QCOMPARE(w.btnRun.text(), QStringLiteral("Start"));
-        QCOMPARE(w.btnDel.text(), QStringLiteral("Delete"));
-        QCOMPARE(w.btnDel.toolTip(), tip);
-        QCOMPARE(w.btnPort.toolTip(), QStringLiteral("Connect"));
+        // Buttons and tool tips follow as well.
+        QCOMPARE(w.btnRun.text(), QStringLiteral("Anfang"));
+        QCOMPARE(w.btnDel.text(), QStringLiteral("L\u00F6schen"));
+        QCOMPARE(w.btnDel.toolTip(), QStringLiteral("Auswahl l\u00F6schen"));
+        QVERIFY(tip != w.btnDel.toolTip());
+        QCOMPARE(w.btnPort.toolTip(), QStringLiteral("Verbinden"));
     }
 
     void aboutBox()
