@@ -10,6 +10,7 @@
 #include "writer/batchmenu.h"
 #include "orders/cardformat.h"
 #include "writer/question.h"
+#include "writer/viewmenu.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>
@@ -90,6 +91,8 @@ Main::Main(const JournalSetup *journalSetup)
         addMenu(batchMenu);
         updateListButtons();
     }
+    viewMenu = new ViewMenu(this, thr, {&board.lblPrompt, &board.lblProgress});
+    addMenu(viewMenu);
     keys.menuKeys(mbMnu);
     fitToLayout();
 }
@@ -287,6 +290,8 @@ void Main::retranslate()
     board.retranslate();
     if (batchMenu)
         batchMenu->retranslate();
+    if (viewMenu)
+        viewMenu->retranslate();
     SQMain::retranslate();
     keys.menuKeys(mbMnu);
 }

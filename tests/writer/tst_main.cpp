@@ -199,7 +199,7 @@ private slots:
         // The frame's texts follow too.
         auto *bar = w.findChild<QMenuBar *>(QStringLiteral("mbMnu"));
         QVERIFY(bar);
-        QCOMPARE(bar->actions().value(2)->text(), QStringLiteral("Hilfe"));
+        QCOMPARE(bar->actions().last()->text(), QStringLiteral("Hilfe"));
         // Buttons and tool tips keep the language they were made in.
         QCOMPARE(w.btnRun.text(), QStringLiteral("Start"));
         QCOMPARE(w.btnDel.text(), QStringLiteral("Delete"));
