@@ -77,7 +77,8 @@ int Proto::cmd(const char *command, char *answer, int capacity)
         return exchange(command, answer, capacity);
     const LineExchange sent{now(t), command, command ? int(std::strlen(command)) : 0, true};
     const int n = exchange(command, answer, capacity);
-    // The answer as stored and the SUB that ended it; a call refused before sending is no exchange.
+    // The answer as stored and the SUB that ended it. A call refused for its arguments is no exchange;
+    // a purge that failed shows as a port failure.
     if (n >= 0 || n <= -4)
         tell(t, sent, answer, n > 0 ? n + 1 : n == 0 ? 0 : -1, true);
     return n;
