@@ -9,7 +9,9 @@
 // The floor of the paced pass is what the line and the loop itself demand: every byte exchanged during
 // the pass (both directions, 10 bits a byte at 19200 baud), the simulator's radio time for each answered
 // card command, and the 300 ms pauses that the card loop prescribes (one per "SOUND 1000, 1" and per
-// change-card wait). The ratio measured / floor shows what the worker adds.
+// change-card wait). The ratio measured / floor shows what the worker adds. The paced pass runs once
+// more with the line monitor open (a LineRing as the worker's line tap, recording every exchange), against
+// the pass with it closed.
 //
 //   bench_pass [--cards N] [--pause MS] [--pg]  (defaults: 200 cards, the simulator's own card pause)
 
@@ -22,6 +24,7 @@
 
 #include "journal/journal.h"
 #include "journal/journalbatches.h"
+#include "reader/linering.h"
 #include "writer/journalrecorder.h"
 #include "tests/support/eventrecorder.h"
 #include "tests/support/pgserver.h"
@@ -101,7 +104,9 @@ double commitsPerCard(TestJournal::Backend backend, PgServer *server, int count)
 }
 
 // journal: 0 none, else the back end + 1 (TestJournal::Sqlite + 1, TestJournal::Postgres + 1).
-Figures runPass(int count, const QStringList &simOptions, int journal = 0, PgServer *server = nullptr)
+// tap: the worker's line tap (the line monitor open); null: none.
+Figures runPass(int count, const QStringList &simOptions, int journal = 0, PgServer *server = nullptr,
+                LineTap *tap = nullptr)
 {
     Figures f;
     // The journal: the numbers in a batch, a recorder for the pass that maps the list's handles to them.
@@ -140,6 +145,7 @@ Figures runPass(int count, const QStringList &simOptions, int journal = 0, PgSer
     TestThr thr(&events);
     thr.realPauses = true;
     thr.setRecorder(recorder);
+    thr.setLineTap(tap);
     const std::clock_t cpu = std::clock();
     const SimPassResult result = runSimPass(thr, events, sim, cards, count * 20000 + 60000);
     f.cpuS = double(std::clock() - cpu) / CLOCKS_PER_SEC;
@@ -190,6 +196,23 @@ Figures runPass(int count, const QStringList &simOptions, int journal = 0, PgSer
     f.radioS = simOptions.contains("--rf-ms") ? radio * rfMs / 1000.0 : 0.0;
     f.pauseS = f.pauses * 0.3;
     return f;
+}
+
+// The paced pass again with the line monitor open, printed against `closed`; false on a failure.
+bool monitorOpen(int count, const QStringList &simOptions, const Figures &closed)
+{
+    LineRing ring;
+    const Figures open = runPass(count, simOptions, 0, nullptr, &ring);
+    if (!open.ok) {
+        fprintf(stderr, "paced pass with the line monitor: %d of %d cards written\n", open.cards, count);
+        return false;
+    }
+    printf("line monitor open vs closed (paced): %.1f ms/card (%.2f ms CPU/card, ratio to floor %.3f) vs %.1f "
+           "ms/card (%.2f ms CPU/card), ratio %.3f; %llu exchanges recorded\n",
+           open.measuredS * 1000 / count, open.cpuS * 1000 / count,
+           open.measuredS / (open.lineS + open.radioS + open.pauseS), closed.measuredS * 1000 / count,
+           closed.cpuS * 1000 / count, open.measuredS / closed.measuredS, ring.newest());
+    return true;
 }
 
 } // namespace
@@ -251,6 +274,10 @@ int main(int argc, char **argv)
            paced.pauseS * 1000 / count);
     printf("  measured %.1f ms/card, floor %.1f ms/card, ratio %.3f\n", paced.measuredS * 1000 / count,
            floorS * 1000 / count, paced.measuredS / floorS);
+
+    if (!monitorOpen(count, QStringList{"--baud", QString::number(baud), "--rf-ms", QString::number(rfMs)} + extra,
+                     paced))
+        return 1;
 
     const Figures recorded =
         runPass(count, QStringList{"--baud", QString::number(baud), "--rf-ms", QString::number(rfMs)} + extra,

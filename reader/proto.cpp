@@ -1,5 +1,6 @@
 #include "reader/proto.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 
 #include <cstring>
@@ -7,6 +8,28 @@
 namespace {
 constexpr char ESC = 0x1B;
 constexpr char SUB = 0x1A;
+
+// Tells the tap, if any, of one exchange: `received` bytes came, the SUB among them when terminated
+// (negative: the port failed; 0: no answer).
+void tell(LineTap *tap, LineExchange e, const char *answer, int received, bool terminated)
+{
+    if (!tap)
+        return;
+    e.outcome = received < 0 ? LineExchange::Outcome::Failed
+                : received == 0 ? LineExchange::Outcome::NoAnswer
+                                : LineExchange::Outcome::Answered;
+    if (received > 0) {
+        e.answer = answer;
+        e.answerLength = terminated ? received - 1 : received;
+        e.terminated = terminated;
+    }
+    tap->exchange(e);
+}
+
+qint64 now(const LineTap *tap)
+{
+    return tap ? QDateTime::currentMSecsSinceEpoch() : 0;
+}
 } // namespace
 
 Proto::Proto(Port &p) : port(p)
@@ -32,9 +55,14 @@ int Proto::esc()
             return 0;
         }
     }
-    if (port.write(&ESC, 1, sendTimeout) != 1)
+    LineTap *const t = tap.load(std::memory_order_acquire);
+    const LineExchange sent{now(t), &ESC, 1, false};
+    if (port.write(&ESC, 1, sendTimeout) != 1) {
+        tell(t, sent, nullptr, -1, false);
         return -2;
+    }
     const int n = port.read(work, sizeof work, answerTimeout);
+    tell(t, sent, work, n, false);
     if (n < 0)
         return -3;
     if (n == 0)
@@ -43,6 +71,20 @@ int Proto::esc()
 }
 
 int Proto::cmd(const char *command, char *answer, int capacity)
+{
+    LineTap *const t = tap.load(std::memory_order_acquire);
+    if (!t)
+        return exchange(command, answer, capacity);
+    const LineExchange sent{now(t), command, command ? int(std::strlen(command)) : 0, true};
+    const int n = exchange(command, answer, capacity);
+    // The answer as stored and the SUB that ended it. A call refused for its arguments is no exchange;
+    // a purge that failed shows as a port failure.
+    if (n >= 0 || n <= -4)
+        tell(t, sent, answer, n > 0 ? n + 1 : n == 0 ? 0 : -1, true);
+    return n;
+}
+
+int Proto::exchange(const char *command, char *answer, int capacity)
 {
     flooded = false;
     if (!command)

@@ -1,4 +1,5 @@
 #pragma once
+#include "reader/linetap.h"
 #include "reader/port.h"
 
 #include <atomic>
@@ -32,10 +33,14 @@ public:
     const std::atomic<bool> *keepGoing = nullptr;
     // The last exchange ended because the device kept sending past exchangeLimit.
     bool flooded = false;
+    // Told of every exchange (the ESC of esc() included) while set; not owned, must outlive every
+    // exchange that could still load it. Null: one load per exchange and nothing else.
+    std::atomic<LineTap *> tap{nullptr};
     // Last, and aligned so that no padding follows it: reading past it is reading past the object,
     // which AddressSanitizer catches (fuzz/fuzz_answers.cpp relies on that).
     alignas(8) char work[4096] = {};
 
 private:
+    int exchange(const char *command, char *answer, int capacity);
     bool stopping() const { return keepGoing && !keepGoing->load(); }
 };

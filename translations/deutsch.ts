@@ -1344,6 +1344,52 @@
     </message>
 </context>
 <context>
+    <name>ReaderLineText</name>
+    <message>
+        <source>(no answer)</source>
+        <translation>(keine Antwort)</translation>
+    </message>
+    <message>
+        <source>(port failure)</source>
+        <translation>(Schnittstellenfehler)</translation>
+    </message>
+</context>
+<context>
+    <name>ReaderLineWindow</name>
+    <message>
+        <source>Reader line</source>
+        <translation>Leserleitung</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>Fortsetzen</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Anhalten</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Save...</source>
+        <translation>Speichern...</translation>
+    </message>
+    <message>
+        <source>Save the reader line</source>
+        <translation>Leserleitung speichern</translation>
+    </message>
+    <message>
+        <source>Text files (*.txt);;All files (*)</source>
+        <translation>Textdateien (*.txt);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Could not save %1: %2</source>
+        <translation>%1 konnte nicht gespeichert werden: %2</translation>
+    </message>
+</context>
+<context>
     <name>SQCfg</name>
     <message>
         <source>it cannot be opened: %1</source>
@@ -1432,6 +1478,21 @@
     <message>
         <source>no reader answers on %1 — check the port and the reader&apos;s power</source>
         <translation>kein Lesegerät antwortet an %1 — Schnittstelle und Stromversorgung des Lesegeräts prüfen</translation>
+    </message>
+</context>
+<context>
+    <name>ViewMenu</name>
+    <message>
+        <source>View</source>
+        <translation>Ansicht</translation>
+    </message>
+    <message>
+        <source>Reader line</source>
+        <translation>Leserleitung</translation>
+    </message>
+    <message>
+        <source>Station view</source>
+        <translation>Stationsansicht</translation>
     </message>
 </context>
 </TS>

@@ -1344,6 +1344,52 @@
     </message>
 </context>
 <context>
+    <name>ReaderLineText</name>
+    <message>
+        <source>(no answer)</source>
+        <translation>(pas de réponse)</translation>
+    </message>
+    <message>
+        <source>(port failure)</source>
+        <translation>(défaillance du port)</translation>
+    </message>
+</context>
+<context>
+    <name>ReaderLineWindow</name>
+    <message>
+        <source>Reader line</source>
+        <translation>Ligne du lecteur</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>Reprendre</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Suspendre</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copier</translation>
+    </message>
+    <message>
+        <source>Save...</source>
+        <translation>Enregistrer...</translation>
+    </message>
+    <message>
+        <source>Save the reader line</source>
+        <translation>Enregistrer la ligne du lecteur</translation>
+    </message>
+    <message>
+        <source>Text files (*.txt);;All files (*)</source>
+        <translation>Fichiers texte (*.txt);;Tous les fichiers (*)</translation>
+    </message>
+    <message>
+        <source>Could not save %1: %2</source>
+        <translation>Impossible d&apos;enregistrer %1 : %2</translation>
+    </message>
+</context>
+<context>
     <name>SQCfg</name>
     <message>
         <source>it cannot be opened: %1</source>
@@ -1432,6 +1478,21 @@
     <message>
         <source>no reader answers on %1 — check the port and the reader&apos;s power</source>
         <translation>aucun lecteur ne répond sur %1 — vérifier le port et l&apos;alimentation du lecteur</translation>
+    </message>
+</context>
+<context>
+    <name>ViewMenu</name>
+    <message>
+        <source>View</source>
+        <translation>Affichage</translation>
+    </message>
+    <message>
+        <source>Reader line</source>
+        <translation>Ligne du lecteur</translation>
+    </message>
+    <message>
+        <source>Station view</source>
+        <translation>Vue poste de travail</translation>
     </message>
 </context>
 </TS>

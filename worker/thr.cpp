@@ -85,6 +85,11 @@ void Thr::setRecorder(std::shared_ptr<CardRecorder> r)
     nextRecorder = std::move(r);
 }
 
+void Thr::setLineTap(LineTap *tap)
+{
+    proto.tap.store(tap, std::memory_order_release);
+}
+
 void Thr::post(QEvent *event)
 {
     if (QObject *r = receiver.load())

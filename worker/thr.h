@@ -103,6 +103,10 @@ public:
     bool antiRepeat() const;
     // The production record for the next writing passes; null: none.
     void setRecorder(std::shared_ptr<CardRecorder> recorder);
+    // The listener told of every exchange on the reader line (the line monitor); null: none. Any
+    // thread; the tap must outlive the worker's exchanges (an exchange in flight may still call the
+    // one just replaced).
+    void setLineTap(LineTap *tap);
 
     // Starts a run; a run still going is stopped (and waited for, up to stopLimit) first. Returns 0, or
     // -1 when the old run did not end: then no run is started, and evtEnd says so to the receiver.

@@ -10,6 +10,7 @@
 #include "writer/portchooser.h"
 #include "orders/cardformat.h"
 #include "writer/question.h"
+#include "writer/viewmenu.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>
@@ -95,6 +96,8 @@ Main::Main(const JournalSetup *journalSetup)
                 journalRefresh();
         });
     }
+    viewMenu = new ViewMenu(this, thr, {&board.lblPrompt, &board.lblProgress});
+    addMenu(viewMenu);
     keys.menuKeys(mbMnu);
     fitToLayout();
 }
@@ -307,6 +310,8 @@ void Main::retranslate()
     board.retranslate();
     if (batchMenu)
         batchMenu->retranslate();
+    if (viewMenu)
+        viewMenu->retranslate();
     SQMain::retranslate();
     keys.menuKeys(mbMnu);
 }

@@ -62,6 +62,7 @@
 #include <QTimer>
 
 class BatchMenu;
+class ViewMenu;
 class CardEvent;
 class CardItem;
 class JournalEvent;
@@ -127,6 +128,8 @@ public:
     // The production record; null without one.
     std::unique_ptr<JournalSession> journal;
     BatchMenu *batchMenu = nullptr;
+    // The View menu: the reader line monitor and the station view (F11).
+    ViewMenu *viewMenu = nullptr;
     // The writing pass; fed by btnRun_toggled and the worker's card events.
     WritingPass pass;
     // The prompt and the progress line, and the window's keys.

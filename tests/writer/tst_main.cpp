@@ -200,7 +200,7 @@ private slots:
         // The frame's texts follow too.
         auto *bar = w.findChild<QMenuBar *>(QStringLiteral("mbMnu"));
         QVERIFY(bar);
-        QCOMPARE(bar->actions().value(2)->text(), QStringLiteral("Hilfe"));
+        QCOMPARE(bar->actions().last()->text(), QStringLiteral("Hilfe"));
         // Buttons and tool tips follow as well.
         QCOMPARE(w.btnRun.text(), QStringLiteral("Anfang"));
         QCOMPARE(w.btnDel.text(), QStringLiteral("L\u00F6schen"));
