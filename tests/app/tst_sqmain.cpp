@@ -192,7 +192,8 @@ private slots:
         openLangMenu(w);
         QCOMPARE(texts(w.popLang->actions()), (QStringList{"english", "de", "Fr", "zz"}));
         QCOMPARE(ids(w.popLang->actions()), (QList<int>{0, 1, 2, 3}));
-        QCOMPARE(checks(w.popLang->actions()), (QList<bool>{false, false, false, false}));
+        // The language in use is ticked: english, while no other is chosen.
+        QCOMPARE(checks(w.popLang->actions()), (QList<bool>{true, false, false, false}));
 
         cfg.set("lang", "Fr");
         touch(prog.filePath("it.qm"));
@@ -200,10 +201,13 @@ private slots:
         QCOMPARE(texts(w.popLang->actions()), (QStringList{"english", "de", "Fr", "it", "zz"}));
         QCOMPARE(checks(w.popLang->actions()), (QList<bool>{false, false, true, false, false}));
 
-        // "english" is never marked by the listing.
         cfg.set("lang", "english");
         openLangMenu(w);
-        QCOMPARE(checks(w.popLang->actions()), (QList<bool>{false, false, false, false, false}));
+        QCOMPARE(checks(w.popLang->actions()), (QList<bool>{true, false, false, false, false}));
+        // A language whose file is gone: english is what shows.
+        cfg.set("lang", "gone");
+        openLangMenu(w);
+        QCOMPARE(checks(w.popLang->actions()), (QList<bool>{true, false, false, false, false}));
 
         QDir::setCurrent(oldCwd);
         TMain empty(cwd.path() + "/none");
