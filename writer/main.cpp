@@ -414,4 +414,13 @@ void Main::journalRefresh(bool force)
             return item ? itemStatus.elsewhere(item) : std::nullopt;
         });
     board.statusesChanged();
+    if (batchEndOpen && !pass.running() && !force) {
+        // Only a batch that is complete now has news (its summary, the offer of the report).
+        const JournalSession::BatchEnd end = journal->passEnded(false);
+        if (end.complete) {
+            batchEndOpen = false;
+            board.batchEnded(end.text, true);
+            offerReport(end.text);
+        }
+    }
 }

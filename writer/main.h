@@ -193,6 +193,9 @@ private:
     // shows in the prompt when the card must be looked at).
     void checkIdleCard(quint64 number);
     QString idleCardWords; // the journal's line on the card read last
+    // The prompt says the batch is not complete: the journal read while idle may find it complete now
+    // (another desk wrote the rest).
+    bool batchEndOpen = false;
     // Asks a modal question (object name `name`) with "Yes" (the default unless noDefault) and "No"
     // (also Escape; the default with noDefault); true for Yes.
     bool askYesNo(QMessageBox::Icon icon, const QString &name, const QString &caption, const QString &text,

@@ -40,7 +40,8 @@ QString ReaderLineText::bytes(const QByteArray &raw)
 
 QString ReaderLineText::line(const LineRing::Entry &e)
 {
-    const QString time = QDateTime::fromMSecsSinceEpoch(e.msecsSinceEpoch).toString(QStringLiteral("hh:mm:ss.zzz"));
+    const QString time =
+        QDateTime::fromMSecsSinceEpoch(e.msecsSinceEpoch).toString(QStringLiteral("hh:mm:ss.zzz"));
     QString answer;
     switch (e.outcome) {
     case LineExchange::Outcome::Answered:

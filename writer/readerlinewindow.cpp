@@ -11,8 +11,14 @@
 #include "writer/readerlinetext.h"
 
 ReaderLineWindow::ReaderLineWindow(QWidget *parent, std::function<void(LineTap *)> tapSetter)
-    : QWidget(parent, Qt::Window), vbl(this), txtLine(this), btnPause(this), btnCopy(this), btnSave(this),
-      tick(this), setTap(std::move(tapSetter))
+    : QWidget(parent, Qt::Window),
+      vbl(this),
+      txtLine(this),
+      btnPause(this),
+      btnCopy(this),
+      btnSave(this),
+      tick(this),
+      setTap(std::move(tapSetter))
 {
     setObjectName(QStringLiteral("ReaderLineWindow"));
     // A second window: closing the card writer window alone still ends the program.
@@ -119,9 +125,9 @@ void ReaderLineWindow::copy()
 
 void ReaderLineWindow::save()
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save the reader line"),
-                                                      QStringLiteral("reader-line.txt"),
-                                                      tr("Text files (*.txt);;All files (*)"));
+    const QString path =
+        QFileDialog::getSaveFileName(this, tr("Save the reader line"), QStringLiteral("reader-line.txt"),
+                                     tr("Text files (*.txt);;All files (*)"));
     if (path.isEmpty())
         return;
     QString error;

@@ -21,7 +21,7 @@ public:
 private:
     QWidget *window;
     QList<QPointer<QWidget>> enlarged;
-    QList<QFont> fonts;                        // their fonts before, while on
+    QList<QFont> fonts;                          // their fonts before, while on
     Qt::WindowStates before = Qt::WindowNoState; // the window's state before, while on
     bool on = false;
 };

@@ -78,6 +78,7 @@ void Main::btnRun_toggled(bool on)
                 board.batchEnded(end.text, end.complete);
             if (end.complete)
                 offerReport(end.text);
+            batchEndOpen = !end.text.isEmpty() && !end.complete;
             journalRefresh(true);
         }
     }
@@ -121,6 +122,7 @@ void Main::updateListButtons()
     const bool any = lv.topLevelItemCount() > 0;
     btnDel.setEnabled(any);
     btnRun.setEnabled(any);
+    batchEndOpen = false;
     board.listChanged();
 }
 

@@ -125,9 +125,23 @@ int windowChild(const QString &given)
     QDeadlineTimer deadline(240000);
     while (w.btnRun.isChecked() && !deadline.hasExpired())
         QTest::qWait(20);
+    // Still connected, the window follows the journal while the other desk finishes its numbers.
+    const auto othersBusy = [&] {
+        for (int i = 0; i < w.lv.topLevelItemCount(); ++i)
+            if (w.lv.topLevelItem(i)->text(1).startsWith(QLatin1String("taken by")))
+                return true;
+        return false;
+    };
+    while (othersBusy() && !deadline.hasExpired())
+        QTest::qWait(50);
     for (int i = 0; i < w.lv.topLevelItemCount(); ++i)
         std::printf("status %s\n", qPrintable(w.lv.topLevelItem(i)->text(1)));
+    std::printf("progress %s\n", qPrintable(w.board.lblProgress.text()));
+    std::printf("title %s\n", qPrintable(w.windowTitle()));
     std::fflush(stdout);
+    // KESTO_DESKS_SHOT=<folder>: each window's picture at the end, for the README.
+    if (const QString shot = qEnvironmentVariable("KESTO_DESKS_SHOT"); !shot.isEmpty())
+        w.grab().save(shot + QStringLiteral("/desk-") + parts[2] + QStringLiteral(".png"));
     w.btnPort.setChecked(false);
     return deadline.hasExpired() ? 4 : 0;
 }
@@ -520,8 +534,9 @@ private slots:
         const QStringList shownA = statusLines(outA), shownB = statusLines(outB);
         QCOMPARE(shownA.size(), windowBatch);
         QCOMPARE(shownB.size(), windowBatch);
-        const QStringList allowedA{"done", "done by desk-b", "taken by desk-b"};
-        const QStringList allowedB{"done", "done by desk-a", "taken by desk-a"};
+        // To the end, each window shows the other's work as it is: done by the other desk.
+        const QStringList allowedA{"done", "done by desk-b"};
+        const QStringList allowedB{"done", "done by desk-a"};
         for (const QString &t : shownA)
             QVERIFY2(allowedA.contains(t), qPrintable(t));
         for (const QString &t : shownB)
@@ -531,6 +546,29 @@ private slots:
         qInfo("desk-a wrote %d cards, desk-b %d", doneA, doneB);
         QVERIFY(doneA > 0 && doneB > 0);
         QCOMPARE(doneA + doneB, windowBatch);
+        // The progress line counts the other desk's numbers apart, never as skipped; the titles name
+        // the desks.
+        const auto line = [](const QByteArray &out, const char *what) {
+            for (const QByteArray &l : out.split('\n'))
+                if (l.startsWith(what))
+                    return QString::fromUtf8(l.mid(qstrlen(what)));
+            return QString();
+        };
+        const QString progressA = line(outA, "progress "), progressB = line(outB, "progress ");
+        QVERIFY2(
+            progressA.startsWith(
+                QStringLiteral("%1 of %2 done \u00B7 %3 by desk-b").arg(doneA).arg(windowBatch).arg(doneB)),
+            qPrintable(progressA));
+        QVERIFY2(
+            progressB.startsWith(
+                QStringLiteral("%1 of %2 done \u00B7 %3 by desk-a").arg(doneB).arg(windowBatch).arg(doneA)),
+            qPrintable(progressB));
+        QVERIFY(!progressA.contains(QLatin1String("skipped"))
+                && !progressB.contains(QLatin1String("skipped")));
+        QVERIFY2(line(outA, "title ").startsWith(QStringLiteral("Kesto Desk Control \u2014 desk-a")),
+                 qPrintable(line(outA, "title ")));
+        QVERIFY2(line(outB, "title ").startsWith(QStringLiteral("Kesto Desk Control \u2014 desk-b")),
+                 qPrintable(line(outB, "title ")));
         QCOMPARE(checkCards(tj, {{deskA, &simA}, {deskB, &simB}}, 0, windowBatch), QString());
     }
 
