@@ -144,6 +144,14 @@
         <source>%1 — batch %2, done %3 by %4 on card %5</source>
         <translation>%1 — Charge %2, erledigt %3 von %4 auf Karte %5</translation>
     </message>
+    <message>
+        <source>the journal has this number on card %1, this card is %2 — check it</source>
+        <translation>das Journal hat diese Nummer auf Karte %1, diese Karte ist %2 — prüfen</translation>
+    </message>
+    <message>
+        <source>%1 — batch %2, done %3 by %4 on this card</source>
+        <translation>%1 — Charge %2, erledigt %3 von %4 auf dieser Karte</translation>
+    </message>
 </context>
 <context>
     <name>DeliveryReport</name>

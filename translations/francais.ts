@@ -144,6 +144,14 @@
         <source>%1 — batch %2, done %3 by %4 on card %5</source>
         <translation>%1 — lot %2, fait %3 par %4 sur la carte %5</translation>
     </message>
+    <message>
+        <source>the journal has this number on card %1, this card is %2 — check it</source>
+        <translation>le journal a ce numéro sur la carte %1, cette carte est la %2 — vérifiez-la</translation>
+    </message>
+    <message>
+        <source>%1 — batch %2, done %3 by %4 on this card</source>
+        <translation>%1 — lot %2, fait %3 par %4 sur cette carte</translation>
+    </message>
 </context>
 <context>
     <name>DeliveryReport</name>

@@ -3,6 +3,7 @@
 #include "worker/thr.h"
 
 #include "worker/answers.h"
+#include "worker/cardkinds.h"
 #include "worker/events.h"
 
 using Outcome = ReaderCommands::Outcome;
@@ -50,8 +51,12 @@ int Thr::zeloRead(quint64 *number)
         // A card that stays on the reader is read again in every cycle; the window hears that it is
         // the same card still (again), not a card laid anew.
         const bool agree = before && before->number == n;
-        if (agree)
-            post(new ReadEvent(n, before->shown));
+        if (agree) {
+            const quint32 serial = !before->shown && serialWhenIdle ? idleSerial() : 0;
+            if (!running)
+                return 0;
+            post(new ReadEvent(n, before->shown, serial));
+        }
         lastRead = LastRead{n, agree};
     }
     reader.lampReadingOff();
@@ -59,5 +64,18 @@ int Thr::zeloRead(quint64 *number)
         reader.beep();
     reader.lampReadingOn();
     *number = n;
+    return 0;
+}
+
+quint32 Thr::idleSerial()
+{
+    needLink = true;
+    for (const CardKindInfo &kind : cardKinds()) {
+        if (!running || !reader.link(kind.link).ok())
+            continue;
+        const ReaderCommands::CardReply card = find(kind);
+        if (card.ok())
+            return card.serial;
+    }
     return 0;
 }

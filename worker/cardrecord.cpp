@@ -169,7 +169,8 @@ bool Thr::recordVerdict(CardTry &t, CardRecorder::Verdict verdict, bool locked)
 {
     if (!recorder || !t.claimed)
         return false;
-    const CardRecorder::Result r = recorder->settle(t.handle, verdict, {t.uid, cardKindName(t.cardKind), locked});
+    const CardRecorder::Result r =
+        recorder->settle(t.handle, verdict, {t.uid, cardKindName(t.cardKind), locked});
     if (!r.ok) {
         t.stopped = true;
         // Unrecorded, the number stays unsure in the record, and the card may hold it.

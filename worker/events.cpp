@@ -8,8 +8,8 @@ MsgEvent::MsgEvent(int code, const QString &text) : QEvent(eventType(evtMsg)), c
 
 MsgEvent::~MsgEvent() = default;
 
-ReadEvent::ReadEvent(quint64 number, bool again)
-    : QEvent(eventType(evtCardRead)), number(number), again(again)
+ReadEvent::ReadEvent(quint64 number, bool again, quint32 serial)
+    : QEvent(eventType(evtCardRead)), number(number), again(again), serial(serial)
 {
 }
 

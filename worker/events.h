@@ -70,11 +70,13 @@ public:
 class ReadEvent : public QEvent
 {
 public:
-    explicit ReadEvent(quint64 number, bool again = false);
+    explicit ReadEvent(quint64 number, bool again = false, quint32 serial = 0);
     ~ReadEvent() override;
 
     quint64 number;
     bool again;
+    // The card's serial, when the worker was asked to find it (Thr::serialWhenIdle); 0: not known.
+    quint32 serial;
 };
 
 // evtPortErr, evtPortSpeedErr, evtDevWait (no payload), evtDevOnline (text: the reader's version),

@@ -146,6 +146,10 @@ public:
     std::atomic<bool> skip{false};
     std::atomic<bool> needLink{false};
     std::atomic<bool> lock{false};
+    // Set by the window that checks cards against its journal: a card laid while no pass runs is also
+    // asked for its serial (in each kind's link mode in turn, once per card laid), so that the window
+    // can tell it from the card the journal names. Off: the idle cycle reads the number only.
+    std::atomic<bool> serialWhenIdle{false};
     // The operator's answer while the worker asks for the card of an unsure attempt (JournalEvent
     // Check): checkWriteAgain (the card is not at hand: write the number again) or checkLeaveOut
     // (leave the item). Cleared when a check begins; any thread sets it.
@@ -299,4 +303,7 @@ private:
         bool shown = false; // an evtCardRead was posted for this card
     };
     std::optional<LastRead> lastRead;
+    // The serial of the card on the reader, looked for in each kind's link mode; 0 when none answers.
+    // The read mode is linked again in the next cycle.
+    quint32 idleSerial();
 };

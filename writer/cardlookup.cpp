@@ -8,7 +8,7 @@
 #include "orders/cardformat.h"
 #include "writer/cardpieces.h"
 
-CardLookup::Said CardLookup::describe(Journal &journal, quint64 value)
+CardLookup::Said CardLookup::describe(Journal &journal, quint64 value, quint32 serial)
 {
     Said out;
     if (value > quint64(std::numeric_limits<qint64>::max()))
@@ -36,6 +36,13 @@ CardLookup::Said CardLookup::describe(Journal &journal, quint64 value)
         out.trouble = true;
         return out;
     }
+    const QString thisCard = serial ? QString::asprintf("%08X", serial) : QString();
+    if (!thisCard.isEmpty() && cards.size() == 1 && cards.constFirst() != thisCard) {
+        out.text = tr("the journal has this number on card %1, this card is %2 — check it")
+                       .arg(cards.constFirst(), thisCard);
+        out.trouble = true;
+        return out;
+    }
     const Journal::Done &d = done.constFirst();
     const QString number =
         CardPieces(splitCard(d.record.format, d.record.number)).render(CardPieces::Rendering::Cell);
@@ -43,8 +50,12 @@ CardLookup::Said CardLookup::describe(Journal &journal, quint64 value)
     const QString when = QDateTime::fromMSecsSinceEpoch(d.record.timeUtc, Qt::UTC)
                              .toLocalTime()
                              .toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-    out.text = cards.isEmpty() ? tr("%1 — batch %2, done %3 by %4").arg(number, batch, when, d.record.desk)
-                               : tr("%1 — batch %2, done %3 by %4 on card %5")
-                                     .arg(number, batch, when, d.record.desk, cards.constFirst());
+    if (cards.isEmpty())
+        out.text = tr("%1 — batch %2, done %3 by %4").arg(number, batch, when, d.record.desk);
+    else if (!thisCard.isEmpty())
+        out.text = tr("%1 — batch %2, done %3 by %4 on this card").arg(number, batch, when, d.record.desk);
+    else
+        out.text = tr("%1 — batch %2, done %3 by %4 on card %5")
+                       .arg(number, batch, when, d.record.desk, cards.constFirst());
     return out;
 }

@@ -20,8 +20,8 @@
 #include "writer/carditem.h"
 #include "writer/itemstatus.h"
 #include "writer/lvw.h"
-#include "widgets/sqcmblog.h"
 #include "writer/question.h"
+#include "widgets/sqcmblog.h"
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -281,16 +281,22 @@ JournalSession::BatchEnd JournalSession::passEnded(bool listDone)
         return out;
     if (c.done == c.total) {
         out.complete = true;
-        out.text = tr("Batch complete: %1 of %2 done").arg(c.done).arg(c.total);
+        out.words = [done = c.done, total = c.total] {
+            return tr("Batch complete: %1 of %2 done").arg(done).arg(total);
+        };
         log(summary(b));
     } else if (listDone) {
-        out.text = tr("Batch not complete: %1 of %2 done, %3 left (%4)")
-                       .arg(c.done)
-                       .arg(c.total)
-                       .arg(c.total - c.done)
-                       .arg(leftText(c));
-        log(out.text);
+        out.words = [c] {
+            return tr("Batch not complete: %1 of %2 done, %3 left (%4)")
+                .arg(c.done)
+                .arg(c.total)
+                .arg(c.total - c.done)
+                .arg(leftText(c));
+        };
+        log(out.words());
     }
+    if (out.words)
+        out.text = out.words();
     return out;
 }
 
@@ -821,19 +827,19 @@ void JournalSession::event(const JournalEvent &e)
 void JournalSession::askForCard(quint32 serial, const QString &number)
 {
     closeCheck();
-    auto *box =
-        new QMessageBox(QMessageBox::Information, tr("Check a card"),
-                        tr("Lay card %1 on the reader: an earlier attempt may have written %2 onto it. "
-                           "It is read to see whether it holds the number.")
-                            .arg(serialText(serial), number),
-                        QMessageBox::NoButton, v.parent);
-    box->setObjectName(QStringLiteral("msgCheck"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    QAbstractButton *again = box->addButton(tr("Card not at hand: write again"), QMessageBox::AcceptRole);
-    QAbstractButton *leave = box->addButton(tr("Leave out"), QMessageBox::RejectRole);
+    auto *box = new OpenQuestion(v.parent, QMessageBox::Information, QStringLiteral("msgCheck"));
+    QAbstractButton *again = box->addButton(QString(), QMessageBox::AcceptRole);
+    QPushButton *leave = box->addButton(QString(), QMessageBox::RejectRole);
+    box->setTexts([box, again, leave, serial, number] {
+        box->setWindowTitle(tr("Check a card"));
+        box->setText(tr("Lay card %1 on the reader: an earlier attempt may have written %2 onto it. "
+                        "It is read to see whether it holds the number.")
+                         .arg(serialText(serial), number));
+        again->setText(tr("Card not at hand: write again"));
+        leave->setText(tr("Leave out"));
+    });
     box->setEscapeButton(leave);
-    box->setDefaultButton(static_cast<QPushButton *>(leave));
+    box->setDefaultButton(leave);
     QObject::connect(box, &QMessageBox::buttonClicked, v.parent, [this, again](QAbstractButton *b) {
         v.worker.checkAnswer = b == again ? Thr::checkWriteAgain : Thr::checkLeaveOut;
     });

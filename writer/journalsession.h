@@ -126,6 +126,8 @@ public:
     {
         QString text;
         bool complete = false;
+        // The text again, in the language chosen when it is called (for what stays on the screen).
+        std::function<QString()> words;
     };
     BatchEnd passEnded(bool listDone);
 

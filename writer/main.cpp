@@ -419,8 +419,8 @@ void Main::journalRefresh(bool force)
         const JournalSession::BatchEnd end = journal->passEnded(false);
         if (end.complete) {
             batchEndOpen = false;
-            board.batchEnded(end.text, true);
-            offerReport(end.text);
+            board.batchEnded(end.words, true);
+            offerReport(end.words);
         }
     }
 }

@@ -191,7 +191,7 @@ private:
     void journalEvent(const JournalEvent &e);
     // A card laid while idle: what the journal knows of its number follows the card's log line (and
     // shows in the prompt when the card must be looked at).
-    void checkIdleCard(quint64 number);
+    void checkIdleCard(quint64 number, quint32 serial);
     QString idleCardWords; // the journal's line on the card read last
     // The prompt says the batch is not complete: the journal read while idle may find it complete now
     // (another desk wrote the rest).
@@ -206,7 +206,7 @@ private:
     void skipEvent(quint64 handle);
     // A batch complete: offers its delivery report in a question that blocks nothing ("msgBatchComplete",
     // not modal: Report... / Later).
-    void offerReport(const QString &complete);
+    void offerReport(const std::function<QString()> &complete);
     // The window title: the program's name, and the name of the batch shown when it has one.
     void showBatchName(const QString &name);
     // Makes the item the only selected one, the current one, and scrolls it into view.

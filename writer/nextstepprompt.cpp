@@ -24,7 +24,7 @@ void NextStepPrompt::writing(bool on)
     writingOn = on;
     step = Step::None;
     if (on) {
-        endText.clear();
+        endWords = nullptr;
         stop = Stop::None;
         notice.clear();
     }
@@ -42,7 +42,13 @@ void NextStepPrompt::cardNotice(const QString &text)
 
 void NextStepPrompt::ended(const QString &text, bool complete)
 {
-    endText = text;
+    ended(text.isEmpty() ? std::function<QString()>() : std::function<QString()>([text] { return text; }),
+          complete);
+}
+
+void NextStepPrompt::ended(std::function<QString()> words, bool complete)
+{
+    endWords = std::move(words);
     endComplete = complete;
 }
 
@@ -144,8 +150,8 @@ NextStepPrompt::Prompt NextStepPrompt::current(qint64 ms) const
     if (!writingOn && !notice.isEmpty())
         return {notice, Tone::Trouble};
     // How the batch ended says more than the reader's state, until the next pass.
-    if (!writingOn && !endText.isEmpty())
-        return {endText, endComplete ? Tone::Idle : Tone::Trouble};
+    if (!writingOn && endWords)
+        return {endWords(), endComplete ? Tone::Idle : Tone::Trouble};
     if (link == Link::Off)
         return {tr("Not connected"), Tone::Idle};
     qsizetype recent = 0;

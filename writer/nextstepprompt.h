@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QString>
+#include <functional>
 
 class NextStepPrompt
 {
@@ -54,6 +55,8 @@ public:
     // A pass ended with the batch's end: `text` ("Batch complete: 70 of 70 done", or what is left) shows
     // while no pass runs, until writing is switched on or the list changes (ended() with an empty text).
     void ended(const QString &text, bool complete);
+    // The same with the words made in the language chosen whenever the prompt is shown.
+    void ended(std::function<QString()> words, bool complete);
 
     // The worker's reports.
     void deviceWaiting();
@@ -93,7 +96,7 @@ private:
     Step step = Step::None;
     bool writingOn = false;
     QString port, version, number, checkSerial;
-    QString endText;
+    std::function<QString()> endWords;
     bool endComplete = false;
     Stop stop = Stop::None;
     QString notice;

@@ -117,9 +117,9 @@ void PassBoard::followPass()
     refresh();
 }
 
-void PassBoard::batchEnded(const QString &text, bool complete)
+void PassBoard::batchEnded(std::function<QString()> words, bool complete)
 {
-    prompt.ended(text, complete);
+    prompt.ended(std::move(words), complete);
     refresh();
 }
 

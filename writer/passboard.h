@@ -49,7 +49,7 @@ public:
     // Items of the list show other statuses (the journal was read again).
     void statusesChanged();
     // The pass ended with its batch's end (NextStepPrompt::ended).
-    void batchEnded(const QString &text, bool complete);
+    void batchEnded(std::function<QString()> words, bool complete);
     // A worker event, after the window has handled it.
     void workerEvent(const QEvent *e);
     // Sets the texts again in the current language.

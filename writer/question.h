@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPair>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -17,3 +18,19 @@ using Answer = QPair<QString, QMessageBox::ButtonRole>;
 // `preferred` is the default one.
 int askChoice(QWidget *parent, QMessageBox::Icon icon, const QString &name, const QString &caption,
               const QString &text, const QList<Answer> &answers, int preferred, int escape);
+
+// A question that does not block (non-modal, deleted when closed), whose texts are set by `texts` now
+// and again whenever the language changes while it is open.
+class OpenQuestion : public QMessageBox
+{
+public:
+    OpenQuestion(QWidget *parent, QMessageBox::Icon icon, const QString &name);
+    // Sets the texts (caption, text, button texts) and calls it again at every language change.
+    void setTexts(std::function<void()> texts);
+
+protected:
+    void changeEvent(QEvent *e) override;
+
+private:
+    std::function<void()> texts;
+};

@@ -108,7 +108,7 @@ void Main::cardRead(const ReadEvent &e)
     // nothing once other lines followed it.
     if (!e.again) {
         cmbLog->addLine(line);
-        checkIdleCard(e.number);
+        checkIdleCard(e.number, e.serial);
         return;
     }
     const int last = cmbLog->count() - 1;
@@ -119,7 +119,7 @@ void Main::cardRead(const ReadEvent &e)
     }
 }
 
-void Main::checkIdleCard(quint64 number)
+void Main::checkIdleCard(quint64 number, quint32 serial)
 {
     idleCardWords.clear();
     board.prompt.cardNotice(QString());
@@ -127,7 +127,7 @@ void Main::checkIdleCard(quint64 number)
         board.refresh();
         return;
     }
-    const CardLookup::Said said = CardLookup::describe(journal->journal(), number);
+    const CardLookup::Said said = CardLookup::describe(journal->journal(), number, serial);
     idleCardWords = said.text.isEmpty() ? said.error : said.text;
     cmbLog->addLine(idleCardWords);
     if (said.trouble)

@@ -7,6 +7,7 @@
 
 #include "writer/batchmenu.h"
 #include "writer/carditem.h"
+#include "writer/question.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -20,6 +21,8 @@ void Main::btnPort_toggled(bool on)
         cmbLog->release();
         board.connecting(cmbPort.currentText());
         thr.setPortName(cmbPort.currentText());
+        // A card laid while idle is checked against the journal, which needs its serial too.
+        thr.serialWhenIdle = journal && journal->isOpen();
         thr.start();
         journalTick.start();
         return;
@@ -75,9 +78,9 @@ void Main::btnRun_toggled(bool on)
         if (journal && ran) {
             const JournalSession::BatchEnd end = journal->passEnded(std::exchange(listDone, false));
             if (!end.text.isEmpty())
-                board.batchEnded(end.text, end.complete);
+                board.batchEnded(end.words, end.complete);
             if (end.complete)
-                offerReport(end.text);
+                offerReport(end.words);
             batchEndOpen = !end.text.isEmpty() && !end.complete;
             journalRefresh(true);
         }
@@ -141,19 +144,20 @@ QList<Thr::Card> Main::cardSnapshot() const
     return list;
 }
 
-void Main::offerReport(const QString &complete)
+void Main::offerReport(const std::function<QString()> &complete)
 {
     // Offered without holding anything up: the desk may go on (or close) while the question stands.
     if (!batchMenu)
         return;
-    auto *box =
-        new QMessageBox(QMessageBox::Information, tr("Batch complete"),
-                        tr("%1. Make the delivery report now?").arg(complete), QMessageBox::NoButton, this);
-    box->setObjectName(QStringLiteral("msgBatchComplete"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    QAbstractButton *report = box->addButton(tr("Report..."), QMessageBox::AcceptRole);
-    QPushButton *later = box->addButton(tr("Later"), QMessageBox::RejectRole);
+    auto *box = new OpenQuestion(this, QMessageBox::Information, QStringLiteral("msgBatchComplete"));
+    QAbstractButton *report = box->addButton(QString(), QMessageBox::AcceptRole);
+    QPushButton *later = box->addButton(QString(), QMessageBox::RejectRole);
+    box->setTexts([this, box, report, later, complete] {
+        box->setWindowTitle(tr("Batch complete"));
+        box->setText(tr("%1. Make the delivery report now?").arg(complete()));
+        report->setText(tr("Report..."));
+        later->setText(tr("Later"));
+    });
     box->setDefaultButton(later);
     box->setEscapeButton(later);
     connect(box, &QMessageBox::buttonClicked, this, [this, report](QAbstractButton *b) {

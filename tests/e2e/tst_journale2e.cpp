@@ -130,6 +130,31 @@ class TstJournalE2e : public SettingsTest
     Q_OBJECT
 
 private slots:
+    // A card written here and laid again while idle: the worker tells its serial, and the line after
+    // the card's log line says the journal has its number on this very card.
+    void idleCardChecked()
+    {
+        SimProcess sim;
+        QVERIFY(sim.start({"--cards", "hitag2=00000B01", "--feed"}));
+        cfg.set("port", sim.path().toUtf8().constData());
+        const QString journal = tmp.filePath(QStringLiteral("idle.sqlite"));
+        Main w(JournalSetup{journal, desk, QStringLiteral("1.0-test")});
+        w.show();
+        generate(w, 1, 1);
+        w.btnRun.click();
+        QVERIFY(w.btnRun.isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.btnRun.isChecked(), passMs);
+        QCOMPARE(statuses(w), QStringList{QStringLiteral("done")});
+        QVERIFY(sim.console("remove"));
+        QVERIFY(sim.console("place hitag2 00000B01"));
+        const QRegularExpression onThisCard(
+            QStringLiteral("^0000000 0001 2 \u2014 batch \\d+, done .* by %1 on this card$").arg(desk));
+        QTRY_VERIFY_WITH_TIMEOUT(onThisCard.match(logLines(w.logBox()).constLast()).hasMatch(), passMs);
+        const QStringList log = logLines(w.logBox());
+        QCOMPARE(log.value(log.size() - 2), QStringLiteral("card dec:000000000012 / hex:0000000C"));
+        w.btnPort.setChecked(false);
+    }
+
     void killedAndContinued()
     {
         SimProcess sim;

@@ -16,6 +16,7 @@
 #include "writer/carditem.h"
 #include "writer/itemstatus.h"
 #include "writer/main.h"
+#include "writer/question.h"
 
 namespace {
 
@@ -85,6 +86,21 @@ private slots:
         w.itemStatus.show(static_cast<CardItem *>(w.lv.topLevelItem(1)), CardItem::Status::Unsure);
         w.updateListButtons();
         w.show();
+        // A batch's end in the prompt, and a question left open, follow as well.
+        w.board.batchEnded(
+            [] {
+                return QCoreApplication::translate("JournalSession", "Batch complete: %1 of %2 done")
+                    .arg(3)
+                    .arg(3);
+            },
+            true);
+        auto *open = new OpenQuestion(&w, QMessageBox::Information, QStringLiteral("msgBatchComplete"));
+        QAbstractButton *later = open->addButton(QString(), QMessageBox::RejectRole);
+        open->setTexts([open, later] {
+            open->setText(QCoreApplication::translate("Main", "%1. Make the delivery report now?").arg(3));
+            later->setText(QCoreApplication::translate("Main", "Later"));
+        });
+        open->show();
 
         // The language chosen is ticked, and only that one.
         QMenu *langs = w.findChild<QMenu *>(QStringLiteral("popLang"));

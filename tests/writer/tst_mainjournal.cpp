@@ -613,42 +613,50 @@ private slots:
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("progress");
+        QTest::addColumn<quint32>("serial");   // of the card laid while idle; 0: the reader did not say
         QTest::addColumn<QString>("cardLine"); // a pattern
+        QTest::addColumn<bool>("trouble");     // the prompt says it too
         const QString when = QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d");
         QTest::newRow("done here") << "here"
                                    << "done"
-                                   << "1 of 3 done"
-                                   << "0000000 0001 2 — batch \\d+, done " + when
-                                          + " by desk-t on card 20000001";
+                                   << "1 of 3 done" << quint32(0x20000001)
+                                   << "0000000 0001 2 — batch \\d+, done " + when + " by desk-t on this card"
+                                   << false;
         QTest::newRow("done by another desk")
             << "other"
             << "done by desk-b"
-            << "0 of 3 done \u00B7 1 by desk-b"
-            << "0000000 0001 2 — batch Order 9, done " + when + " by desk-b on card 30000001";
-        QTest::newRow("being written by another desk") << "claimed"
-                                                       << "taken by desk-b"
-                                                       << "0 of 3 done \u00B7 1 by desk-b"
-                                                       << "not in the journal";
+            << "0 of 3 done \u00B7 1 by desk-b" << quint32(0)
+            << "0000000 0001 2 — batch Order 9, done " + when + " by desk-b on card 30000001" << false;
+        QTest::newRow("being written by another desk")
+            << "claimed"
+            << "taken by desk-b"
+            << "0 of 3 done \u00B7 1 by desk-b" << quint32(0x30000001) << "not in the journal" << false;
         QTest::newRow("unsure") << "unsure"
                                 << "unsure — check this card"
-                                << "0 of 3 done"
-                                << "not in the journal";
-        QTest::newRow("not in the journal") << "none"
-                                            << ""
-                                            << "0 of 3 done"
-                                            << "not in the journal";
-        QTest::newRow("on another card too")
+                                << "0 of 3 done" << quint32(0) << "not in the journal" << false;
+        QTest::newRow("not in the journal")
+            << "none"
+            << ""
+            << "0 of 3 done" << quint32(0x20000010) << "not in the journal" << false;
+        QTest::newRow("the journal has it on another card")
+            << "here"
+            << "done"
+            << "1 of 3 done" << quint32(0x20000010)
+            << "the journal has this number on card 20000001, this card is 20000010 — check it" << true;
+        QTest::newRow("on two cards")
             << "twice"
             << "done"
-            << "1 of 3 done"
-            << "the journal has this number on 2 cards: 30000002, 20000001 — check them";
+            << "1 of 3 done" << quint32(0x20000001)
+            << "the journal has this number on 2 cards: 30000002, 20000001 — check them" << true;
     }
     void journalStates()
     {
         QFETCH(QString, state);
         QFETCH(QString, status);
         QFETCH(QString, progress);
+        QFETCH(quint32, serial);
         QFETCH(QString, cardLine);
+        QFETCH(bool, trouble);
         {
             Journal j;
             QVERIFY(open(j));
@@ -688,7 +696,7 @@ private slots:
         QCOMPARE(row(w, 0)->text(1), status);
         QCOMPARE(w.board.lblProgress.text(), progress);
         // The card laid while idle: the log's card line stays as it is, the journal's words follow it.
-        deliver(w, new ReadEvent(1 * 10 + 2));
+        deliver(w, new ReadEvent(1 * 10 + 2, false, serial));
         const QStringList log = logLines(w.logBox());
         QCOMPARE(log.value(log.size() - 2), QStringLiteral("card dec:000000000012 / hex:0000000C"));
         QVERIFY2(QRegularExpression(QLatin1Char('^') + cardLine + QLatin1Char('$'))
@@ -696,7 +704,7 @@ private slots:
                      .hasMatch(),
                  qPrintable(log.constLast()));
         // A card that must be looked at says so in the prompt too.
-        QCOMPARE(w.board.lblPrompt.text() == log.constLast(), state == QLatin1String("twice"));
+        QCOMPARE(w.board.lblPrompt.text() == log.constLast(), trouble);
     }
 
     void doneStaysDone()
