@@ -227,7 +227,6 @@ void Main::setUpPortChooser()
     btnPort.setCheckable(true);
     btnPort.setMaximumWidth(26);
     connect(&btnPort, &QPushButton::toggled, this, &Main::btnPort_toggled);
-    btnPort.setToolTip(tr("Connect"));
 }
 
 void Main::setUpButtons()

@@ -16,7 +16,7 @@ void Main::btnPort_toggled(bool on)
 {
     if (on) {
         cmbPort.setEnabled(false);
-        btnPort.setToolTip(tr("disconnect"));
+        setButtonTexts();
         // A new connection: the failure that the log kept in view is old now.
         cmbLog->release();
         board.connecting(cmbPort.currentText());
@@ -29,8 +29,8 @@ void Main::btnPort_toggled(bool on)
     }
     QCoreApplication::processEvents();
     thr.stop(Thr::stopLimit);
-    btnPort.setToolTip(QCoreApplication::translate("QObject", "connect"));
     portWasOpen = true;
+    setButtonTexts();
     QCoreApplication::processEvents();
     cmbPort.setEnabled(true);
     journalTick.stop();
@@ -88,8 +88,7 @@ void Main::btnRun_toggled(bool on)
     setInputsEnabled(!on);
     btnDel.setEnabled(!on);
     btnAdd.setEnabled(!on);
-    btnRun.setText(on ? tr("Stop") : tr("Start"));
-    btnRun.setToolTip(on ? tr("stop writing") : tr("start writing"));
+    setButtonTexts();
     btnSkip.setEnabled(on);
     board.writing(on);
 }
